@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLocale>
 #include <QScreen>
 #include <QStringDecoder>
@@ -611,6 +612,60 @@ QByteArray TEncoding::Encode(const QString& text) const
     return EncodeCodePage(text, SystemAnsiCodePage());
 }
 
+std::optional<TEncoding> Utf16WithoutMark(const QByteArray& head)
+{
+    // Text has no NUL characters; UTF-16 of mostly Latin text has one in
+    // every other byte. A handful of characters is too little to tell.
+    const qsizetype pairs = std::min<qsizetype>(head.size(), kEncodingSniffBytes) / 2;
+    if (pairs < 2)
+        return std::nullopt;
+    qsizetype evenZeros = 0, oddZeros = 0;
+    for (qsizetype i = 0; i < pairs; ++i) {
+        evenZeros += head[2 * i] == 0;
+        oddZeros += head[2 * i + 1] == 0;
+    }
+    const auto wide = [pairs](qsizetype zeros, qsizetype others) {
+        return zeros * 10 >= pairs * 6 && others * 20 <= pairs;
+    };
+    if (wide(oddZeros, evenZeros))
+        return TEncoding::Utf16LE();
+    if (wide(evenZeros, oddZeros))
+        return TEncoding::Utf16BE();
+    return std::nullopt;
+}
+
+qsizetype TEncoding::UnencodableCount(const QString& text) const
+{
+    if (kind == UTF8 || kind == UTF16LE || kind == UTF16BE)
+        return 0;
+    // Each distinct character is tried once: a list of half a million
+    // words has only a few hundred of them.
+    QHash<char32_t, bool> fits;
+    qsizetype lost = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype width = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString one = text.mid(i, width);
+        const char32_t code = width == 2 ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
+        i += width - 1;
+        if (code < 0x80)
+            continue;
+        auto it = fits.find(code);
+        if (it == fits.end())
+            it = fits.insert(code, Decode(Encode(one)) == one);
+        lost += !*it;
+    }
+    return lost;
+}
+
+QString UnencodableWarning(qsizetype lost)
+{
+    if (lost == 0)
+        return QString();
+    return QStringLiteral("El archivo se guardó, pero %1 carácter(es) no existen en la codificación elegida y se "
+                          "escribieron como \"?\". Exporte en UTF-8 para conservarlos.")
+        .arg(lost);
+}
+
 namespace {
 
 TEncoding EncodingOfPreamble(const QByteArray& head, int& preambleLength)
@@ -622,6 +677,8 @@ TEncoding EncodingOfPreamble(const QByteArray& head, int& preambleLength)
         }
     }
     preambleLength = 0;
+    if (const std::optional<TEncoding> wide = Utf16WithoutMark(head))
+        return *wide;
     return TEncoding::AnsiEnc();
 }
 
@@ -632,7 +689,7 @@ TEncoding DetectFileEncoding(const QString& fileName, int& preambleLength)
     QFile f(fileName);
     QByteArray head;
     if (f.open(QIODevice::ReadOnly))
-        head = f.read(6);
+        head = f.read(kEncodingSniffBytes);
     return EncodingOfPreamble(head, preambleLength);
 }
 
@@ -646,9 +703,9 @@ QString DecodeText(QByteArray bytes, std::optional<TEncoding> encoding)
             bytes.remove(0, pre.size());
     } else {
         int len = 0;
-        enc = EncodingOfPreamble(bytes, len);
+        enc = EncodingOfPreamble(bytes.left(kEncodingSniffBytes), len);
         bytes.remove(0, len);
-        if (len == 0 && IsValidUtf8(bytes))
+        if (enc.kind == TEncoding::Ansi && IsValidUtf8(bytes))
             enc = TEncoding::Utf8();
     }
     return enc.Decode(bytes);
@@ -681,8 +738,8 @@ bool IsUTF8File(const QString& fileName, int64_t sizeLimit)
     if (!f.open(QIODevice::ReadOnly))
         return false;
     int len = 0;
-    const TEncoding e = EncodingOfPreamble(f.peek(6), len);
-    if (len > 0)
+    const TEncoding e = EncodingOfPreamble(f.peek(kEncodingSniffBytes), len);
+    if (e.kind != TEncoding::Ansi)
         return e.kind == TEncoding::UTF8;
     if (f.size() >= sizeLimit)
         return false;

@@ -142,11 +142,24 @@ struct TEncoding {
     QByteArray Preamble() const;
     QString Decode(const QByteArray& bytes) const;
     QByteArray Encode(const QString& text) const;
+    // How many characters of text this encoding cannot hold (written as
+    // "?"): always 0 for UTF-8 and UTF-16.
+    qsizetype UnencodableCount(const QString& text) const;
     bool operator==(const TEncoding& o) const { return kind == o.kind && (kind != CodePage || codePage == o.codePage); }
 };
 
-// The encoding that the byte-order mark at the start of the file names, or
-// the ANSI encoding with preambleLength 0 when there is none.
+// How many bytes at the start of a file tell its encoding.
+inline constexpr qsizetype kEncodingSniffBytes = 4096;
+// UTF-16 written without a byte-order mark, told by its NUL bytes: every
+// other byte of mostly Latin text. Nothing when the bytes do not show it.
+std::optional<TEncoding> Utf16WithoutMark(const QByteArray& head);
+// The warning after an export that wrote `lost` characters as "?"; empty
+// when none was.
+QString UnencodableWarning(qsizetype lost);
+
+// The encoding that the byte-order mark at the start of the file names (or
+// UTF-16 without a mark, preambleLength 0), or the ANSI encoding with
+// preambleLength 0 when the start tells nothing.
 TEncoding DetectFileEncoding(const QString& fileName, int& preambleLength);
 // The text of a file's bytes: in the given encoding, its preamble skipped
 // when the bytes start with it, or else in the encoding that their

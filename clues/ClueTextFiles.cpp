@@ -43,7 +43,8 @@ QString ReadText(const QString& fileName, int codePage, qint64 maxBytes = -1)
 {
     int preamble = 0;
     TEncoding enc = DetectFileEncoding(fileName, preamble);
-    if (preamble == 0)
+    const bool told = enc.kind != TEncoding::Ansi;
+    if (!told)
         enc = EncodingOf(codePage);
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
@@ -54,20 +55,134 @@ QString ReadText(const QString& fileName, int codePage, qint64 maxBytes = -1)
         bytes.chop(1);
     // The system's own code page is the choice for files of other systems;
     // a file that is valid UTF-8 (what Linux editors write) is UTF-8.
-    if (preamble == 0 && codePage == 0 && IsValidUtf8(bytes, maxBytes >= 0 && f.bytesAvailable() > 0))
+    if (!told && codePage == 0 && IsValidUtf8(bytes, maxBytes >= 0 && f.bytesAvailable() > 0))
         enc = TEncoding::Utf8();
     return enc.Decode(bytes);
 }
 
-QStringList Lines(const QString& text)
+// One record of a clue file: its text and the number of its first line.
+struct TRecord {
+    QString Text;
+    int Line = 0;
+};
+
+// Where the line starting at `from` ends (at its line break or the end).
+qsizetype LineEnd(const QString& text, qsizetype from)
 {
-    QStringList lines = text.split(u'\n');
-    for (QString& l : lines)
-        if (l.endsWith(u'\r'))
-            l.chop(1);
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
+    const qsizetype lf = text.indexOf(u'\n', from);
+    return lf < 0 ? text.size() : lf;
+}
+
+// Whether a quoted field is left open at the end of `line`: quotes count
+// only where a field starts with one (as the export writes them), and a
+// closing quote must end its field.
+bool EndsInsideQuotes(QStringView line, QChar delimiter, bool open)
+{
+    qsizetype i = 0;
+    const qsizetype n = line.size();
+    bool fieldStart = !open;
+    while (i < n) {
+        const QChar c = line[i];
+        if (open) {
+            if (c == u'"') {
+                if (i + 1 < n && line[i + 1] == u'"') {
+                    i += 2;
+                    continue;
+                }
+                open = false;
+            }
+        } else if (fieldStart && c == u'"') {
+            open = true;
+        }
+        fieldStart = !open && c == delimiter;
+        ++i;
+    }
+    return open;
+}
+
+// Whether a record over several lines is one the export writes: each
+// quoted field closes right before a delimiter or the record's end, and
+// line breaks stand only inside quoted fields.
+bool WellFormedRecord(QStringView record, QChar delimiter)
+{
+    qsizetype i = 0;
+    const qsizetype n = record.size();
+    while (true) {
+        if (i < n && record[i] == u'"') {
+            for (++i;; ++i) {
+                if (i >= n)
+                    return false;
+                if (record[i] == u'"') {
+                    if (i + 1 < n && record[i + 1] == u'"') {
+                        ++i;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+            }
+            if (i < n && record[i] != delimiter && !(record[i] == u'\r' && i + 1 == n))
+                return false;
+        } else {
+            while (i < n && record[i] != delimiter) {
+                if (record[i] == u'\n')
+                    return false;
+                ++i;
+            }
+        }
+        if (i >= n || record[i] != delimiter)
+            return true;
+        ++i;
+    }
+}
+
+// The records of a clue file. The export quotes a clue that holds a line
+// break and writes the break as it is, so a quoted field may run over
+// several lines; its breaks stay in the field. A quote that never closes
+// (within a bounded number of lines) is no such field: its line stands
+// alone and fails as a line with an odd number of quotes.
+std::vector<TRecord> Records(const QString& text, QChar delimiter)
+{
+    constexpr int kMaxLinesInField = 200;
+    std::vector<TRecord> out;
+    qsizetype pos = 0;
+    int lineNo = 0;
+    const auto chopCr = [](QString s) {
+        if (s.endsWith(u'\r'))
+            s.chop(1);
+        return s;
+    };
+    while (pos < text.size()) {
+        const qsizetype end = LineEnd(text, pos);
+        ++lineNo;
+        const QStringView first = QStringView(text).mid(pos, end - pos);
+        if (end < text.size() && EndsInsideQuotes(first, delimiter, false)) {
+            // Look for the line that closes the field.
+            qsizetype e = end;
+            int extra = 0;
+            bool closed = false;
+            while (e < text.size() && extra < kMaxLinesInField) {
+                const qsizetype next = LineEnd(text, e + 1);
+                ++extra;
+                const QStringView joined = QStringView(text).mid(pos, next - pos);
+                if (!EndsInsideQuotes(joined, delimiter, false)) {
+                    e = next;
+                    closed = WellFormedRecord(joined, delimiter);
+                    break;
+                }
+                e = next;
+            }
+            if (closed) {
+                out.push_back({chopCr(text.mid(pos, e - pos)), lineNo});
+                lineNo += extra;
+                pos = e + 1;
+                continue;
+            }
+        }
+        out.push_back({chopCr(first.toString()), lineNo});
+        pos = end + 1;
+    }
+    return out;
 }
 
 class TTicker {
@@ -104,6 +219,18 @@ bool IsStandard(const QString& name)
 }
 
 } // namespace
+
+int ClueFileCodePage(const TEncoding& encoding)
+{
+    switch (encoding.kind) {
+    case TEncoding::UTF8: return 65001;
+    case TEncoding::UTF16LE: return 1200;
+    case TEncoding::UTF16BE: return 1201;
+    case TEncoding::CodePage: return int(encoding.codePage);
+    case TEncoding::Ansi: break;
+    }
+    return 0;
+}
 
 QStringList SplitClueLine(const QString& line, QChar delimiter)
 {
@@ -160,7 +287,7 @@ void ImportClueTextFile(const QString& textFile, const QString& dbFile, IClueFil
                         const TClueImportOptions& options, QStringList* badLines)
 {
     const QString text = ReadText(textFile, options.CodePage);
-    const QStringList lines = Lines(text);
+    const std::vector<TRecord> records = Records(text, options.Delimiter);
 
     QStringList columns = options.Columns.isEmpty() ? QStringList{QStringLiteral("Word"), QStringLiteral("Clue"),
                                                                   QStringLiteral("Date"), QStringLiteral("Citation")}
@@ -205,8 +332,9 @@ void ImportClueTextFile(const QString& textFile, const QString& dbFile, IClueFil
             TTicker ticker(progress);
             qint64 done = 0;
             const qint64 total = text.size();
-            for (int lineNo = 1; lineNo <= lines.size(); ++lineNo) {
-                const QString& line = lines[lineNo - 1];
+            for (const TRecord& record : records) {
+                const QString& line = record.Text;
+                const int lineNo = record.Line;
                 done += line.size() + 1;
                 ticker.Step(done, total);
                 if (lineNo == 1 && options.HasHeaders)
@@ -283,8 +411,8 @@ void ImportClueTextFile(const QString& textFile, const QString& dbFile, IClueFil
     }
 }
 
-void ExportClueTextFile(TClueDatabase& db, const QString& fileName, const QStringList& columns,
-                        TClueExportEncoding encoding, IClueFileProgress* progress)
+qsizetype ExportClueTextFile(TClueDatabase& db, const QString& fileName, const QStringList& columns,
+                             TClueExportEncoding encoding, IClueFileProgress* progress)
 {
     TSqliteDb& con = db.Con();
     QStringList quoted;
@@ -320,32 +448,46 @@ void ExportClueTextFile(TClueDatabase& db, const QString& fileName, const QStrin
         enc = TEncoding::Utf16LE();
     else if (encoding == TClueExportEncoding::Ansi)
         enc = TEncoding::FromCodePage(SystemAnsiCodePage());
+    const qsizetype lost = enc.UnencodableCount(out);
     SaveTextFile(fileName, out, enc);
+    return lost;
 }
 
 std::vector<QStringList> PreviewClueTextFile(const QString& fileName, int codePage, QChar& delimiter, bool hasHeaders,
                                              bool guess)
 {
-    // 31 lines of clues are far below this.
-    const QStringList lines = Lines(ReadText(fileName, codePage, 256 * 1024)).mid(0, 31);
-    std::vector<QStringList> rows;
-    bool first = true;
-    for (int i = 0; i < lines.size(); ++i) {
-        if (i == 0 && hasHeaders)
-            continue;
-        const QString& line = lines[i];
-        if (line.trimmed().isEmpty())
-            continue;
-        if (first && guess) {
+    // 31 records of clues are far below this. A guess looks at the first
+    // line alone; the records then follow the delimiter guessed.
+    const QString text = ReadText(fileName, codePage, 256 * 1024);
+    if (guess) {
+        // The first non-empty line after the header decides.
+        qsizetype pos = 0;
+        for (int lineNo = 1; pos < text.size(); ++lineNo) {
+            const qsizetype end = LineEnd(text, pos);
+            const QString line = text.mid(pos, end - pos).trimmed();
+            pos = end + 1;
+            if ((lineNo == 1 && hasHeaders) || line.isEmpty())
+                continue;
             for (QChar d : {QChar(u'\t'), QChar(u';'), QChar(u',')})
                 if (line.contains(d) && SplitClueLine(line, d).size() > 1) {
                     delimiter = d;
                     break;
                 }
+            break;
         }
-        first = false;
-        if (delimiter.isNull())
-            delimiter = u',';
+    }
+    if (delimiter.isNull())
+        delimiter = u',';
+    std::vector<TRecord> records = Records(text, delimiter);
+    if (records.size() > 31)
+        records.resize(31);
+    std::vector<QStringList> rows;
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (i == 0 && hasHeaders)
+            continue;
+        const QString& line = records[i].Text;
+        if (line.trimmed().isEmpty())
+            continue;
         const QStringList fields = SplitClueLine(line, delimiter);
         if (fields.size() > 1 && !line.trimmed().isEmpty())
             rows.push_back(fields);

@@ -3,6 +3,7 @@
 // becomes a new database (import), a database becomes a file (export), and
 // the import dialog's preview reads the first lines.
 
+#include "base/GeneralProcs.h"
 #include "wordlists/WordListLetterMaps.h"
 
 #include <QChar>
@@ -40,6 +41,10 @@ struct TClueImportOptions {
 void ImportClueTextFile(const QString& textFile, const QString& dbFile, IClueFileProgress* progress,
                         const TClueImportOptions& options, QStringList* badLines);
 
+// The code page of the import options that reads text of this encoding
+// (0: the system's ANSI code page).
+int ClueFileCodePage(const TEncoding& encoding);
+
 // One line split at the delimiter: a field that starts with a double quote
 // runs to its closing quote (a doubled quote standing for one); a line that
 // ends in the delimiter has an empty last field.
@@ -50,9 +55,10 @@ QString QuoteClueField(const QString& field, QChar delimiter);
 
 enum class TClueExportEncoding { Utf8, Utf16, Ansi };
 // Writes the columns (table names) of every row; a ".txt" file gets tabs,
-// any other commas. Nothing is written when stopped (EAbort).
-void ExportClueTextFile(TClueDatabase& db, const QString& fileName, const QStringList& columns,
-                        TClueExportEncoding encoding, IClueFileProgress* progress);
+// any other commas. Nothing is written when stopped (EAbort). Returns how
+// many characters the encoding could not hold (written as "?").
+qsizetype ExportClueTextFile(TClueDatabase& db, const QString& fileName, const QStringList& columns,
+                             TClueExportEncoding encoding, IClueFileProgress* progress);
 
 // The first lines of a file as the import dialog shows them: up to 31 lines
 // read (the header line counted, and skipped with hasHeaders); with guess,

@@ -44,8 +44,7 @@ void Replace(QString& page, const QString& tag, const QString& value)
 QString LoadTemplate(const QString& fileName)
 {
     int preamble = 0;
-    DetectFileEncoding(fileName, preamble);
-    if (preamble > 0)
+    if (DetectFileEncoding(fileName, preamble).kind != TEncoding::Ansi)
         return LoadTextFile(fileName);
     if (IsUTF8File(fileName, std::numeric_limits<int64_t>::max()))
         return LoadTextFile(fileName, TEncoding::Utf8());

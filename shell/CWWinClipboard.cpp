@@ -90,8 +90,7 @@ void TCWWin::ImportClueMenClick()
     std::optional<TEncoding> encoding = CustomEncoding(*chosen);
     if (!encoding) {
         int preamble = 0;
-        DetectFileEncoding(name, preamble);
-        if (preamble == 0 && IsUTF8File(name, 40000000))
+        if (DetectFileEncoding(name, preamble).kind == TEncoding::Ansi && IsUTF8File(name, 40000000))
             encoding = TEncoding::Utf8();
     }
     const QString text = LoadTextFile(name, encoding, true);

@@ -340,8 +340,8 @@ void TMain::ConvertOldClueFiles(const QStringList& files, bool startUp)
         int preamble = 0;
         const TEncoding enc = DetectFileEncoding(c, preamble);
         int charset1 = 0, charset2 = 0;
-        if (preamble > 0)
-            options.CodePage = enc.kind == TEncoding::UTF8 ? 65001 : enc.kind == TEncoding::UTF16LE ? 1200 : 0;
+        if (enc.kind != TEncoding::Ansi)
+            options.CodePage = ClueFileCodePage(enc);
         else if (GetOldDatabaseCharsets(c, charset1, charset2))
             options.CodePage = int(CharsetCodePage(charset1));
         const QString database = fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".cluedatabase");

@@ -75,7 +75,9 @@ int IStartupPorts::RunBatch(const QStringList& args)
         return 1;
     }
     try {
-        RunListCommands(doc.object());
+        const QString warning = TextImportWarning(RunListCommands(doc.object()));
+        if (!warning.isEmpty())
+            std::fprintf(stderr, "%s\n", warning.toLocal8Bit().constData());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", ExceptionText(e).toLocal8Bit().constData());
         return 1;

@@ -228,7 +228,7 @@ TEncoding DetectTextEncoding(const QString& path)
 {
     int preamble = 0;
     const TEncoding marked = DetectFileEncoding(path, preamble);
-    if (preamble > 0)
+    if (marked.kind != TEncoding::Ansi)
         return marked;
     return IsUTF8File(path, std::numeric_limits<int64_t>::max()) ? TEncoding::Utf8() : TEncoding::AnsiEnc();
 }
@@ -240,8 +240,9 @@ QString ReadThemeText(const QString& path)
     return text;
 }
 
-void PlaceDroppedList(const QString& source, const QString& target, TWordList* existing)
+TTextImportReport PlaceDroppedList(const QString& source, const QString& target, TWordList* existing)
 {
+    TTextImportReport report;
     const QString beside = target + QStringLiteral(".$$D");
     QFile::remove(beside);
     const auto fail = [&beside](const QString& text) {
@@ -250,8 +251,16 @@ void PlaceDroppedList(const QString& source, const QString& target, TWordList* e
     };
     if (source.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)) {
         try {
-            MakeListFromTextFiles({source}, beside, kCharsetUTF8, eqAccents, 50, DetectTextEncoding(source),
-                                  QStringLiteral(";"), QString(), 0, puncAll, QString(), WordImp_Any);
+            // The program's own exports may use another score separator
+            // (a tab, a custom one): the lines themselves tell which.
+            const TEncoding encoding = DetectTextEncoding(source);
+            QFile f(source);
+            QString head;
+            if (f.open(QIODevice::ReadOnly))
+                head = DecodeText(f.read(64 * 1024), encoding);
+            const QString separator = DetectScoreSeparator(head, QStringLiteral(";"));
+            report = MakeListFromTextFiles({source}, beside, kCharsetUTF8, eqAccents, 50, encoding, separator,
+                                           QString(), 0, puncAll, QString(), WordImp_Any);
         } catch (...) {
             QFile::remove(beside);
             throw;
@@ -298,6 +307,7 @@ void PlaceDroppedList(const QString& source, const QString& target, TWordList* e
     if (ec)
         fail(QStringLiteral("No se pudo reemplazar %1: %2")
                  .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(ec.message())));
+    return report;
 }
 
 void SaveThemeText(const QString& path, const QString& text)

@@ -130,7 +130,9 @@ TEncoding DetectTextEncoding(const QString& path);
 // trash, and the new file renamed over it, under the old list's lock. Any
 // failure raises and leaves the old list as it was.
 class TWordList;
-void PlaceDroppedList(const QString& source, const QString& target, TWordList* existing);
+struct TTextImportReport;
+// What did not come in as it stood (a text file only).
+TTextImportReport PlaceDroppedList(const QString& source, const QString& target, TWordList* existing);
 
 // Reads a theme file by its byte-order mark; without one, valid UTF-8 is
 // UTF-8 and anything else the ANSI code page. Raises when unreadable.

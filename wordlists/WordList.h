@@ -39,6 +39,7 @@ class TWordListList;
 class IListWait;
 class TFileLock;
 struct TMergeWordRec;
+struct TTextImportReport;
 struct TListReadFilter;
 enum TWordImportFilter : int;
 } // namespace qlx
@@ -298,12 +299,14 @@ public:
                         const TListReadFilter* filters, bool showWait, bool finishClose);
     void MergeList(const QStringList& words, const TMergeWordRec& opts, int addScore, bool changeScOnly,
                    const QString& caption, bool disableDuplicates, bool showResult);
-    void MergeTextFile(const QStringList& files, int score, const TMergeWordRec& opts, bool scoresOnly,
-                       std::optional<TEncoding> encoding, const QString& scoreSeparator, bool showWait, int minScore,
-                       bool stripChars, TWordImportFilter importFilter, const QString& blockChars);
+    TTextImportReport MergeTextFile(const QStringList& files, int score, const TMergeWordRec& opts, bool scoresOnly,
+                                    std::optional<TEncoding> encoding, const QString& scoreSeparator, bool showWait,
+                                    int minScore, bool stripChars, TWordImportFilter importFilter,
+                                    const QString& blockChars);
     // Every word as a line (form, separator, score; only the form without a
     // separator), sorted; to the file, or to the clipboard when it is empty.
-    void SaveToText(const QString& file, const QString& scoreSeparator, TEncoding encoding);
+    // Returns how many characters the encoding could not hold ("?" instead).
+    qsizetype SaveToText(const QString& file, const QString& scoreSeparator, TEncoding encoding);
 
     // Letter maps and punctuation.
     void SetEquiv(TEquivSetting equiv, const TPunctOptions& punc);

@@ -168,6 +168,26 @@ private:
         const std::vector<Pair> pl = listToEquiv(list), pi = listToEquiv(in);
         std::vector<TEntry> out;
         out.reserve(list.size() + (keepNew ? in.size() : 0));
+        // A word met again under an equivalent form is a duplicate of the
+        // entry already kept for its key, whichever list it came from.
+        const auto matched = [&](TEntry e, const TEntry& neu) {
+            if (!m_opts.UseOriginalIfSame) {
+                if (m_opts.SetToNotChangeBy) {
+                    e.Score = ClampScore(m_opts.SetToIfSame);
+                } else {
+                    if (m_opts.ChangeNew)
+                        e = neu;
+                    e.Score = Changed(e.Score);
+                }
+            }
+            if (m_opts.UseNewForm && e.Form != neu.Form
+                && !(m_opts.UseFormCaseEqual && !m_list.CompareCase(e.Form, neu.Form, 0))
+                && !(m_opts.UseFormPuncEqual && !m_list.CompareBasicPunc(e.Form, neu.Form, 0))) {
+                e = Make(neu.Form, e.Score);
+            }
+            ++m_list.NumDup;
+            return e;
+        };
         size_t i = 0, j = 0;
         while (i < pl.size() || j < pi.size()) {
             if ((i + j) % 4096 == 0 && m_list.WantsCancel)
@@ -175,33 +195,28 @@ private:
             if (j == pi.size() || (i < pl.size() && pl[i].Key < pi[j].Key)) {
                 out.push_back(std::move(list[pl[i++].Index]));
             } else if (i == pl.size() || pi[j].Key < pl[i].Key) {
-                if (keepNew)
-                    out.push_back(std::move(in[pi[j].Index]));
-                ++j;
+                if (!keepNew) {
+                    ++j;
+                    continue;
+                }
+                // Equivalent new words become one entry.
+                TEntry e = std::move(in[pi[j].Index]);
+                const QString& key = pi[j].Key;
+                for (++j; j < pi.size() && pi[j].Key == key; ++j)
+                    e = matched(std::move(e), in[pi[j].Index]);
+                out.push_back(std::move(e));
             } else if (!adding) {
                 // Every form equivalent to a removed word goes.
                 ++i;
             } else {
-                const TEntry& neu = in[pi[j].Index];
+                // Every new word of the key meets the one entry kept for it;
+                // other forms the list already held stay as they were.
+                const QString& key = pl[i].Key;
                 TEntry e = list[pl[i].Index];
-                if (!m_opts.UseOriginalIfSame) {
-                    if (m_opts.SetToNotChangeBy) {
-                        e.Score = ClampScore(m_opts.SetToIfSame);
-                    } else {
-                        if (m_opts.ChangeNew)
-                            e = neu;
-                        e.Score = Changed(e.Score);
-                    }
-                }
-                if (m_opts.UseNewForm && e.Form != neu.Form
-                    && !(m_opts.UseFormCaseEqual && !m_list.CompareCase(e.Form, neu.Form, 0))
-                    && !(m_opts.UseFormPuncEqual && !m_list.CompareBasicPunc(e.Form, neu.Form, 0))) {
-                    e = Make(neu.Form, e.Score);
-                }
+                for (; j < pi.size() && pi[j].Key == key; ++j)
+                    e = matched(std::move(e), in[pi[j].Index]);
                 out.push_back(std::move(e));
-                ++m_list.NumDup;
                 ++i;
-                ++j;
             }
         }
         // Back into the order of the file; a new form may meet an old one.

@@ -21,6 +21,15 @@ class TWordList;
 
 // How words that a list already has are treated when the same word (or,
 // with AllEquiv, a word with the same letter key) is merged in.
+// Lines of text files that did not become words as they stood: too long
+// for a word, or changed on the way in (a control character dropped), with
+// the first few as examples ("línea 12: ...").
+struct TTextImportReport {
+    int Lines = 0;
+    QStringList Examples;
+    void Add(int64_t lineNo, QStringView line);
+};
+
 struct TMergeWordRec {
     bool UseOriginalIfSame = false; // the existing entry stays
     bool ChangeNew = false; // the new entry (form and score) replaces it
@@ -86,18 +95,27 @@ void SetRewriteFaultHook(std::function<void(TRewriteStage, int len)> hook);
 // Creates OutFile from text files. The list is built beside OutFile and
 // renamed over it only when everything succeeded; an existing OutFile that
 // is not a word list is never replaced.
-void MakeListFromTextFiles(const QStringList& files, const QString& outFile, int charset, TEquivSetting equiv,
-                           int defaultScore, std::optional<TEncoding> encoding, const QString& scoreSeparator,
-                           const QString& info, int minScore, TPunctSetting punctSetting, const QString& punctCustom,
-                           TWordImportFilter importFilter);
+TTextImportReport MakeListFromTextFiles(const QStringList& files, const QString& outFile, int charset,
+                                        TEquivSetting equiv, int defaultScore, std::optional<TEncoding> encoding,
+                                        const QString& scoreSeparator, const QString& info, int minScore,
+                                        TPunctSetting punctSetting, const QString& punctCustom,
+                                        TWordImportFilter importFilter);
+
+// The score separator of text written as "word<sep>score" lines: the given
+// one when the lines use it, else the one most lines put between their word
+// and a final number (a tab, ",", " - ", ...), when nearly all of them do.
+QString DetectScoreSeparator(QStringView text, const QString& given);
+// The message that tells the user of lines not taken as they stood; empty
+// when every line was.
+QString TextImportWarning(const TTextImportReport& report);
 
 // The font charset of a "charset" option of the list conversion ("UTF8",
 // "Cyrillic", ...; case and hyphens ignored); raises "Invalid charset".
 int ConvertListCharset(const QString& name);
 // The batch command "convert_list" with its options.
-void ConvertList(const QJsonObject& options);
+TTextImportReport ConvertList(const QJsonObject& options);
 // Runs the "convert_list" elements of a document's "commands" in order
 // (other commands are passed over); the first failure ends the run.
-void RunListCommands(const QJsonObject& document);
+TTextImportReport RunListCommands(const QJsonObject& document);
 
 } // namespace qlx

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 namespace qlx {
 
@@ -30,6 +31,7 @@ namespace {
 
 constexpr qint64 kChunkBytes = 500000;
 constexpr int kMaxLineChars = 256;
+constexpr int kReportExamples = 5;
 
 void ClearCounters(TWordList& l)
 {
@@ -110,6 +112,7 @@ public:
     }
 
     std::array<std::vector<TScoredWord>, 51> Words;
+    TTextImportReport Report;
 
     void Text(QStringView text)
     {
@@ -121,6 +124,9 @@ public:
             if (i > start)
                 Line(text.mid(start, i - start));
             start = i + 1;
+            // A CR LF pair ends one line.
+            if (i < n && !(text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n'))
+                ++m_lineNo;
             if (++m_lines % 2048 == 0) {
                 if (m_list.WaitDi)
                     m_list.WaitDi->Pump();
@@ -132,8 +138,10 @@ public:
 
     void Line(QStringView raw)
     {
-        if (raw.size() >= kMaxLineChars)
+        if (raw.size() >= kMaxLineChars) {
+            Report.Add(m_lineNo, raw.left(60));
             return;
+        }
         QStringView line = TrimBlank(raw);
         if (line.isEmpty())
             return;
@@ -155,6 +163,9 @@ public:
         if (score < m_minScore)
             return;
         QString w = CleanPastedText(word.toString());
+        // A tab or another control character inside the word is no part of
+        // it: most likely a separator this import was not told of.
+        const bool changed = std::any_of(word.begin(), word.end(), [](QChar c) { return c.unicode() < 0x20; });
         for (QChar c : m_block) {
             if (w.contains(c))
                 return;
@@ -166,6 +177,8 @@ public:
         if (w.isEmpty())
             return;
         const int len = m_list.LetterLength(w);
+        if (changed || len > lst::MaxLen)
+            Report.Add(m_lineNo, line);
         if (len < 1 || len > lst::MaxLen)
             return;
         Words[size_t(len)].push_back({std::move(w), score});
@@ -180,6 +193,7 @@ private:
     TWordImportFilter m_filter;
     QString m_block;
     int64_t m_lines = 0;
+    int64_t m_lineNo = 1; // of the line being read, across chunks
 };
 
 // Cuts a chunk that does not reach the end of the file after its last line
@@ -292,9 +306,10 @@ void TWordList::MergeList(const QStringList& words, const TMergeWordRec& opts, i
         WaitDi.reset();
 }
 
-void TWordList::MergeTextFile(const QStringList& files, int score, const TMergeWordRec& opts, bool scoresOnly,
-                              std::optional<TEncoding> encoding, const QString& scoreSeparator, bool showWait,
-                              int minScore, bool stripChars, TWordImportFilter importFilter, const QString& blockChars)
+TTextImportReport TWordList::MergeTextFile(const QStringList& files, int score, const TMergeWordRec& opts,
+                                           bool scoresOnly, std::optional<TEncoding> encoding,
+                                           const QString& scoreSeparator, bool showWait, int minScore, bool stripChars,
+                                           TWordImportFilter importFilter, const QString& blockChars)
 {
     QueryModify();
     ClearCounters(*this);
@@ -334,6 +349,9 @@ void TWordList::MergeTextFile(const QStringList& files, int score, const TMergeW
             } else if (head.startsWith("\xFF\xFE")) {
                 enc = TEncoding::Utf16LE();
                 f.read(2);
+            } else if (const std::optional<TEncoding> wide = Utf16WithoutMark(f.peek(kEncodingSniffBytes))) {
+                // Read as UTF-8, its NUL bytes would cut every score short.
+                enc = wide;
             }
             const bool utf16 = enc && (enc->kind == TEncoding::UTF16LE || enc->kind == TEncoding::UTF16BE);
             const bool utf8 = enc && enc->kind == TEncoding::UTF8;
@@ -414,11 +432,12 @@ void TWordList::MergeTextFile(const QStringList& files, int score, const TMergeW
     }
     WantsCancel = false;
     FinishWait(false);
+    return import.Report;
 }
 
 // ---------------------------------------------------------------- export
 
-void TWordList::SaveToText(const QString& file, const QString& scoreSeparator, TEncoding encoding)
+qsizetype TWordList::SaveToText(const QString& file, const QString& scoreSeparator, TEncoding encoding)
 {
     QStringList lines;
     lines.reserve(qsizetype(NumWords));
@@ -463,17 +482,20 @@ void TWordList::SaveToText(const QString& file, const QString& scoreSeparator, T
     if (file.isEmpty()) {
         if (QClipboard* c = QGuiApplication::clipboard())
             c->setText(text);
-        return;
+        return 0;
     }
+    const qsizetype lost = encoding.UnencodableCount(text);
     SaveTextFile(file, text, encoding);
+    return lost;
 }
 
 // ---------------------------------------------------------------- new lists
 
-void MakeListFromTextFiles(const QStringList& files, const QString& outFile, int charset, TEquivSetting equiv,
-                           int defaultScore, std::optional<TEncoding> encoding, const QString& scoreSeparator,
-                           const QString& info, int minScore, TPunctSetting punctSetting, const QString& punctCustom,
-                           TWordImportFilter importFilter)
+TTextImportReport MakeListFromTextFiles(const QStringList& files, const QString& outFile, int charset,
+                                        TEquivSetting equiv, int defaultScore, std::optional<TEncoding> encoding,
+                                        const QString& scoreSeparator, const QString& info, int minScore,
+                                        TPunctSetting punctSetting, const QString& punctCustom,
+                                        TWordImportFilter importFilter)
 {
     const QFileInfo out(outFile);
     QFile::Permissions perms = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
@@ -498,6 +520,7 @@ void MakeListFromTextFiles(const QStringList& files, const QString& outFile, int
                                          .arg(SpanishReason(reserve.errorString()), outFile));
     const QString tmp = reserve.fileName();
     reserve.close();
+    TTextImportReport report;
     try {
         TWordList::MakeNew(tmp, info, charset);
         {
@@ -505,8 +528,8 @@ void MakeListFromTextFiles(const QStringList& files, const QString& outFile, int
             l.SetEquiv(equiv, TPunctOptions{punctSetting, punctCustom});
             TMergeWordRec opts;
             opts.UseOriginalIfSame = true;
-            l.MergeTextFile(files, defaultScore, opts, false, encoding, scoreSeparator, false, minScore, false,
-                            importFilter, QString());
+            report = l.MergeTextFile(files, defaultScore, opts, false, encoding, scoreSeparator, false, minScore, false,
+                                     importFilter, QString());
         }
         QFile::setPermissions(tmp, perms);
         // Another program changing the old list finishes before it is replaced.
@@ -518,6 +541,7 @@ void MakeListFromTextFiles(const QStringList& files, const QString& outFile, int
         QFile::remove(tmp);
         throw;
     }
+    return report;
 }
 
 int ConvertListCharset(const QString& name)
@@ -536,7 +560,7 @@ int ConvertListCharset(const QString& name)
     throw SimpleMessageException(QStringLiteral("Invalid charset"));
 }
 
-void ConvertList(const QJsonObject& options)
+TTextImportReport ConvertList(const QJsonObject& options)
 {
     const int charset = ConvertListCharset(options.value(QStringLiteral("charset")).toString(QStringLiteral("UTF8")));
     const QString infile = options.value(QStringLiteral("infile")).toString();
@@ -547,20 +571,108 @@ void ConvertList(const QJsonObject& options)
     const int filter = f.isBool() ? int(f.toBool()) : f.toInt(0);
     if (filter < 0 || filter >= kWordImportFilterCount)
         throw SimpleMessageException(QStringLiteral("Invalid character_filter"));
-    MakeListFromTextFiles(
-        {infile}, outfile, charset, eqAccents, options.value(QStringLiteral("default_score")).toInt(50),
-        TEncoding::Utf8(), options.value(QStringLiteral("score_separator")).toString(QStringLiteral(";")),
+    // Text that is not UTF-8 is read as a dropped file is (in the system's
+    // code page) rather than turned into replacement characters.
+    return MakeListFromTextFiles(
+        {infile}, outfile, charset, eqAccents, options.value(QStringLiteral("default_score")).toInt(50), std::nullopt,
+        options.value(QStringLiteral("score_separator")).toString(QStringLiteral(";")),
         options.value(QStringLiteral("info")).toString(), options.value(QStringLiteral("min_score")).toInt(0), puncAll,
         QString(), TWordImportFilter(filter));
 }
 
-void RunListCommands(const QJsonObject& document)
+TTextImportReport RunListCommands(const QJsonObject& document)
 {
+    TTextImportReport all;
     for (const QJsonValue& v : document.value(QStringLiteral("commands")).toArray()) {
         const QJsonObject c = v.toObject();
-        if (c.value(QStringLiteral("command")).toString() == QStringLiteral("convert_list"))
-            ConvertList(c.value(QStringLiteral("options")).toObject());
+        if (c.value(QStringLiteral("command")).toString() == QStringLiteral("convert_list")) {
+            const TTextImportReport r = ConvertList(c.value(QStringLiteral("options")).toObject());
+            all.Lines += r.Lines;
+            for (const QString& e : r.Examples)
+                if (all.Examples.size() < kReportExamples)
+                    all.Examples << e;
+        }
     }
+    return all;
+}
+
+void TTextImportReport::Add(int64_t lineNo, QStringView line)
+{
+    ++Lines;
+    if (Examples.size() < kReportExamples) {
+        QString shown = line.toString();
+        // The examples go into a message: its control characters are shown, not obeyed.
+        shown.replace(u'\t', QStringLiteral("→"));
+        for (QChar& c : shown)
+            if (c.unicode() < 0x20)
+                c = QChar(0xFFFD);
+        Examples << QStringLiteral("línea %1: %2").arg(lineNo).arg(shown);
+    }
+}
+
+QString TextImportWarning(const TTextImportReport& report)
+{
+    if (report.Lines == 0)
+        return QString();
+    return QStringLiteral("%1 línea(s) del archivo no se leyeron tal como estaban (demasiado largas para una "
+                          "palabra, o con un tabulador u otro carácter de control dentro de la palabra, quizá un "
+                          "separador de puntaje distinto):\n%2")
+        .arg(report.Lines)
+        .arg(report.Examples.join(u'\n'));
+}
+
+QString DetectScoreSeparator(QStringView text, const QString& given)
+{
+    constexpr int kSampleLines = 500;
+    int lines = 0, givenUsed = 0, scored = 0;
+    std::map<QString, int> votes;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size() && lines < kSampleLines; ++i) {
+        if (i < text.size() && text[i] != u'\n' && text[i] != u'\r')
+            continue;
+        const QStringView line = TrimBlank(text.mid(start, i - start));
+        start = i + 1;
+        if (line.isEmpty())
+            continue;
+        ++lines;
+        if (!given.isEmpty()) {
+            const qsizetype at = line.lastIndexOf(given);
+            bool ok = false;
+            if (at > 0)
+                (void)TrimBlank(line.mid(at + given.size())).toInt(&ok);
+            givenUsed += ok;
+        }
+        // "word<sep>digits": the separator is what stands between the last
+        // letter of the word and the number.
+        qsizetype d = line.size();
+        while (d > 0 && line[d - 1].isDigit())
+            --d;
+        if (d == line.size() || d == 0)
+            continue;
+        qsizetype s = d;
+        while (s > 0 && !line[s - 1].isLetterOrNumber())
+            --s;
+        if (s == 0 || s == d)
+            continue;
+        QString sep = line.mid(s, d - s).toString();
+        // Blanks around a visible separator are padding.
+        const QString visible = TrimBlank(sep).toString();
+        if (!visible.isEmpty())
+            sep = visible;
+        else
+            sep = sep.left(1);
+        ++scored;
+        ++votes[sep];
+    }
+    if (lines == 0 || givenUsed * 2 >= lines)
+        return given;
+    const auto best = std::max_element(votes.begin(), votes.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    // Nearly every line must agree: a word list without scores may hold a
+    // few words that end in a number.
+    if (best == votes.end() || best->second * 10 < lines * 9)
+        return given;
+    return best->first;
 }
 
 } // namespace qlx

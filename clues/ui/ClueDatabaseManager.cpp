@@ -853,8 +853,8 @@ void TClueDatabaseManager::OpenConvertClick()
             const TEncoding enc = DetectFileEncoding(file, preamble);
             int cp = int(SystemAnsiCodePage());
             int cs1 = 0, cs2 = 0;
-            if (preamble > 0)
-                cp = enc.kind == TEncoding::UTF8 ? 65001 : enc.kind == TEncoding::UTF16LE ? 1200 : cp;
+            if (enc.kind != TEncoding::Ansi)
+                cp = ClueFileCodePage(enc);
             else if (GetOldDatabaseCharsets(file, cs1, cs2))
                 cp = int(CharsetCodePage(cs1));
             d.SelectCodePage(cp == int(SystemAnsiCodePage()) && preamble == 0 && cs1 == 0 ? 0 : cp);
@@ -984,15 +984,18 @@ void TClueDatabaseManager::ExportMenClick()
         TDataConvertDi convert(this, *file);
         setEnabled(false);
         convert.show();
+        qsizetype lost = 0;
         try {
             TWaitCursor wait;
             m_model->FetchAll();
-            ExportClueTextFile(*FClueDatabase, *file, fields, d.Encoding(), &convert);
+            lost = ExportClueTextFile(*FClueDatabase, *file, fields, d.Encoding(), &convert);
         } catch (...) {
             setEnabled(true);
             throw;
         }
         setEnabled(true);
+        if (lost > 0)
+            MsgBoxWnd(this, UnencodableWarning(lost), kManagerCaption, MB_OK | MB_ICONWARNING);
     } catch (const std::exception& e) {
         ReportError(e, QStringLiteral("No se pudo exportar la base de datos"));
     }

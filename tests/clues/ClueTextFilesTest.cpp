@@ -217,3 +217,81 @@ TEST_F(ClueFilesTest, TheSystemsCodePageReadsUtf8FilesAsUtf8)
         EXPECT_EQ(rows[0].value(0), QStringLiteral("ñandú")) << file.toStdString();
     }
 }
+
+TEST_F(ClueFilesTest, EveryExportFormReadsBackClueByClue)
+{
+    SetSystemAnsiCodePage(1252);
+    // Line breaks in both forms, quotes, every separator and spaces inside clues.
+    Add({{"ice cream", "Cold \"treat\",\nserved; in\ta cone", QDate(2023, 7, 4), "Src, 2"},
+         {"café", "First line\r\nsecond line", {}, "Bar"},
+         {"ñandú", "Ave \"corredora\"", QDate(2020, 1, 31), ""},
+         {"dog", "Hound", {}, ""},
+         {"elk", "\"Quoted\" start\n\"quoted\" line", {}, ""}});
+    struct Case {
+        const char* file;
+        QChar delimiter;
+        TClueExportEncoding enc;
+        int codePage;
+    } cases[] = {
+        {"u8.csv", u',', TClueExportEncoding::Utf8, 65001},  {"u8.txt", u'\t', TClueExportEncoding::Utf8, 65001},
+        {"u16.csv", u',', TClueExportEncoding::Utf16, 1200}, {"u16.txt", u'\t', TClueExportEncoding::Utf16, 1200},
+        {"ansi.csv", u',', TClueExportEncoding::Ansi, 1252}, {"ansi.txt", u'\t', TClueExportEncoding::Ansi, 1252},
+        {"sys.csv", u',', TClueExportEncoding::Ansi, 0},
+    };
+    const QStringList cols{"Word", "Clue", "Date", "Citation"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString out = dir + u'/' + QString::fromLatin1(c.file);
+        EXPECT_EQ(ExportClueTextFile(*db, out, cols, c.enc, nullptr), 0);
+        TClueImportOptions o;
+        o.Delimiter = c.delimiter;
+        o.CodePage = c.codePage;
+        QStringList bad;
+        const QString back = File(QString::fromLatin1(c.file).replace(u'.', u'-'));
+        ImportClueTextFile(out, back, nullptr, o, &bad);
+        EXPECT_EQ(bad, QStringList());
+        EXPECT_EQ(Rows(back), Rows(File("main")));
+        // The import dialog's preview shows the same records.
+        QChar guessed;
+        const auto preview = PreviewClueTextFile(out, c.codePage, guessed, false, true);
+        EXPECT_EQ(guessed, c.delimiter);
+        ASSERT_EQ(preview.size(), 5u);
+        EXPECT_EQ(preview[1][1], QStringLiteral("First line\r\nsecond line"));
+    }
+}
+
+TEST_F(ClueFilesTest, AnUnclosedQuoteDoesNotSwallowTheLinesAfterIt)
+{
+    const QString txt = Write("open.csv", "cat,\"Pet\ndog,Hound\nelk,\"Deer\nstill\" open,x\nowl,Bird\n");
+    QStringList bad;
+    ImportClueTextFile(txt, File("open"), nullptr, TClueImportOptions{}, &bad);
+    EXPECT_EQ(bad, (QStringList{"Línea 1: cat,\"Pet", "Línea 3: elk,\"Deer", "Línea 4: still\" open,x"}));
+    EXPECT_EQ(Rows(File("open")), (QStringList{"DOG|dog|Hound|NULL|NULL", "OWL|owl|Bird|NULL|NULL"}));
+}
+
+TEST_F(ClueFilesTest, AnAnsiExportCountsWhatItCannotWrite)
+{
+    SetSystemAnsiCodePage(1252);
+    Add({{"omega", "Letra Ω griega", {}, ""}, {"pi", "π y Σ", {}, ""}});
+    EXPECT_EQ(
+        ExportClueTextFile(*db, dir + QStringLiteral("/g.csv"), {"Word", "Clue"}, TClueExportEncoding::Ansi, nullptr),
+        3);
+    EXPECT_EQ(
+        ExportClueTextFile(*db, dir + QStringLiteral("/g8.csv"), {"Word", "Clue"}, TClueExportEncoding::Utf8, nullptr),
+        0);
+}
+
+TEST_F(ClueFilesTest, Utf16WithoutAMarkIsRecognised)
+{
+    const QString text = QStringLiteral("cat,Pet\r\nñandú,Ave corredora\r\n");
+    const QByteArray bytes(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    const QString txt = Write("nomark.csv", bytes);
+    for (int cp : {0, 65001, 1252}) {
+        SCOPED_TRACE(cp);
+        TClueImportOptions o;
+        o.CodePage = cp;
+        const QString out = File(QStringLiteral("nomark%1").arg(cp));
+        ImportClueTextFile(txt, out, nullptr, o, nullptr);
+        EXPECT_EQ(Rows(out), (QStringList{"CAT|cat|Pet|NULL|NULL", "NANDU|ñandú|Ave corredora|NULL|NULL"}));
+    }
+}

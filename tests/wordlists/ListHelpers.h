@@ -100,4 +100,14 @@ inline QStringList Words(TWordList& l, int len, QChar let = QChar())
     return out;
 }
 
+// Every word of a list as "form\tscore", sorted.
+inline QStringList AllWords(TWordList& l)
+{
+    QStringList out;
+    for (int len = 1; len <= lst::MaxLen; ++len)
+        out << Words(l, len);
+    out.sort();
+    return out;
+}
+
 } // namespace qlx::test

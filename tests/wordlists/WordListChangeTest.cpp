@@ -366,3 +366,48 @@ TEST(Replacement, AReaderDuringManyRewritesOnlySeesValidWords)
     EXPECT_GT(reads, 0);
     EXPECT_EQ(l->NumWords, 102u);
 }
+
+TEST(MergeWordLists, EquivalentWordsBecomeOneEntry)
+{
+    struct Case {
+        const char* name;
+        std::vector<TScoredWord> target, source;
+        bool useNewForm;
+        QStringList expect;
+        int dups;
+    } cases[] = {
+        {"kept score, two new forms of an old word",
+         {{"ice-cream", 70}},
+         {{"ice cream", 20}, {"icecream", 99}},
+         false,
+         {"ice-cream\t70"},
+         2},
+        {"new form, two new forms of an old word", {{"casa", 70}}, {{"casa", 20}, {"Casa", 99}}, true, {"casa\t70"}, 2},
+        {"two equivalent new words, none old",
+         {{"sol", 10}},
+         {{"ice cream", 20}, {"icecream", 99}},
+         false,
+         {"ice cream\t20"},
+         1},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dst = MakeList(TempFile(QStringLiteral("eqdst%1.lst").arg(n)), kCharsetUTF8, c.target);
+        auto src = MakeList(TempFile(QStringLiteral("eqsrc%1.lst").arg(n++)), kCharsetUTF8, c.source);
+        // As the list window's merge sets them with "Mantener puntaje vigente".
+        TMergeWordRec o;
+        o.ChangeNew = true;
+        o.UseOriginalIfSame = true;
+        o.AllEquiv = true;
+        o.UseNewForm = c.useNewForm;
+        dst->MergeWordList(*src, &o, false, nullptr, false, true);
+        QStringList all;
+        for (int len = 1; len <= 9; ++len)
+            for (const QString& w : Words(*dst, len))
+                if (!w.startsWith(QStringLiteral("sol")))
+                    all << w;
+        EXPECT_EQ(all, c.expect);
+        EXPECT_EQ(dst->NumDup, c.dups);
+    }
+}

@@ -7,6 +7,7 @@
 #include "base/CodePages.h"
 #include "base/GeneralProcs.h"
 #include "platform/Locale.h"
+#include "wordlists/ListManager.h"
 #include "wordlists/WordListChange.h"
 
 #include <QClipboard>
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 using namespace qlx;
+using qlx::test::AllWords;
 using qlx::test::FileBytes;
 using qlx::test::TempFile;
 using qlx::test::WriteBytes;
@@ -236,4 +238,123 @@ TEST(SaveToText, WithoutSeparatorAndToTheClipboard)
     TWordList b(back);
     EXPECT_EQ(b.NumWords, 3u);
     EXPECT_EQ(b.GetWordScore(QStringLiteral("árbol")), 50);
+}
+
+TEST(ListTextRoundTrip, EveryExportFormReadsBackWordByWordAndScoreByScore)
+{
+    SpanishLocale es;
+    SetSystemAnsiCodePage(1252);
+    const std::vector<TScoredWord> words = {
+        {"casa", 70},       {"Ñandú", 100}, {"ice cream", 20},       {"rock'n'roll", 1},    {"árbol", 0},
+        {"Nueva York", 35}, {"x", 99},      {QString(50, u'a'), 50}, {"pan-de-azúcar", 64},
+    };
+    auto source = qlx::test::MakeList(TempFile("source.lst"), kCharsetUTF8, words);
+    const QStringList expected = AllWords(*source);
+    struct Sep {
+        const char* name;
+        QString sep;
+    } seps[] = {{"semicolon", ";"}, {"tab", "\t"}, {"bar", "|"}, {"dash", " - "}, {"comma", ","}, {"none", ""}};
+    struct Enc {
+        const char* name;
+        TEncoding enc;
+    } encs[] = {{"utf8", TEncoding::Utf8()}, {"utf16", TEncoding::Utf16LE()}, {"ansi", TEncoding::AnsiEnc()}};
+    for (const Sep& s : seps) {
+        for (const Enc& e : encs) {
+            SCOPED_TRACE(std::string(s.name) + "/" + e.name);
+            const QString text = TempFile(QStringLiteral("%1-%2.txt").arg(s.name, e.name));
+            EXPECT_EQ(source->SaveToText(text, s.sep, e.enc), 0);
+            // Dropped on the list window: a new list made from the file.
+            const QString target = TempFile(QStringLiteral("%1-%2.lst").arg(s.name, e.name));
+            const TTextImportReport report = PlaceDroppedList(text, target, nullptr);
+            EXPECT_EQ(report.Lines, 0) << report.Examples.join(u'\n').toStdString();
+            TWordList back(target);
+            if (s.sep.isEmpty()) {
+                // Without scores every word comes back with the default score.
+                QStringList forms;
+                for (const QString& w : AllWords(back))
+                    forms << w.section(u'\t', 0, 0);
+                QStringList want;
+                for (const QString& w : expected)
+                    want << w.section(u'\t', 0, 0);
+                EXPECT_EQ(forms, want);
+            } else {
+                EXPECT_EQ(AllWords(back), expected);
+            }
+        }
+    }
+}
+
+TEST(ListTextRoundTrip, SeparatorDetection)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        QString expect;
+    } cases[] = {
+        {"given one used", "casa;70\nperro;50\n", ";"},
+        {"tab", "casa\t70\nÑandú\t100\nperro\t5\n", "\t"},
+        {"padded custom", "casa - 70\nperro - 5\n", "-"},
+        {"words only", "casa\nperro\nÑandú\n", ";"},
+        {"a few words end in a number", "route 66\ncasa\nperro\ngato\n", ";"},
+        {"mixed, no agreement", "casa\t70\nperro|5\ngato,9\n", ";"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DetectScoreSeparator(c.text, QStringLiteral(";")), c.expect) << c.name;
+}
+
+TEST(ListTextRoundTrip, LinesNotTakenAsWrittenAreReported)
+{
+    // Told the wrong separator, the tab lines would have become "casa70".
+    const QString txt = TempFile("tabs.txt");
+    WriteBytes(txt, QByteArray("casa\t70\r\nperro;5\r\n") + QByteArray(300, 'x') + "\r\n");
+    const QString lst = TempFile("tabs.lst");
+    const TTextImportReport r
+        = MakeListFromTextFiles({txt}, lst, kCharsetUTF8, eqAccents, 50, std::nullopt, QStringLiteral(";"), QString(),
+                                0, puncAll, QString(), WordImp_Any);
+    EXPECT_EQ(r.Lines, 2);
+    ASSERT_EQ(r.Examples.size(), 2);
+    EXPECT_EQ(r.Examples[0], QStringLiteral("línea 1: casa→70"));
+    EXPECT_TRUE(r.Examples[1].startsWith(QStringLiteral("línea 3: xxx")));
+    EXPECT_FALSE(TextImportWarning(r).isEmpty());
+    EXPECT_TRUE(TextImportWarning(TTextImportReport{}).isEmpty());
+}
+
+TEST(ListTextRoundTrip, Utf16WithoutAMarkKeepsWholeScores)
+{
+    for (bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian);
+        QByteArray bytes = Utf16(QStringLiteral("casa;70\r\nÑandú;100\r\nperro;15\r\n"), bigEndian).mid(2);
+        const QString txt = TempFile(bigEndian ? "be.txt" : "le.txt");
+        WriteBytes(txt, bytes);
+        const QString target = TempFile(bigEndian ? "be.lst" : "le.lst");
+        PlaceDroppedList(txt, target, nullptr);
+        TWordList l(target);
+        EXPECT_EQ(AllWords(l), (QStringList{"casa\t70", "perro\t15", "Ñandú\t100"}));
+    }
+    EXPECT_FALSE(Utf16WithoutMark("casa;70\r\n").has_value());
+    EXPECT_FALSE(Utf16WithoutMark(QByteArray("c\0", 2)).has_value());
+}
+
+TEST(ListTextRoundTrip, BatchConversionReadsEightBitTextAsTheDropDoes)
+{
+    SetSystemAnsiCodePage(1252);
+    const QString in = TempFile("cp1252.txt");
+    WriteBytes(in,
+               "caf\xE9;80\r\n\xD1"
+               "and\xFA;90\r\nperro;10\r\n");
+    const QString out = TempFile("cp1252.lst");
+    ConvertList(QJsonObject{{"infile", in}, {"outfile", out}});
+    TWordList l(out);
+    EXPECT_EQ(AllWords(l), (QStringList{"café\t80", "perro\t10", "Ñandú\t90"}));
+}
+
+TEST(ListTextRoundTrip, AnAnsiExportCountsWhatItCannotWrite)
+{
+    SpanishLocale es;
+    SetSystemAnsiCodePage(1252);
+    auto l = qlx::test::MakeList(TempFile("greek.lst"), kCharsetUTF8, {{"ωμέγα", 10}, {"casa", 20}, {"Ñandú", 30}});
+    EXPECT_EQ(l->SaveToText(TempFile("greek.txt"), QStringLiteral(";"), TEncoding::AnsiEnc()), 5);
+    EXPECT_EQ(l->SaveToText(TempFile("greek8.txt"), QStringLiteral(";"), TEncoding::Utf8()), 0);
+    EXPECT_FALSE(UnencodableWarning(5).isEmpty());
+    EXPECT_TRUE(UnencodableWarning(0).isEmpty());
 }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace qlx;
+using qlx::test::AllWords;
 using qlx::test::FileBytes;
 using qlx::test::MakeList;
 using qlx::test::MsgBoxes;
@@ -177,15 +178,6 @@ std::unique_ptr<TWordList> CaseSample(const char* name)
 {
     return MakeList(TempFile(QString::fromLatin1(name)), kCharsetUTF8,
                     {{"casa", 50}, {"Casa", 70}, {"CASA", 40}, {"co-op", 30}, {"perro", 60}, {"árbol", 20}});
-}
-
-QStringList AllWords(TWordList& l)
-{
-    QStringList out;
-    for (int len = 1; len <= 50; ++len)
-        out << qlx::test::Words(l, len);
-    out.sort();
-    return out;
 }
 
 } // namespace

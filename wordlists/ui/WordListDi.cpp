@@ -1308,9 +1308,10 @@ void TWordListDi::DropFile(const QString& path)
         return;
     TWordList* old = existing >= 0 ? lists.GetList(existing) : nullptr;
     const QString target = QDir(Host.ListDir()).filePath(name + QStringLiteral(".lst"));
+    TTextImportReport report;
     try {
         TManBusy busy;
-        PlaceDroppedList(path, target, old);
+        report = PlaceDroppedList(path, target, old);
     } catch (const EAbort&) {
         return;
     } catch (const Exception& e) {
@@ -1323,6 +1324,10 @@ void TWordListDi::DropFile(const QString& path)
     const int now = Host.Lists().IndexOf(name);
     if (now >= 0)
         TheLists->setCurrentRow(now); // shows it
+    // The list stands, but the user hears of every line it did not take as written.
+    const QString warning = TextImportWarning(report);
+    if (!warning.isEmpty())
+        MsgBoxWnd(this, warning, kListsCaption, MB_ICONWARNING);
 }
 
 // ---------------------------------------------------------------- window life

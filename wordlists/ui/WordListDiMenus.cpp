@@ -299,9 +299,12 @@ void TWordListDi::DoConvert()
     try {
         TManMenuBusy busy;
         const QString target = *file;
-        RunListUpdate(
-            [w, target, separator, encoding](const std::atomic<bool>&) { w->SaveToText(target, separator, encoding); },
-            &d, TWordListList{w}, QStringLiteral("Exportando..."));
+        qsizetype lost = 0;
+        RunListUpdate([w, target, separator, encoding,
+                       &lost](const std::atomic<bool>&) { lost = w->SaveToText(target, separator, encoding); },
+                      &d, TWordListList{w}, QStringLiteral("Exportando..."));
+        if (lost > 0)
+            MsgBoxWnd(this, UnencodableWarning(lost), kManMenuCaption, MB_ICONWARNING);
     } catch (const EAbort&) {
     } catch (const Exception& e) {
         MsgBoxWnd(this, e.Message(), kManMenuCaption, MB_ICONERROR);
