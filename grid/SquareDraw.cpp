@@ -196,8 +196,10 @@ void TSquare::Draw(int cellSize, int letterHeight, TCanvas& canvas)
                 canvas.SetFontHeight(h * 2 / 3);
                 fy = ty - (std::abs(canvas.FontHeight()) / 6) * s;
             } else {
+                // Several letters, smaller still, sit low in the cell: the
+                // number band above them stays readable.
                 ShrinkToCell(canvas, m_forcedStatusText, cs, 24, 40);
-                fy = ((y - 1) * cs + (cs - g.SafeTextHeight(canvas)) / 2) * s;
+                fy = ty + ((cs - std::abs(canvas.FontHeight())) / 2) * s;
             }
             CellTextOut(canvas, tx, fy, m_forcedStatusText);
             canvas.SetFontHeight(h);

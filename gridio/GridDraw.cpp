@@ -177,7 +177,10 @@ void TGrid::DrawCur(TCanvas& canvas, bool positive, bool clueSqArrows)
     TSquare* sq = CurSq();
     if (sq->BlockType() == TBlock::PictureVoid || ViewState().FPuzView || ViewState().SolutionView)
         return;
-    if (WordSearch().DrawCircleMode && Input().SelStart.x() != 0 && Input().SelStart != CPos)
+    // A keyword being drawn hides the cursor: a bent one from its first
+    // point on, a straight one once its start lies off the cursor.
+    if (WordSearch().DrawCircleMode
+        && (Input().SelKeyWord.Npoints > 0 || (Input().SelStart.x() != 0 && Input().SelStart != CPos)))
         return;
     const auto& set = GridDrawSettings();
     canvas.SetPenWidth(1);

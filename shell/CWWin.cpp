@@ -144,44 +144,92 @@ int ScreenDpi()
     return ScreenPixelsPerInch();
 }
 
-// The scrolled page that holds the grid. With numbered sides it paints the
-// column and row labels, which keep to the window's top and left edges
-// while they follow the grid as it scrolls.
-class TGridPage : public QWidget {
+} // namespace
+
+// The column and row labels of numbered sides. They stand on the scroll
+// area's viewport, over the scrolled page: the column labels keep to the
+// window's top edge and the row labels to its left edge while each follows
+// the grid along its own side. Their strips are as deep as the page's
+// margins, so with the grid unscrolled they cover nothing of it; scrolled,
+// the grid passes under them.
+class TSideLabels : public QWidget {
 public:
-    TGridPage(TGridControl* control, QScrollArea* scroll)
-        : m_control(control)
+    TSideLabels(TGridControl* control, QWidget* page, QScrollArea* scroll)
+        : QWidget(scroll->viewport())
+        , m_control(control)
+        , m_page(page)
         , m_scroll(scroll)
     {
-        setObjectName(QStringLiteral("GridPage"));
+        setObjectName(QStringLiteral("SideLabels"));
         connect(scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { update(); });
         connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { update(); });
+        scroll->viewport()->installEventFilter(this);
+        if (control->parentWidget())
+            control->parentWidget()->installEventFilter(this);
+        hide();
+    }
+
+    // Shown while the grid numbers its sides, over the viewport's edges.
+    void Relayout()
+    {
+        TGrid* grid = m_control->Grid();
+        if (!grid || !grid->Look().NumberedSides || grid->Layout().CellSize <= 0) {
+            hide();
+            return;
+        }
+        const QWidget* viewport = m_scroll->viewport();
+        const QPoint at = m_control->mapTo(m_page, QPoint(0, 0));
+        setGeometry(viewport->rect());
+        m_top = QRect(0, 0, width(), at.y());
+        m_left = QRect(0, 0, at.x(), height());
+        setMask(QRegion(m_top).united(m_left));
+        show();
+        raise();
+        update();
     }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if ((watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+            || (watched == m_control->parentWidget() && event->type() == QEvent::Move))
+            Relayout();
+        return QWidget::eventFilter(watched, event);
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         TGrid* grid = m_control->Grid();
         if (!grid || !grid->Look().NumberedSides || grid->Layout().CellSize <= 0)
             return;
         QPainter painter(this);
-        PainterCanvas canvas(&painter);
+        const QColor back = m_scroll->viewport()->palette().color(m_scroll->viewport()->backgroundRole());
+        painter.fillRect(m_top, back);
+        painter.fillRect(m_left, back);
         const int sx = m_scroll->horizontalScrollBar()->value();
         const int sy = m_scroll->verticalScrollBar()->value();
         // The labels are laid out for a grid one cell right of and below
-        // their origin; the scroll positions keep them at the window's edges.
+        // their origin; the scroll positions move them along with the grid.
         const int off = grid->DrawOriginOffset() - grid->Layout().CellSize;
-        const QPoint at = m_control->mapTo(this, QPoint(off, off));
-        canvas.SetViewportOrg(at.x() + sx, at.y() + sy);
-        grid->DrawSideNumbers(canvas, sx, sy);
+        const QPoint at = m_control->mapTo(m_page, QPoint(off, off));
+        // Each strip shows its own labels only: a column label scrolled
+        // past the corner does not run over the row labels.
+        for (const QRect& strip : {m_top.adjusted(m_left.width(), 0, 0, 0), m_left.adjusted(0, m_top.height(), 0, 0)}) {
+            painter.save();
+            painter.setClipRect(strip);
+            PainterCanvas canvas(&painter);
+            canvas.SetViewportOrg(at.x(), at.y());
+            grid->DrawSideNumbers(canvas, sx, sy);
+            painter.restore();
+        }
     }
 
 private:
     TGridControl* m_control;
+    QWidget* m_page;
     QScrollArea* m_scroll;
+    QRect m_top, m_left;
 };
-
-} // namespace
 
 TCWWin* GetGridWindow(const TGrid* grid)
 {
@@ -237,7 +285,8 @@ TCWWin::TCWWin(TMain* main, int GridW, int GridH)
     // the copyright line, when shown, stands under it at its right edge.
     Control = new TGridControl(TheGrid);
     Control->setObjectName(QStringLiteral("Grid"));
-    auto* page = new TGridPage(Control, m_scroll);
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("GridPage"));
     m_page = page;
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(CWMargin, CWMargin, CWMargin, CWMargin);
@@ -251,6 +300,7 @@ TCWWin::TCWWin(TMain* main, int GridW, int GridH)
     connect(Control, &TGridControl::zoomChanged, this, [this] { UpdateCopyrightLabel(); });
     m_scroll->setWidget(page);
     m_scroll->setWidgetResizable(true);
+    m_sideLabels = new TSideLabels(Control, page, m_scroll);
     m_scroll->viewport()->installEventFilter(this);
     setWidget(m_scroll);
     if (!m_hidden) {
@@ -332,9 +382,9 @@ void TCWWin::SetZoom(int Z)
     SetPageMargins(CWMargin);
     TheGrid->SetCellSizeForScreen(cell);
     TheGrid->SetCursorPos(TheGrid->CursorPos());
-    // The control repainted itself; the page only holds the side labels.
-    if (m_page && TheGrid->Look().NumberedSides)
-        m_page->update();
+    // The control repainted itself; the side labels follow the new size.
+    if (m_sideLabels)
+        m_sideLabels->Relayout();
     // The copyright line follows the new cell size through the control's
     // zoom signal.
     CheckZoomButtons();
@@ -421,8 +471,8 @@ void TCWWin::SetPageMargins(int bottom)
 {
     if (m_page && m_page->layout())
         m_page->layout()->setContentsMargins(CWMargin, CWMargin, CWMargin, bottom);
-    if (m_page)
-        m_page->update();
+    if (m_sideLabels)
+        m_sideLabels->Relayout();
 }
 
 void TCWWin::UpdateCopyrightLabel()

@@ -30,6 +30,7 @@ namespace qlx {
 class TFont;
 class TGrid;
 class TGridControl;
+class TSideLabels;
 class TGridDialogs;
 class TGridPropDialog;
 class TMain;
@@ -322,8 +323,6 @@ public:
     QAction* MenuItem(const QString& name) const;
     // The menu item runs a command of its own (its table line has a handler).
     static bool HasMenuHandler(const QString& name);
-    // Items whose command is not in the program yet: never shown.
-    static const QStringList& HiddenMenuItems();
     // Runs the opening handler of a menu or submenu, as opening it does.
     void RunOpeningHandler(QMenu* menu);
     // Runs the opening handlers of the menus that hold the item with this
@@ -502,7 +501,7 @@ private:
     void AfterActivate();
     void Refill(int wParam, int lParam);
     void CreateMenus();
-    // Items hidden for good, and the items a running fill keeps disabled.
+    // The items a running fill keeps disabled.
     void ApplyFixedStates();
     bool IsActiveForm() const;
     // The vocabulary and word-search fills (CWWinVocab.cpp). The set-up
@@ -528,6 +527,7 @@ private:
     std::unique_ptr<TGridDialogs> m_dialogs;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_page = nullptr;
+    TSideLabels* m_sideLabels = nullptr;
     QLabel* m_copyrightLabel = nullptr; // made when first shown
     bool m_hidden = false;
 };

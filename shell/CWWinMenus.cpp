@@ -39,7 +39,7 @@ struct TItemDef {
     const char* key; // shortcut, portable text
     int tag;
     int group;
-    THandler handler; // null: the command is not in the program yet
+    THandler handler; // null for separators and submenus
 };
 
 constexpr int NoTag = 0;
@@ -195,12 +195,6 @@ const TItemDef kItems[] = {
 };
 // clang-format on
 
-// Items whose command is not in the program yet: they stay hidden whatever
-// the opening handlers say. Whoever builds a command takes its line out
-// here (and gives its table line a handler).
-// None is hidden now.
-const std::vector<const char*> kHiddenItems{};
-
 // The commands a running fill disables (the undo item stays: the grid
 // refuses it itself while filling).
 const char* const kFillDisabled[] = {
@@ -222,17 +216,6 @@ bool IsSubmenu(const TItemDef& d)
 }
 
 } // namespace
-
-const QStringList& TCWWin::HiddenMenuItems()
-{
-    static const QStringList names = [] {
-        QStringList l;
-        for (const char* n : kHiddenItems)
-            l << QString::fromLatin1(n);
-        return l;
-    }();
-    return names;
-}
 
 void TCWWin::CreateMenus()
 {
@@ -426,10 +409,6 @@ void TCWWin::RefreshShortcutItem(const QKeySequence& key)
 
 void TCWWin::ApplyFixedStates()
 {
-    for (const QString& n : HiddenMenuItems()) {
-        if (QAction* a = MenuItem(n))
-            a->setVisible(false);
-    }
     if (FillerState != TFillState::NoFill)
         SetMenuForFill(false);
 }

@@ -673,6 +673,17 @@ bool TMain::eventFilter(QObject* watched, QEvent* event)
     if (EnterKeptByTextBox(watched, *event) || StrayAltKey(watched, *event)
         || EnterPressesFocusedButton(watched, *event))
         return true;
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        // A modal window blocks the help key of this window; F1 inside it
+        // opens its own topic all the same.
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && key.key() == Qt::Key_F1 && key.modifiers() == Qt::NoModifier
+            && static_cast<QWidget*>(watched)->window() == modal) {
+            HelpKey();
+            return true;
+        }
+    }
     if (event->type() == QEvent::Show && watched->isWidgetType() && watched != this) {
         // A window placed by the program (beside its owner, where it was
         // left on another monitor) still opens wholly on the screen.

@@ -3,6 +3,7 @@
 // about box.
 
 #include "shell/MainMenus.h"
+#include "base/ui/HelpTopics.h"
 #include "base/ui/ModalDialogs.h"
 
 #include "base/Hints.h"
@@ -426,10 +427,10 @@ void TMain::HelpKey()
 {
     // The topic of the focused control or of the nearest window around it
     // that names one; the contents otherwise.
-    int context = 0;
-    for (QObject* o = QApplication::focusWidget(); o && context == 0; o = o->parent())
-        context = o->property("helpContext").toInt();
-    ShowHelp(context);
+    QWidget* at = QApplication::focusWidget();
+    if (!at)
+        at = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+    ShowHelp(HelpContextOf(at));
 }
 
 void TMain::CreateHelpMenu()

@@ -41,6 +41,7 @@ TNotepadDi::TNotepadDi(QWidget* parent)
     Memo = new TQXRichEdit(this);
     Memo->setObjectName(QStringLiteral("Memo"));
     Memo->setTabChangesFocus(false);
+    Memo->SetUrlDetection(true);
     Memo->installEventFilter(this);
     layout->addWidget(Memo, 1);
 
@@ -215,7 +216,10 @@ bool TNotepadDi::event(QEvent* e)
     switch (e->type()) {
     case QEvent::ShortcutOverride:
         // The notepad's keys are its own: the main window's menu keys do
-        // not fire while it has the focus.
+        // not fire while it has the focus. F1 still opens its help topic.
+        if (const auto* key = static_cast<QKeyEvent*>(e);
+            key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier)
+            break;
         e->accept();
         return true;
     case QEvent::Show: m_updating = false; break;

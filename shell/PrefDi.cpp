@@ -1,4 +1,5 @@
 #include "shell/PrefDi.h"
+#include "base/ui/HelpTopics.h"
 
 #include "base/GeneralProcs.h"
 #include "base/ui/Dialogs.h"
@@ -466,6 +467,7 @@ TPrefDi::TPrefDi(QWidget* parent, const QString& languageCode, bool dictLoaded, 
     , m_lookupFolder(lookupFolder)
 {
     setObjectName(QStringLiteral("PrefDi"));
+    SetHelpContext(this, 120);
     setWindowTitle(QStringLiteral("Preferencias"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     Pages = new QTabWidget;

@@ -1,5 +1,9 @@
 #include "base/ui/HelpTopics.h"
 
+#include <QPushButton>
+#include <QVariant>
+#include <QWidget>
+
 #include <utility>
 
 namespace qlx {
@@ -20,6 +24,28 @@ void SetHelpTopicOpener(std::function<bool(int)> opener)
 bool ShowHelpTopic(int context)
 {
     return Opener() && Opener()(context);
+}
+
+void SetHelpContext(QWidget* window, int context)
+{
+    window->setProperty("helpContext", context);
+}
+
+int HelpContextOf(const QWidget* widget)
+{
+    for (const QObject* o = widget; o; o = o->parent())
+        if (const int context = o->property("helpContext").toInt(); context != 0)
+            return context;
+    return 0;
+}
+
+QPushButton* NewHelpButton(QWidget* window, const QString& caption)
+{
+    auto* button = new QPushButton(caption, window);
+    button->setObjectName(QStringLiteral("HelpBtn"));
+    button->setAutoDefault(false);
+    QObject::connect(button, &QPushButton::clicked, window, [button] { ShowHelpTopic(HelpContextOf(button)); });
+    return button;
 }
 
 } // namespace qlx

@@ -1,6 +1,7 @@
 #include "clues/ui/ClueEdit.h"
 #include "base/GeneralProcs.h"
 #include "base/ui/Controls.h"
+#include "base/ui/HelpTopics.h"
 #include "base/ui/ModalDialogs.h"
 #include "base/ui/WindowProcs.h"
 #include "clues/ui/CharMapDi.h"
@@ -94,6 +95,7 @@ TEditDi::TEditDi(QWidget* parent, IClueEditHost* host)
 {
     setObjectName(QStringLiteral("EditDi"));
     setWindowTitle(QStringLiteral("Editar Pista"));
+    SetHelpContext(this, 28);
     BuildWindow();
 }
 

@@ -1,6 +1,7 @@
 #include "clues/ui/LinkWordsDi.h"
 
 #include "base/Hints.h"
+#include "base/ui/HelpTopics.h"
 #include "base/WordFormats.h"
 #include "grid/LinkWords.h"
 #include "grid/Grid.h"
@@ -106,6 +107,8 @@ TLinkWordsDi::TLinkWordsDi(QWidget* parent)
     buttons->addStretch();
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
+    SetHelpContext(this, 29);
+    buttons->addWidget(NewHelpButton(this));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(lists);
     layout->addLayout(fields);

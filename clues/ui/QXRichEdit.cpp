@@ -1,6 +1,7 @@
 #include "clues/ui/QXRichEdit.h"
 
 #include "base/GeneralProcs.h"
+#include "base/OSProcs.h"
 #include "richtext/RichDocument.h"
 
 #include <QApplication>
@@ -9,6 +10,11 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QAbstractTextDocumentLayout>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSyntaxHighlighter>
 #include <QTextBlock>
 
 #include <memory>
@@ -28,6 +34,40 @@ QByteArray RtfOf(const QMimeData* source)
         return source->data(kRtfMimeAlt);
     return {};
 }
+
+// Addresses as a reader types them: with a scheme, or starting "www.";
+// punctuation that ends a sentence is not part of them.
+const QRegularExpression& UrlPattern()
+{
+    static const QRegularExpression re(
+        QStringLiteral(R"((?:\b(?:https?://|mailto:)|\bwww\.)[^\s<>"]*[^\s<>".,;:!?'()\[\]{}])"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+// Shows the addresses of a document as links. The format lives in the
+// layout only, so saving, copying and undo never see it.
+class TUrlMarker : public QSyntaxHighlighter {
+public:
+    TUrlMarker(QTextDocument* document, const QColor& link)
+        : QSyntaxHighlighter(document)
+    {
+        m_format.setForeground(link);
+        m_format.setFontUnderline(true);
+    }
+
+protected:
+    void highlightBlock(const QString& text) override
+    {
+        for (auto it = UrlPattern().globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            setFormat(int(m.capturedStart()), int(m.capturedLength()), m_format);
+        }
+    }
+
+private:
+    QTextCharFormat m_format;
+};
 
 } // namespace
 
@@ -155,6 +195,78 @@ void TQXRichEdit::keyPressEvent(QKeyEvent* event)
         }
     }
     QTextEdit::keyPressEvent(event);
+}
+
+void TQXRichEdit::SetUrlDetection(bool on)
+{
+    if (on == (m_urlMarker != nullptr))
+        return;
+    if (on) {
+        m_urlMarker = new TUrlMarker(document(), palette().color(QPalette::Link));
+    } else {
+        delete m_urlMarker;
+        m_urlMarker = nullptr;
+    }
+    setMouseTracking(on);
+    viewport()->setMouseTracking(on);
+}
+
+QString TQXRichEdit::UrlAt(int position) const
+{
+    const QTextBlock block = document()->findBlock(position);
+    if (!block.isValid())
+        return {};
+    const int at = position - block.position();
+    for (auto it = UrlPattern().globalMatch(block.text()); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (at >= m.capturedStart() && at < m.capturedEnd())
+            return m.captured();
+    }
+    return {};
+}
+
+// The position of the character under a point of the viewport, -1 when the
+// point is on no address.
+int TQXRichEdit::UrlPositionAt(const QPoint& viewportPos) const
+{
+    if (!m_urlMarker)
+        return -1;
+    const QPoint at = viewportPos + QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const int hit = document()->documentLayout()->hitTest(at, Qt::ExactHit);
+    if (hit < 0)
+        return -1;
+    // A hit on a character's right half reports the position after it:
+    // the character is the one whose box holds the point.
+    auto boxOf = [this](int p) {
+        QTextCursor from(document()), to(document());
+        from.setPosition(p);
+        to.setPosition(p + 1);
+        const QRect a = cursorRect(from), b = cursorRect(to);
+        return QRect(QPoint(a.left(), a.top()), QPoint(b.top() == a.top() ? b.left() : a.right() + 1, a.bottom()));
+    };
+    for (int p : {hit, hit - 1})
+        if (p >= 0 && p + 1 < document()->characterCount() && !UrlAt(p).isEmpty() && boxOf(p).contains(viewportPos))
+            return p;
+    return -1;
+}
+
+void TQXRichEdit::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_urlMarker && event->buttons() == Qt::NoButton)
+        viewport()->setCursor(UrlPositionAt(event->position().toPoint()) >= 0 ? Qt::PointingHandCursor
+                                                                              : Qt::IBeamCursor);
+    QTextEdit::mouseMoveEvent(event);
+}
+
+void TQXRichEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTextEdit::mouseReleaseEvent(event);
+    // A click, not the end of a drag that selected text.
+    if (!m_urlMarker || event->button() != Qt::LeftButton || textCursor().hasSelection())
+        return;
+    const int p = UrlPositionAt(event->position().toPoint());
+    if (p >= 0)
+        OpenURL(UrlAt(p));
 }
 
 void ShowEditContextMenu(QTextEdit* edit, const QPoint& globalPos)

@@ -27,6 +27,11 @@ public:
     bool CanPaste() const;
     // Copies the selection, or the whole trimmed text when nothing is selected.
     void CopyToClipboard();
+    // Web and mail addresses in the text show as links (a look only: the
+    // text keeps no format of theirs) and a click on one opens it.
+    void SetUrlDetection(bool on);
+    // The address at a position of the text, empty when none is there.
+    QString UrlAt(int position) const;
 
 protected:
     QMimeData* createMimeDataFromSelection() const override;
@@ -34,9 +39,14 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    int UrlPositionAt(const QPoint& viewportPos) const;
+
     int m_loading = 0;
+    QObject* m_urlMarker = nullptr;
 };
 
 // The same control without the style colour mapping: colours are stored and

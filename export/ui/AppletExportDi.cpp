@@ -4,6 +4,7 @@
 
 #include "export/ui/AppletExportDi.h"
 #include "base/CheckedFile.h"
+#include "base/ui/HelpTopics.h"
 #include "base/ui/ModalDialogs.h"
 
 #include "base/Exceptions.h"
@@ -65,6 +66,7 @@ TAppletExportDi::TAppletExportDi(TAppletEnv env, QWidget* parent)
     , m_env(std::move(env))
 {
     setObjectName(QStringLiteral("AppletExportDi"));
+    SetHelpContext(this, 5004);
     setWindowTitle(QStringLiteral("Exportar rompecabezas interactivo"));
     auto* layout = new QVBoxLayout(this);
 
@@ -178,6 +180,7 @@ TAppletExportDi::TAppletExportDi(TAppletEnv env, QWidget* parent)
     WebAdminBut = button("WebAdminBut", QStringLiteral("Admin. sitio web..."), 3, 0);
     WebAdminBut->hide();
     CloseBut = button("CloseBut", QStringLiteral("Cerrar"), 3, 2);
+    grid->addWidget(NewHelpButton(this), 3, 1);
     layout->addLayout(grid);
     m_buttonGrid = grid;
 

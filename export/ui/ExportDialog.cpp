@@ -1,4 +1,5 @@
 #include "export/ui/ExportDialog.h"
+#include "base/ui/HelpTopics.h"
 #include "base/ui/ModalDialogs.h"
 
 #include "base/Exceptions.h"
@@ -116,6 +117,7 @@ TExportDi::TExportDi(IExportHost* host, QWidget* parent)
     , m_host(host)
 {
     setObjectName(QStringLiteral("ExportDi"));
+    SetHelpContext(this, 117);
     setWindowTitle(QStringLiteral("Exportar rompecabezas"));
     Exporter = std::make_unique<TExporter>(host);
     DefaultValues = {QStringLiteral("RTFEndCluePeriods=0"), QStringLiteral("RTFClueLineSeparator= "),
@@ -254,6 +256,7 @@ TExportDi::TExportDi(IExportHost* host, QWidget* parent)
     bottom->addStretch(1);
     bottom->addWidget(DefaultBut);
     bottom->addWidget(closeBut);
+    bottom->addWidget(NewHelpButton(this));
     top->addLayout(bottom);
 
     // ---- wiring

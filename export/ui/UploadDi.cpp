@@ -1,4 +1,5 @@
 #include "export/ui/UploadDi.h"
+#include "base/ui/HelpTopics.h"
 
 #include "base/OSProcs.h"
 
@@ -22,6 +23,7 @@ TUploadDi::TUploadDi(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("UploadDi"));
+    SetHelpContext(this, 5016);
     setWindowTitle(QStringLiteral("Exportar A Web"));
     auto* layout = new QVBoxLayout(this);
     auto* made = new QLabel(QStringLiteral("Página web creada con éxito."), this);
@@ -53,10 +55,7 @@ TUploadDi::TUploadDi(QWidget* parent)
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
     OKBtn->setDefault(true);
-    HelpBtn = new QPushButton(QStringLiteral("&Ayuda"), this);
-    HelpBtn->setObjectName(QStringLiteral("HelpBtn"));
-    // The help system is not part of this program yet.
-    HelpBtn->setVisible(false);
+    HelpBtn = NewHelpButton(this, QStringLiteral("&Ayuda"));
     buttons->addWidget(ViewBut);
     buttons->addStretch();
     buttons->addWidget(OKBtn);

@@ -28,7 +28,6 @@ public:
     QPushButton* ViewBut;
     QPushButton* OKBtn;
     QPushButton* HelpBtn;
-    int HelpContext = 5016;
 
     // Where a mouse button went down on the list.
     QPoint DragPoint;

@@ -1,4 +1,5 @@
 #include "export/ui/WebExportDialogs.h"
+#include "base/ui/HelpTopics.h"
 #include "base/ui/ModalDialogs.h"
 
 #include "base/Exceptions.h"
@@ -93,7 +94,7 @@ void TAppWebExportPort::ShowExportedFiles(const QString& htmlName, const QString
 {
     TUploadDi dialog(m_parent);
     dialog.SetPage(htmlName, files, hint);
-    dialog.HelpContext = helpContext;
+    SetHelpContext(&dialog, helpContext);
     ExecModal(dialog);
 }
 

@@ -1,4 +1,5 @@
 #include "fill/ui/AutoFillDi.h"
+#include "base/ui/HelpTopics.h"
 
 #include "fill/ProSettings.h"
 #include "platform/MsgBox.h"
@@ -42,6 +43,7 @@ TAutoFillDi::TAutoFillDi(QWidget* parent, const QStringList& lists, const QStrin
     , Settings(settings)
 {
     setObjectName(QStringLiteral("AutoFillDi"));
+    SetHelpContext(this, 110);
     setWindowTitle(tryAgain ? QStringLiteral("Rellenado de grilla: Ajuste no encontrado. ¿Desea intentarlo nuevamente?")
                             : QStringLiteral("Rellenado de grilla"));
     auto* layout = new QVBoxLayout(this);

@@ -1,4 +1,5 @@
 #include "fill/ui/ListUsageDi.h"
+#include "base/ui/HelpTopics.h"
 
 #include "platform/Spelling.h"
 
@@ -42,6 +43,7 @@ TListUsageDi::TListUsageDi(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("ListUsageDi"));
+    SetHelpContext(this, 44);
     setWindowTitle(QStringLiteral("Uso de lista de palabras"));
     auto* layout = new QVBoxLayout(this);
     PageControl1 = Named(new QTabWidget, "PageControl1");
@@ -167,6 +169,7 @@ TListUsageDi::TListUsageDi(QWidget* parent)
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     box->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKBtn"));
     box->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelBtn"));
+    box->addButton(NewHelpButton(this), QDialogButtonBox::HelpRole);
     connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(box);

@@ -1,6 +1,7 @@
 // The square-properties dialog.
 
 #include "grid/ui/PropertyBox.h"
+#include "base/ui/HelpTopics.h"
 
 #include "grid/Grid.h"
 #include "platform/Canvas.h"
@@ -87,6 +88,7 @@ TPropertyBox::TPropertyBox(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("PropertyBox"));
+    SetHelpContext(this, 116);
     setWindowTitle(QStringLiteral("Prop. de cuadrados"));
     auto* top = new QVBoxLayout(this);
 

@@ -1,4 +1,5 @@
 #include "newpuzzle/ui/GridLibraryDi.h"
+#include "base/ui/HelpTopics.h"
 #include "base/CheckedFile.h"
 
 #include "base/Exceptions.h"
@@ -116,6 +117,7 @@ TMergelibDi::TMergelibDi(QWidget* parent, const QStringList& libs, bool subtract
     , m_libs(libs)
 {
     setObjectName(QStringLiteral("MergelibDi"));
+    SetHelpContext(this, 5010);
     setWindowTitle(subtract ? QStringLiteral("Eliminar bibliotecas de grillas")
                             : QStringLiteral("Fusionar bibliotecas de grilla"));
     auto* g = new QGridLayout(this);
@@ -181,6 +183,7 @@ TGridLibraryDi::TGridLibraryDi(QWidget* parent, IGridLibraryHost& host)
     , m_host(host)
 {
     setObjectName(QStringLiteral("GridLibraryDi"));
+    SetHelpContext(this, 9002);
     setWindowTitle(QStringLiteral("Gestor de Biblioteca de Grillas"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* top = new QHBoxLayout(this);

@@ -176,6 +176,7 @@ TUseLibGridDi::TUseLibGridDi(QWidget* parent, TGridLibraryPlaces places)
     , m_places(std::move(places))
 {
     setObjectName(QStringLiteral("UseLibGridDi"));
+    SetHelpContext(this, 5006);
     setWindowTitle(QStringLiteral("Usar patrón de grilla de la biblioteca"));
     auto* lay = new QGridLayout(this);
     lay->addWidget(new QLabel(QStringLiteral("Biblioteca de grilla:"), this), 0, 0);

@@ -1,4 +1,5 @@
 #include "newpuzzle/ui/SudokuFillForm.h"
+#include "base/ui/HelpTopics.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -33,6 +34,7 @@ TSudokuFillForm::TSudokuFillForm(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("SudokuFillForm"));
+    SetHelpContext(this, 6000);
     setWindowTitle(QStringLiteral("Rellenado Sudoku"));
     auto* symmetry = new QGroupBox(this);
     symmetry->setObjectName(QStringLiteral("Symmetry"));

@@ -1,4 +1,5 @@
 #include "newpuzzle/ui/VocabDi.h"
+#include "base/ui/HelpTopics.h"
 
 #include "base/ui/Controls.h"
 #include "base/ui/WindowProcs.h"
@@ -186,6 +187,7 @@ TVocabDi::TVocabDi(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("VocabDi"));
+    SetHelpContext(this, 320);
     setWindowTitle(QStringLiteral("Crear puzzle de vocabulario"));
     Tabs = Named(new QTabWidget(this), "Tabs");
     WordsPage = Named(new QWidget, "WordsPage");

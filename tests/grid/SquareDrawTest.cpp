@@ -329,6 +329,28 @@ TEST(SquareDraw, FillStatusTextAndForcedLetters)
     EXPECT_TRUE(f.c.Lines("TextOut").isEmpty());
 }
 
+// A forced text of several letters is shrunk to 24/40 of the cell's width
+// and lowered from the letter's place by half of (cell - its height): it
+// stands in the lower part of the cell, under where a letter would be.
+TEST(SquareDraw, ForcedTextOfSeveralLettersIsLowered)
+{
+    struct Case {
+        bool numbered;
+        const char* line;
+    };
+    // "QU" is 20 wide at height 20: 20 * 30 * 24 / (20 * 40) = 18.
+    // Without numbers the letter's top is 30 + (30 - 24) div 2 = 33, with
+    // them 6 + 30 + (30 - 6 - 24) div 2 + 1 = 37; both lowered by (30 - 18) div 2.
+    for (const Case& c : {Case{false, "TextOut 45,39 \"QU\""}, Case{true, "TextOut 45,43 \"QU\""}}) {
+        SCOPED_TRACE(c.numbered);
+        Fixture f(3, 30, c.numbered);
+        f.g.GetSq(2, 2)->SetForcedStatus(u'Q', QStringLiteral("QU"));
+        f.Draw(2, 2);
+        EXPECT_EQ(f.c.Lines("TextOut"), QStringList{QString::fromLatin1(c.line)});
+        EXPECT_TRUE(f.c.Log().contains("Font.Color $808080"));
+    }
+}
+
 TEST(SquareDraw, PostScriptBlocksAndLetters)
 {
     TGrid g(2, 2);

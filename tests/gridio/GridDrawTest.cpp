@@ -245,8 +245,32 @@ TEST(Cursor, ColourAndWhenItIsDrawn)
     g.Paint(c, true);
     EXPECT_TRUE(c.Lines("Polyline").isEmpty());
 
-    // Smooth: alpha 200, width cell / 40 at least 1.
+    // Not while a keyword is drawn: a bent one that already has points, or
+    // a straight one whose start lies off the cursor.
     g.Fill().FillerState = TFillState::NoFill;
+    g.WordSearch().DrawCircleMode = true;
+    g.SetCursorPos({2, 1});
+    struct KeywordCase {
+        int points;
+        QPoint start;
+        bool drawn;
+    };
+    for (const KeywordCase& k :
+         {KeywordCase{0, QPoint(), true}, KeywordCase{0, QPoint(2, 1), true}, KeywordCase{0, QPoint(3, 3), false},
+          KeywordCase{2, QPoint(), false}, KeywordCase{1, QPoint(2, 1), false}}) {
+        SCOPED_TRACE(testing::Message() << k.points << " points, start " << k.start.x() << "," << k.start.y());
+        g.Input().SelKeyWord.Npoints = k.points;
+        g.Input().SelStart = k.start;
+        c.ClearLog();
+        g.DrawCur(c, true, false);
+        EXPECT_EQ(c.Lines("Polyline").size(), k.drawn ? 1 : 0);
+    }
+    g.WordSearch().DrawCircleMode = false;
+    g.Input().SelKeyWord.Npoints = 0;
+    g.Input().SelStart = QPoint();
+    g.SetCursorPos({1, 1});
+
+    // Smooth: alpha 200, width cell / 40 at least 1.
     set.SmoothCursorDrawing = true;
     c.ClearLog();
     g.DrawCur(c, true, false);

@@ -487,41 +487,21 @@ TEST_F(MenusTest, SymmetryItemFollowsARuleSetElsewhere)
     }
 }
 
-// Items whose command is not in the program yet never show, whatever a
-// menu's opening handler decides, and their keys do not run them.
-TEST_F(MenusTest, HiddenItemsStayHiddenAndTheirKeysDoNothing)
+// Every item of the puzzle window's menus runs a command of its own: no
+// item stands in a menu for a command the program does not have.
+TEST_F(MenusTest, EveryItemRunsACommand)
 {
-    if (TCWWin::HiddenMenuItems().isEmpty())
-        GTEST_SKIP() << "every command of the menus is built: none is hidden";
-    TCWWin* search = Open({"CAT", "ODD", "XYZ"});
-    search->TheGrid->SetWordSearch();
-    TCWWin* coded = Open({"AB#", "C.D", "#EF"});
-    coded->TheGrid->ClueSettings().Numbering = TNumberingMethod::ByLetter;
-    for (TCWWin* w : {search, coded}) {
-        main.MdiArea()->setActiveSubWindow(w);
-        OpenEveryMenu(w);
-        for (const QString& n : TCWWin::HiddenMenuItems()) {
-            QAction* a = w->MenuItem(n);
-            ASSERT_NE(a, nullptr) << n.toStdString();
-            EXPECT_FALSE(a->isVisible()) << n.toStdString();
+    TCWWin* w = Open({"CAT", "A.#", "TO#"});
+    int items = 0;
+    for (QMenu* top : {w->EditMenu, w->GridMenu, w->WordsMenu, w->ClueMenu, w->FillMenu}) {
+        for (QAction* a : top->findChildren<QAction*>()) {
+            if (a->isSeparator() || a->menu() || a->objectName().isEmpty() || a->property("windowListItem").isValid())
+                continue;
+            ++items;
+            EXPECT_TRUE(TCWWin::HasMenuHandler(a->objectName())) << a->objectName().toStdString();
         }
     }
-    // The commands beside them are there.
-    EXPECT_TRUE(Item(coded, "Undo1")->isVisible());
-    EXPECT_TRUE(Item(coded, "DelCluesMen")->isVisible());
-    EXPECT_TRUE(Item(coded, "AddDataCluesMen")->isVisible());
-
-    // A hidden item that carries a key (none does while the remaining hidden
-    // commands have no keys) must not run from it.
-    FocusGrid(coded);
-    for (const QString& n : TCWWin::HiddenMenuItems()) {
-        QAction* a = coded->MenuItem(n);
-        if (a->shortcut().isEmpty())
-            continue;
-        QSignalSpy ran(a, &QAction::triggered);
-        QTest::keySequence(coded->Control, a->shortcut());
-        EXPECT_EQ(ran.count(), 0) << n.toStdString();
-    }
+    EXPECT_GT(items, 100);
 }
 
 // ---------------------------------------------------------------- shortcuts

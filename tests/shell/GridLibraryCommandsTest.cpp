@@ -120,7 +120,6 @@ TEST_F(GridLibraryCommandsTest, MenuShowsTheLibraryCommands)
 {
     TCWWin* w = OpenPaintedWindow(*main, kOpenRows);
     for (const char* n : {"Gridlibrary1", "UseGridLibMen", "AddGridLibMen", "AddGridPatsMen"}) {
-        EXPECT_FALSE(TCWWin::HiddenMenuItems().contains(QString::fromLatin1(n))) << n;
         EXPECT_TRUE(w->HasMenuHandler(QString::fromLatin1(n)) || QString::fromLatin1(n) == "Gridlibrary1") << n;
     }
 }

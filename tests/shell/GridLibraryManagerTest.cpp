@@ -377,9 +377,3 @@ TEST_F(GridLibraryManagerTest, NewAndCopyRefuseTakenNames)
     EXPECT_EQ(FileNames("Copia"), FileNames("Mine"));
     EXPECT_EQ(d->TreeView->currentItem()->text(0), QStringLiteral("Copia"));
 }
-
-TEST(GridLibraryManagerMenu, PuzzleWindowOpensOneManager)
-{
-    EXPECT_FALSE(TCWWin::HiddenMenuItems().contains(QStringLiteral("GridLibraries1")));
-    EXPECT_FALSE(TCWWin::HiddenMenuItems().contains(QStringLiteral("Gridlibrary1")));
-}

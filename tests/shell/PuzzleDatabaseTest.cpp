@@ -449,7 +449,6 @@ TEST_F(PuzzleDatabaseTest, TheManagerOpensOnThePuzzlesDatabaseAndItsDeletionReac
     w->TheGrid->SetDatabase(main->FullDataFilename(QStringLiteral("Mis pistas")), false);
     QAction* item = w->MenuItem("Browseclues1");
     ASSERT_NE(item, nullptr);
-    EXPECT_FALSE(TCWWin::HiddenMenuItems().contains(QStringLiteral("Browseclues1")));
     item->trigger();
     QPointer<TClueDatabaseManager> manager = TClueDatabaseManager::Instance();
     ASSERT_NE(manager, nullptr);

@@ -873,14 +873,14 @@ TEST_F(PuzzleWindowTest, NumberedSidesShowTheirLabelsAndTheCopyrightLine)
 
     // Dark pixels in the strip above the grid and in the one left of it.
     auto inkAround = [](TCWWin* w) {
-        QWidget* page = w->findChild<QWidget*>(QStringLiteral("GridPage"));
-        const QImage img = page->grab().toImage();
-        const QPoint at = w->Control->mapTo(page, QPoint(0, 0));
+        QWidget* view = w->findChild<QScrollArea*>(QStringLiteral("GridScroll"))->viewport();
+        const QImage img = view->grab().toImage();
+        const QPoint at = w->Control->mapTo(view, QPoint(0, 0));
         int ink = 0;
         for (int y = 0; y < at.y(); ++y)
-            for (int x = at.x(); x < at.x() + w->Control->width(); ++x)
+            for (int x = at.x(); x < std::min(img.width(), at.x() + w->Control->width()); ++x)
                 ink += qGray(img.pixel(x, y)) < 128;
-        for (int y = at.y(); y < at.y() + w->Control->height(); ++y)
+        for (int y = at.y(); y < std::min(img.height(), at.y() + w->Control->height()); ++y)
             for (int x = 0; x < at.x(); ++x)
                 ink += qGray(img.pixel(x, y)) < 128;
         return ink;
@@ -900,6 +900,60 @@ TEST_F(PuzzleWindowTest, NumberedSidesShowTheirLabelsAndTheCopyrightLine)
     EXPECT_GE(text.top(), grid.bottom());
     EXPECT_EQ(text.right(), grid.right());
     EXPECT_EQ(without->findChild<QLabel*>(QStringLiteral("CopyrightLabel")), nullptr);
+}
+
+// Scrolled, the column labels stay at the window's top edge and the row
+// labels at its left edge; each strip follows the grid along its own side.
+TEST_F(PuzzleWindowTest, SideLabelsStayAtTheWindowsEdgesWhenScrolled)
+{
+    const QString labelled = puzzles + "/big.qlx";
+    WriteFile(labelled, GridFileBytes(25, 25, [](TGrid& g) { g.Look().NumberedSides = true; }));
+    TMain* main = Start({labelled});
+    Settle();
+    ASSERT_EQ(main->PuzzleWindows().size(), 1);
+    TCWWin* w = main->PuzzleWindows()[0];
+    main->resize(420, 360);
+    Settle();
+    auto* scroll = w->findChild<QScrollArea*>(QStringLiteral("GridScroll"));
+    QWidget* view = scroll->viewport();
+    const int cs = w->TheGrid->Layout().CellSize;
+    ASSERT_GE(scroll->verticalScrollBar()->maximum(), 3 * cs);
+    ASSERT_GE(scroll->horizontalScrollBar()->maximum(), 3 * cs);
+    const QPoint at = w->Control->mapTo(w->findChild<QWidget*>(QStringLiteral("GridPage")), QPoint(0, 0));
+    ASSERT_GT(at.x(), 0);
+    ASSERT_GT(at.y(), 0);
+    // The strip above the grid (right of the corner) and the one left of it.
+    auto top = [&] {
+        return view->grab().toImage().copy(at.x(), 0, view->width() - at.x(), at.y());
+    };
+    auto left = [&] {
+        return view->grab().toImage().copy(0, at.y(), at.x(), view->height() - at.y());
+    };
+    auto ink = [](const QImage& img) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += qGray(img.pixel(x, y)) < 128;
+        return n;
+    };
+    const QImage top0 = top(), left0 = left();
+    ASSERT_GT(ink(top0), 20);
+    ASSERT_GT(ink(left0), 20);
+
+    // Down by three cells: the column labels have not moved, the row labels
+    // moved up with the rows and still stand in their strip.
+    scroll->verticalScrollBar()->setValue(3 * cs);
+    Settle();
+    EXPECT_EQ(top(), top0);
+    EXPECT_NE(left(), left0);
+    EXPECT_GT(ink(left()), 20);
+    // Right by three cells as well: now the row labels stay as they are.
+    const QImage leftDown = left();
+    scroll->horizontalScrollBar()->setValue(3 * cs);
+    Settle();
+    EXPECT_EQ(left(), leftDown);
+    EXPECT_NE(top(), top0);
+    EXPECT_GT(ink(top()), 20);
 }
 
 TEST_F(PuzzleWindowTest, AHintSwitchedOffStaysOffAfterARestart)

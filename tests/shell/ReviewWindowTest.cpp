@@ -91,7 +91,6 @@ TEST_F(ReviewWindowTest, MenuItemAndToolButtonOpenTheWindowOnThePuzzle)
     w->TheGrid->GetSq(1, 1)->GetMakeClue(true)->TextClue = QStringLiteral("Felino");
     QAction* item = w->MenuItem("ReviewCluesMenu");
     ASSERT_NE(item, nullptr);
-    EXPECT_FALSE(TCWWin::HiddenMenuItems().contains(QStringLiteral("ReviewCluesMenu")));
     EXPECT_EQ(item->shortcut(), QKeySequence(QStringLiteral("Ctrl+R")));
     item->trigger();
     QPointer<TReviewDi> r = ReviewWindow();
@@ -328,7 +327,6 @@ TEST_F(ReviewWindowTest, CluePropertiesFromTheClueMenu)
     TCWWin* w = Window({"CAT", "###", "DOG"});
     QAction* item = w->MenuItem("ClueFontMenu");
     ASSERT_NE(item, nullptr);
-    EXPECT_FALSE(TCWWin::HiddenMenuItems().contains(QStringLiteral("ClueFontMenu")));
     QString secondButton;
     SetModalResponder([&](QDialog& d) {
         auto& p = dynamic_cast<TCluePropDi&>(d);

@@ -39,8 +39,6 @@ TEST(StatisticsWindow, MenuItemsOpenItAtTheirPageAndEditsRefreshIt)
 
     QAction* item = w->MenuItem(QStringLiteral("WdStatMen"));
     ASSERT_NE(item, nullptr);
-    EXPECT_FALSE(TCWWin::HiddenMenuItems().contains(QStringLiteral("WdStatMen")));
-    EXPECT_FALSE(TCWWin::HiddenMenuItems().contains(QStringLiteral("CheckAccidMen")));
     EXPECT_EQ(item->shortcut(), QKeySequence(QStringLiteral("Shift+Ctrl+T")));
     item->trigger();
     TStatDi* d = main.StatDialog();

@@ -16,6 +16,7 @@
 #include "clues/ClueDatabase.h"
 #include "clues/ui/ClueDatabaseManager.h"
 #include "clues/ui/ClueEdit.h"
+#include "clues/ui/QXRichEdit.h"
 #include "fill/AutoFill.h"
 #include "grid/History.h"
 #include "grid/ui/GridControl.h"
@@ -37,6 +38,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QToolBar>
 #include <QKeySequence>
 
@@ -574,6 +577,156 @@ TEST_F(WindowChecksTest, HelpWithoutABrowserShowsTheAddress)
     QTest::keyClick(w->Control, Qt::Key_F1);
     ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
     EXPECT_TRUE(MsgBoxes().Asked()[0].text.contains(kAddress));
+}
+
+// The addresses the program hands to the browser while the object lives.
+struct CapturedUrls {
+    CapturedUrls()
+        : previous(SetUrlOpener([this](const QUrl& u) {
+            opened.push_back(u.toString());
+            return true;
+        }))
+    {
+    }
+    ~CapturedUrls() { SetUrlOpener(previous); }
+    std::vector<QString> opened;
+    UrlOpener previous;
+};
+
+// Every window with a help topic opens it on F1 and on its "Ayuda" button,
+// a modal one as well while it blocks the main window.
+TEST_F(WindowChecksTest, EveryWindowOpensItsHelpTopicOnF1AndItsHelpButton)
+{
+    CapturedUrls urls;
+    std::vector<QString>& opened = urls.opened;
+    struct THelpRow {
+        const char* command;
+        const char* window; // the object name of the window that shows
+        int context;
+        bool modal;
+        bool button; // the window has an "Ayuda" button
+    };
+    const THelpRow rows[] = {
+        {"FindWord1", "WordFindDiQX", 14, false, false},  {"Anagram1", "AnagDi", 10, false, false},
+        {"NotepadMen", "NotepadDi", 7000, false, false},  {"GridLibraries1", "GridLibraryDi", 9002, false, false},
+        {"EditClueMenu", "EditDi", 28, true, false},      {"LinkMenu", "LinkWordsDi", 29, true, true},
+        {"ListUsageMenu", "ListUsageDi", 44, true, true}, {"Squareproperties1", "PropertyBox", 116, true, false},
+        {"Preferences1", "PrefDi", 120, true, true},      {"FillGridMenu", "AutoFillDi", 110, true, false},
+    };
+    auto topic = [](int context) {
+        return QStringLiteral("tema=%1").arg(context);
+    };
+    // F1 on the window's focused control (the window itself when none has
+    // the focus), then a click on its help button.
+    auto check = [&](QWidget* window, const THelpRow& row) {
+        opened.clear();
+        QWidget* at = window->focusWidget() ? window->focusWidget() : window;
+        QTest::keyClick(at, Qt::Key_F1);
+        ASSERT_EQ(opened.size(), 1u) << row.window << ": F1 opened nothing";
+        EXPECT_TRUE(opened.back().endsWith(topic(row.context))) << row.window << ": " << opened.back().toStdString();
+        auto* help = window->findChild<QPushButton*>(QStringLiteral("HelpBtn"));
+        EXPECT_EQ(help != nullptr, row.button) << row.window;
+        if (help) {
+            opened.clear();
+            help->click();
+            ASSERT_EQ(opened.size(), 1u) << row.window << ": the help button opened nothing";
+            EXPECT_TRUE(opened.back().endsWith(topic(row.context))) << opened.back().toStdString();
+        }
+    };
+    const THelpRow* current = nullptr;
+    bool seen = false;
+    ModalAnswers answer([&](QDialog& d) {
+        if (current && d.objectName() == QLatin1String(current->window)) {
+            seen = true;
+            // As exec() shows it: modal, active, the main window blocked.
+            d.hide();
+            d.setWindowModality(Qt::ApplicationModal);
+            d.show();
+            d.activateWindow();
+            QApplication::setActiveWindow(&d);
+            QApplication::processEvents();
+            EXPECT_EQ(QApplication::activeModalWidget(), &d);
+            check(&d, *current);
+        }
+        // A one-time hint on the way is passed with OK.
+        return d.objectName() == QLatin1String("HintForm") ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+    for (const THelpRow& row : rows) {
+        SCOPED_TRACE(row.window);
+        main->activateWindow();
+        w->Control->setFocus();
+        QApplication::processEvents();
+        if (row.modal) {
+            current = &row;
+            seen = false;
+            Open(row.command);
+            EXPECT_TRUE(seen) << row.window << " did not open";
+            current = nullptr;
+            continue;
+        }
+        QWidget* window = Open(row.command);
+        ASSERT_NE(window, nullptr) << row.window << " did not open";
+        EXPECT_EQ(window->objectName(), QLatin1String(row.window));
+        check(window, row);
+        window->close();
+        QApplication::processEvents();
+    }
+}
+
+// A web address typed into the notepad shows as a link, and a click on it
+// opens the browser; the notes keep the text as typed.
+TEST_F(WindowChecksTest, TheNotepadsWebAddressesAreLinksThatOpenTheBrowser)
+{
+    CapturedUrls urls;
+    std::vector<QString>& opened = urls.opened;
+    QWidget* notepad = Open("NotepadMen");
+    ASSERT_NE(notepad, nullptr);
+    auto* memo = notepad->findChild<TQXRichEdit*>(QStringLiteral("Memo"));
+    ASSERT_NE(memo, nullptr);
+    memo->setFocus();
+    QTest::keyClicks(memo, QStringLiteral("Visite www.ejemplo.com/pistas, o https://quorlex.com hoy"));
+    QApplication::processEvents();
+    const QString text = memo->toPlainText();
+    struct TLink {
+        QString address;
+        QString opens;
+    };
+    for (const TLink& link :
+         {TLink{QStringLiteral("www.ejemplo.com/pistas"), QStringLiteral("https://www.ejemplo.com/pistas")},
+          TLink{QStringLiteral("https://quorlex.com"), QStringLiteral("https://quorlex.com")}}) {
+        SCOPED_TRACE(link.address.toStdString());
+        const int start = int(text.indexOf(link.address));
+        ASSERT_GE(start, 0);
+        // Shown underlined in the link colour, the comma after it not.
+        const QTextBlock block = memo->document()->findBlock(start);
+        bool underlined = false;
+        for (const QTextLayout::FormatRange& r : block.layout()->formats())
+            if (r.start == start - block.position() && r.length == link.address.size() && r.format.fontUnderline())
+                underlined = true;
+        EXPECT_TRUE(underlined);
+        EXPECT_EQ(memo->UrlAt(start + 3), link.address);
+        // A click in its middle opens it.
+        QTextCursor c(memo->document());
+        c.setPosition(start + int(link.address.size()) / 2);
+        const QPoint at = memo->cursorRect(c).center() + QPoint(2, 0);
+        opened.clear();
+        QTest::mouseClick(memo->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened.front(), link.opens);
+    }
+    // A click on plain text opens nothing.
+    QTextCursor c(memo->document());
+    c.setPosition(2);
+    opened.clear();
+    QTest::mouseClick(memo->viewport(), Qt::LeftButton, Qt::NoModifier, memo->cursorRect(c).center());
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(memo->UrlAt(2).isEmpty());
+    // The stored notes hold no link format: no underline in them.
+    notepad->close();
+    QApplication::processEvents();
+    const QString notes = w->TheGrid->Texts().NotepadText;
+    EXPECT_TRUE(notes.contains(QStringLiteral("www.ejemplo.com/pistas"))) << notes.toStdString();
+    EXPECT_FALSE(notes.contains(QStringLiteral("\\ul"))) << notes.toStdString();
 }
 
 // "Deshacer" shows Ctrl+Z, keeps Alt+Backspace, and Ctrl+Z undoes in the

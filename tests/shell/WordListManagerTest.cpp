@@ -29,7 +29,6 @@ using namespace qlx::test;
 
 TEST(WordListManager, TheWordsMenuOpensItAndItsEditsAreSavedOnClosing)
 {
-    EXPECT_FALSE(TCWWin::HiddenMenuItems().contains(QStringLiteral("WordListManager1")));
     MsgBoxes().Clear();
     TMain main;
     const QString dir = TempDir();

@@ -104,7 +104,6 @@ protected:
 TEST_F(WordSearchWindow, MenuCommandsAreOffered)
 {
     for (const char* name : {"WordSearchMen", "KeywordMen", "HiddenMen"}) {
-        EXPECT_FALSE(TCWWin::HiddenMenuItems().contains(QString::fromLatin1(name))) << name;
         EXPECT_NE(w->findChild<QAction*>(QString::fromLatin1(name)), nullptr) << name;
     }
 }

@@ -1,4 +1,5 @@
 #include "wordlists/ui/AnagDi.h"
+#include "base/ui/HelpTopics.h"
 #include "base/ui/Controls.h"
 
 #include "base/ui/WindowProcs.h"
@@ -33,6 +34,7 @@ TAnagDi::TAnagDi(IWordToolsHost& host, QWidget* parent)
     , m_host(host)
 {
     setObjectName(QStringLiteral("AnagDi"));
+    SetHelpContext(this, 10);
     setWindowTitle(QStringLiteral("Encontrar anagramas"));
     auto* root = new QVBoxLayout(this);
 

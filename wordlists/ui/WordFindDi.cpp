@@ -1,4 +1,5 @@
 #include "wordlists/ui/WordFindDi.h"
+#include "base/ui/HelpTopics.h"
 #include "base/ui/WindowProcs.h"
 #include "wordlists/ui/FoundWordsView.h"
 
@@ -51,6 +52,7 @@ TWordFindDiQX::TWordFindDiQX(IWordToolsHost& host, QWidget* parent)
     , m_host(host)
 {
     setObjectName(QStringLiteral("WordFindDiQX"));
+    SetHelpContext(this, 14);
     setWindowTitle(QStringLiteral("Encontrar Palabra"));
     Vowels = host.Vowels();
     KillList.Sorted = true;
