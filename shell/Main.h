@@ -265,6 +265,8 @@ public:
     void UpdateWindowList();
     // Enables the File menu's puzzle commands for the active puzzle window.
     void UpdateFileCommands();
+    // "Estadísticas..." is offered for this window.
+    static bool StatisticsOffered(const TCWWin* w);
     QMenu* FileMenu = nullptr;
     QMenu* WindowMenu1 = nullptr;
 

@@ -3,6 +3,7 @@
 
 #include "shell/Main.h"
 
+#include "fill/FillThread.h"
 #include "grid/Grid.h"
 #include "shell/CWWin.h"
 #include "platform/MsgBox.h"
@@ -52,6 +53,11 @@ void TMain::CreateMenus()
     connect(AddItem(FileMenu, "Information1", QStringLiteral("Información...")), &QAction::triggered, this, [this] {
         if (TCWWin* w = ActiveCWWin())
             w->ShowInfo();
+    });
+    // The statistics of the puzzle, or of the fill on show.
+    connect(AddItem(FileMenu, "Statistics1", QStringLiteral("Estadísticas...")), &QAction::triggered, this, [this] {
+        if (TCWWin* w = ActiveCWWin(); w && StatisticsOffered(w))
+            w->TheGrid->ShowStats(0);
     });
     CreateCopyMenu(FileMenu);
     CreateExportMenu(FileMenu);
@@ -294,6 +300,21 @@ void TMain::UpdateWindowList()
     }
 }
 
+// A puzzle's statistics are offered while it is edited, and for the fill
+// on show: one that waits for the user, or a vocabulary fill that has found
+// one; a sudoku has none.
+bool TMain::StatisticsOffered(const TCWWin* w)
+{
+    if (!w || !w->TheGrid || w->TheGrid->IsSudoku())
+        return false;
+    switch (w->FillerState) {
+    case TFillState::NoFill:
+    case TFillState::FillQuery: return true;
+    case TFillState::Filling: return w->Filler && w->Filler->Vocab && w->Filler->FillShowingNum > 0;
+    }
+    return false;
+}
+
 void TMain::FileMenuClick()
 {
     SetRecentMenuItems();
@@ -310,6 +331,10 @@ void TMain::UpdateFileCommands()
                              "Information1", "Print1", "Headers1"}) {
         if (QAction* a = FileMenu->findChild<QAction*>(QLatin1String(name), Qt::FindDirectChildrenOnly))
             a->setEnabled(enable);
+    }
+    if (QAction* a = FileMenu->findChild<QAction*>(QStringLiteral("Statistics1"), Qt::FindDirectChildrenOnly)) {
+        a->setVisible(StatisticsOffered(active));
+        a->setEnabled(a->isVisible());
     }
     if (QAction* a = FileMenu->findChild<QAction*>(QStringLiteral("WordPrintMen"), Qt::FindDirectChildrenOnly)) {
         const TGrid* g = enable ? active->TheGrid : nullptr;

@@ -84,8 +84,9 @@ void TMain::CreateToolButtons(QToolBar* bar)
     QAction* fillItem = popup->addAction(QStringLiteral("AutoRellenado"));
     fillItem->setObjectName(QStringLiteral("AutoFillPopupFill"));
     connect(fillItem, &QAction::triggered, this, [this] { DoAutoFill(false); });
-    QAction* settings = popup->addAction(QStringLiteral("Rellenar grilla..."));
-    settings->setObjectName(QStringLiteral("AutoFillPopupSettings"));
+    // The grid's fill settings: the fill dialog, then the fill.
+    QAction* settings = popup->addAction(QStringLiteral("Configuraciones de relleno de la grilla..."));
+    settings->setObjectName(QStringLiteral("FillGrid1"));
     connect(settings, &QAction::triggered, this, [this] { DoAutoFill(true); });
     autoFill->setMenu(popup);
     if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(autoFill)))

@@ -18,6 +18,7 @@
 #include "clues/ui/ClueEdit.h"
 #include "clues/ui/QXRichEdit.h"
 #include "fill/AutoFill.h"
+#include "fill/ui/StatDi.h"
 #include "grid/History.h"
 #include "grid/ui/GridControl.h"
 #include "shell/ClueEditorHost.h"
@@ -727,6 +728,56 @@ TEST_F(WindowChecksTest, TheNotepadsWebAddressesAreLinksThatOpenTheBrowser)
     const QString notes = w->TheGrid->Texts().NotepadText;
     EXPECT_TRUE(notes.contains(QStringLiteral("www.ejemplo.com/pistas"))) << notes.toStdString();
     EXPECT_FALSE(notes.contains(QStringLiteral("\\ul"))) << notes.toStdString();
+}
+
+// "Archivo > Estadísticas..." opens the puzzle's statistics while it is
+// edited and the statistics of a fill on show; it is not offered while a
+// grid fill searches, nor for a sudoku.
+TEST_F(WindowChecksTest, TheFileMenuOpensTheStatisticsAlsoOfAShownFill)
+{
+    MakeList(main->S.ListDir + QStringLiteral("/Prueba.lst"), kCharsetUTF8,
+             {{"NOR", 50}, {"TEN", 50}, {"NAT", 50}, {"RAN", 50}, {"CAT", 50}, {"TAR", 50}, {"CAR", 50}, {"RAT", 50}});
+    OpenFillWindow(*main, main->S.ListDir, 3, 3);
+    ModalAnswers reject([](QDialog& d) {
+        ADD_FAILURE() << "the fill opened " << d.windowTitle().toStdString();
+        return int(QDialog::Rejected);
+    });
+    auto* file = main->findChild<QMenu*>(QStringLiteral("FileMenu"));
+    ASSERT_NE(file, nullptr);
+    auto item = [&] {
+        main->FileMenuClick();
+        return file->findChild<QAction*>(QStringLiteral("Statistics1"));
+    };
+    TCWWin* fw = OpenPaintedWindow(*main, {"...", ".#.", "..."});
+    fw->TheGrid->Fill().FillSettings.BaseList = QStringLiteral("Prueba");
+    ASSERT_NE(item(), nullptr);
+    EXPECT_EQ(item()->text(), QStringLiteral("Estadísticas..."));
+    EXPECT_TRUE(item()->isVisible() && item()->isEnabled());
+
+    fw->MenuItem(QStringLiteral("AutoFillMenu"))->trigger();
+    PumpOrDie([&] { return fw->FillerState == TFillState::FillQuery; }, "the fill's first offer");
+    ASSERT_TRUE(item()->isVisible());
+    ASSERT_TRUE(item()->isEnabled());
+    item()->trigger();
+    TStatDi* d = main->StatDialog();
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(d->AGrid(), fw->TheGrid);
+    EXPECT_EQ(d->PageControl1->currentIndex(), TStatDi::GeneralPage);
+    d->close();
+
+    // While a grid fill searches nothing is offered.
+    fw->FillerState = TFillState::Filling;
+    EXPECT_FALSE(item()->isVisible());
+    fw->FillerState = TFillState::FillQuery;
+    main->FillPanel->findChild<QAction*>(QStringLiteral("CancelButton"))->trigger();
+    PumpOrDie([&] { return fw->FillerState == TFillState::NoFill && !fw->Filler; }, "the fill's end");
+
+    TCWWin* sudoku = OpenPaintedWindow(*main, {"...", "...", "..."});
+    sudoku->TheGrid->SetSudoku();
+    main->MdiArea()->setActiveSubWindow(sudoku);
+    EXPECT_FALSE(item()->isVisible());
+    sudoku->TheGrid->SetHasChanged(false);
 }
 
 // "Deshacer" shows Ctrl+Z, keeps Alt+Backspace, and Ctrl+Z undoes in the
