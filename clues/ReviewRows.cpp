@@ -41,6 +41,10 @@ int LargestClueNumber(const TGrid& grid)
 std::vector<TReviewPass> ReviewPasses(TGrid& grid)
 {
     std::vector<TReviewPass> passes;
+    // A word search's words are marked in the grid and a sudoku has none:
+    // neither has a clue to write, so their slots are no rows.
+    if (grid.IsWordSearch() || grid.IsSudoku())
+        return passes;
     const TClueNumbering numbering = grid.ClueSettings().ClueProps.ClueNumbering;
     if (numbering == TClueNumbering::ClByLetter || numbering == TClueNumbering::ClNumberless) {
         TReviewPass pass;

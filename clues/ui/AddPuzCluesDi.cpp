@@ -536,7 +536,7 @@ void TAddPuzCluesDi::RestoreGridDatabase()
     m_borrowed = nullptr;
 }
 
-int MergeChosenClues(TClueDatabase& db, TClueDataList& records, const TAddPuzCluesChoice& choice)
+int MergeChosenClues(TClueDatabase& db, TClueDataList& records, const TAddPuzCluesChoice& choice, int* added)
 {
     const TClueMergeResult r = db.MergeClues(records, choice.Action, choice.IgnoreCites, choice.SetFieldname,
                                              choice.FieldValue, choice.MatchFieldName, choice.MatchFieldValue);
@@ -546,6 +546,8 @@ int MergeChosenClues(TClueDatabase& db, TClueDataList& records, const TAddPuzClu
                    .arg(kMaxClueKeyLength)
                    .arg(r.LongWords.mid(0, 10).join(QStringLiteral(", "))),
                kCaption, MB_OK | MB_ICONWARNING);
+    if (added)
+        *added = r.Added;
     return int(records.size()) - int(r.LongWords.size());
 }
 
@@ -586,8 +588,9 @@ bool AddPuzzleCluesToDatabase(QWidget* owner, const TAddPuzCluesServices& servic
                   MB_OK | MB_ICONERROR);
         return false;
     }
+    int added = 0;
     try {
-        MergeChosenClues(*d.Database, records, choice);
+        MergeChosenClues(*d.Database, records, choice, &added);
     } catch (const EAbort&) {
         d.RestoreGridDatabase();
         return false;
@@ -603,6 +606,11 @@ bool AddPuzzleCluesToDatabase(QWidget* owner, const TAddPuzCluesServices& servic
                 clue->Citation = choice.CitationValue;
         grid.SetHasChanged(true);
     }
+    // Clues the database held already are not counted.
+    const QString told = added == 0 ? QStringLiteral("Ninguna pista nueva: la base de datos ya tenía todas.")
+        : added == 1                ? QStringLiteral("1 pista agregada a la base de datos.")
+                                    : QStringLiteral("%1 pistas agregadas a la base de datos.").arg(added);
+    MsgBoxWnd(owner, told, kCaption, MB_OK | MB_ICONINFORMATION);
     return true;
 }
 

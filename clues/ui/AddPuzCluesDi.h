@@ -149,6 +149,6 @@ private:
 bool AddPuzzleCluesToDatabase(QWidget* owner, const TAddPuzCluesServices& services, TGrid& grid);
 
 // Merges records with the dialog's choices; reports skipped long answers.
-int MergeChosenClues(TClueDatabase& db, TClueDataList& records, const TAddPuzCluesChoice& choice);
+int MergeChosenClues(TClueDatabase& db, TClueDataList& records, const TAddPuzCluesChoice& choice, int* added = nullptr);
 
 } // namespace qlx

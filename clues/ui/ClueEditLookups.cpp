@@ -8,6 +8,7 @@
 #include "base/CheckedFile.h"
 #include "base/Exceptions.h"
 #include "base/GeneralProcs.h"
+#include "base/Language.h"
 #include "base/ui/ModalDialogs.h"
 #include "clues/ClueData.h"
 #include "clues/ClueDatabase.h"
@@ -263,6 +264,26 @@ void TEditDi::FillDatabaseNames()
             DatName->addItem(m_host->DatabaseDisplayName(name), name);
     }
     const TClueDatabase* db = GridClueDatabase(FGrid);
+    if (!db && FGrid) {
+        // A puzzle that names no database looks its answers up in the
+        // default one, when it exists; choosing it for the look-ups is not
+        // an edit of the puzzle.
+        const int def = DatName->findText(LanguageSettings().DefaultName, Qt::MatchFixedString);
+        if (def >= 0) {
+            const bool changed = FGrid->HasChanged();
+            try {
+                FGrid->SetDatabase(DatName->itemData(def).toString(), false);
+            } catch (const SimpleMessageException&) {
+            }
+            if (!changed && FGrid->HasChanged())
+                FGrid->SetHasChanged(false);
+            db = GridClueDatabase(FGrid);
+            if (db) {
+                DatLookup->setText(TheLight->text().trimmed());
+                LookupDatabase(DatLookup->text());
+            }
+        }
+    }
     if (!db) {
         DatName->setCurrentIndex(-1);
         return;

@@ -97,8 +97,18 @@ TClueGridFrame::TClueGridFrame(QWidget* parent)
     DBGrid->setItemDelegateForColumn(4, new TClueDateDelegate(DBGrid));
     DBGrid->installEventFilter(this);
     DBGrid->viewport()->installEventFilter(this);
+    // An answer without stored clues hides the grid, not its room: the empty
+    // area still offers the menu, so the first clue of an answer can be added.
+    QSizePolicy keep = DBGrid->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    DBGrid->setSizePolicy(keep);
     DBGrid->hide();
     l->addWidget(DBGrid);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        if (FDatabase)
+            DataMen->popup(mapToGlobal(p));
+    });
 
     DataMen = new QMenu(this);
     DataMen->setObjectName(QStringLiteral("DataMen"));

@@ -320,6 +320,12 @@ protected:
         p.translate(0, -off);
         const int sh = o.LineHeight();
         const QColor text = palette().color(QPalette::Text);
+        if (!o.Note().isEmpty()) {
+            p.setFont(o.RowFont());
+            p.setPen(text);
+            p.drawText(QRect(4, 4, std::max(1, viewport()->width() - 8), viewport()->height()),
+                       Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, o.Note());
+        }
         for (bool across : {true, false})
             if (const int top = o.HeadingTop(across); top >= 0 && top < area.bottom() && top + sh > area.top()) {
                 p.setFont(o.HeadingFont());
@@ -712,6 +718,10 @@ void TReviewDi::Rebuild()
         m_acrossText = p.AcrossText;
         m_downText = p.DownText;
         m_nowPos = MM100ToPixels(2 * p.BetweenSpace) + m_startHeight;
+        m_note = g.IsWordSearch()
+            ? QStringLiteral("Una sopa de letras no tiene pistas que escribir: sus palabras se marcan en la grilla.")
+            : g.IsSudoku() ? QStringLiteral("Un sudoku no tiene pistas que escribir.")
+                           : QString();
         const std::vector<TReviewPass> passes = ReviewPasses(g);
         for (const TReviewPass& pass : passes) {
             if (!pass.Headed && passes.size() == 1) {

@@ -229,6 +229,9 @@ public:
     QTimer* UpdateTimer() const { return m_timer; }
     IReviewHost* Host() const { return m_host; }
     int LineHeight() const { return m_startHeight; }
+    // What the window says in place of rows for a puzzle without written
+    // clues; empty otherwise.
+    const QString& Note() const { return m_note; }
 
     // Layout read by the view.
     int LeftPos() const { return m_leftPos; }
@@ -304,6 +307,7 @@ private:
     QFont m_tagFont;
     bool m_headCentred = false;
     QString m_acrossText;
+    QString m_note;
     QString m_downText;
     int m_acrossTop = -1;
     int m_downTop = -1;

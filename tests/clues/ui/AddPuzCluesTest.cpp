@@ -213,6 +213,30 @@ TEST_F(AddCluesFixture, GridWithoutDatabaseKeepsTheChosenOne)
     EXPECT_TRUE(statusLine.isEmpty());
 }
 
+// The command tells how many clues it stored; clues the database holds
+// already are not counted again.
+TEST_F(AddCluesFixture, TheCountOfStoredCluesIsTold)
+{
+    const QStringList expected = {QStringLiteral("2 pistas agregadas a la base de datos."),
+                                  QStringLiteral("Ninguna pista nueva: la base de datos ya tenía todas.")};
+    for (const QString& text : expected) {
+        SCOPED_TRACE(text.toStdString());
+        MsgBoxes().Clear();
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<TAddPuzCluesDi*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            if (!d->Database)
+                d->Button1Click();
+            d->ActionButtons[cmaUpdateDate]->click();
+            d->OKBtn->click();
+        });
+        EXPECT_TRUE(AddPuzzleCluesToDatabase(nullptr, services, *grid));
+        ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
+        EXPECT_EQ(MsgBoxes().Asked()[0].text, text);
+        EXPECT_EQ(MsgBoxes().Asked()[0].caption, "Base De Datos De Pista");
+    }
+}
+
 TEST_F(AddCluesFixture, PuzzleWithoutCluesSaysSo)
 {
     TGrid empty(1, 3, &host);

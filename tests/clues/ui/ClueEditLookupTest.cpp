@@ -19,6 +19,8 @@
 #include "wordlists/DictLookup.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -257,6 +259,72 @@ TEST_F(ClueEditDatabase, TheClueOnScreenIsAddedToTheDatabase)
     EXPECT_EQ(Count(QStringLiteral("Clue='<i>Donde</i> se vive' and Citation='Dicc.' and Date is null")), 1);
     EXPECT_EQ(ed.DatNum->text(), QStringLiteral("2 pistas en la base de datos"));
     g->ClueSettings().Database = nullptr;
+}
+
+// An empty database hides the clue grid but not its menu: a right click on
+// the panel offers "Agregar pista actual...", which stores the first clue.
+TEST_F(ClueEditDatabase, TheFirstClueOfAnEmptyDatabaseCanBeAdded)
+{
+    auto g = LookupGrid();
+    g->ClueSettings().Database = db.get();
+    TLookupHost host;
+    TEditDi ed(nullptr, &host);
+    OpenAcross(ed, *g);
+    ed.show();
+    EXPECT_EQ(ed.DatNum->text(), QStringLiteral("Ninguna pista en base de datos"));
+    ed.ClueText->SetMarkupText(QStringLiteral("Donde se vive"));
+    QWidget* panel = ed.ClueFrame;
+    ASSERT_TRUE(panel->isVisible());
+    ASSERT_GT(panel->height(), 0);
+    const QPoint at = panel->rect().center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, panel->mapToGlobal(at));
+    QApplication::sendEvent(panel, &click);
+    QMenu* menu = ed.ClueFrame->DataMen;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000));
+    QAction* add = ed.ClueFrame->AddCurrentMen;
+    EXPECT_TRUE(add->isVisible());
+    ASSERT_TRUE(add->isEnabled());
+    menu->hide();
+    const TModalResponder previous = SetModalResponder([&](QDialog& d) {
+        auto& e = dynamic_cast<TEditDataClue&>(d);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return e.OKBut->isEnabled(); }, 2000));
+        e.OKBut->click();
+        return d.result();
+    });
+    add->trigger();
+    SetModalResponder(previous);
+    EXPECT_EQ(Count(QStringLiteral("Word='casa' and Clue='Donde se vive'")), 1);
+    EXPECT_EQ(ed.DatNum->text(), QStringLiteral("1 pista en base de datos"));
+    EXPECT_FALSE(ed.ClueFrame->DBGrid->isHidden());
+    ed.hide();
+    g->ClueSettings().Database = nullptr;
+}
+
+// A puzzle that names no database opens the panel on the default one,
+// without marking the puzzle changed.
+TEST_F(ClueEditDatabase, ThePanelOpensOnTheDefaultDatabase)
+{
+    {
+        const std::unique_ptr<TClueDatabase> def = Make(QStringLiteral("Default"));
+        Add(*def, {{"casa", "Morada"}});
+    }
+    TDbFileHost files;
+    files.dir = dir;
+    auto g = LookupGrid();
+    g->SetFileHost(&files);
+    g->SetHasChanged(false);
+    TDbNamesHost host;
+    host.files = {File(QStringLiteral("Default")), File(QStringLiteral("main"))};
+    TEditDi ed(nullptr, &host);
+    OpenAcross(ed, *g);
+    ed.show();
+    QApplication::processEvents();
+    EXPECT_EQ(ed.DatName->currentText(), QStringLiteral("Default"));
+    ASSERT_NE(g->ClueSettings().Database, nullptr);
+    EXPECT_EQ(QFileInfo(g->ClueSettings().Database->GetFName()).completeBaseName(), QStringLiteral("Default"));
+    EXPECT_FALSE(g->HasChanged());
+    EXPECT_TRUE(ed.DatLookup->isEnabled());
+    ed.hide();
 }
 
 TEST(ClueEditLookups, WithoutADatabaseThePanelIsOff)

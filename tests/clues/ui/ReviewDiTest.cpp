@@ -152,6 +152,31 @@ TEST_F(ReviewDiTest, NoCompleteWordLeavesTheCommandsDisabled)
     CloseReview(w);
 }
 
+// A word search and a sudoku have no clues to write: the window lists no
+// slot as a crossword answer, says why, and Escape closes it.
+TEST_F(ReviewDiTest, PuzzlesWithoutWrittenCluesShowNoRows)
+{
+    for (bool wordSearch : {true, false}) {
+        SCOPED_TRACE(wordSearch ? "word search" : "sudoku");
+        auto g = ReviewDiGrid({"TXTD", "IKFY", "ADAB", "CDEF"});
+        if (wordSearch)
+            g->SetWordSearch();
+        else
+            g->SetSudoku();
+        QPointer<TReviewDi> w = OpenReview(*g);
+        EXPECT_EQ(w->RowCount(), 0);
+        EXPECT_LT(w->HeadingTop(true), 0);
+        EXPECT_LT(w->HeadingTop(false), 0);
+        EXPECT_FALSE(w->Note().isEmpty());
+        EXPECT_FALSE(w->HasEnabled());
+        w->show();
+        w->activateWindow();
+        QTest::keyClick(w.data(), Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull() || !w->isVisible(); }, 2000));
+        CloseReview(w);
+    }
+}
+
 TEST_F(ReviewDiTest, AnswerDifferingFromTheGridIsRed)
 {
     auto g = ReviewDiGrid({"MUDBATH", "#######"});
