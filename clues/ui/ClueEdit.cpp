@@ -198,6 +198,8 @@ void TEditDi::BuildWindow()
     optionsMenu->addAction(AddCommand(nullptr, QStringLiteral("InsertCharacter1"),
                                       QStringLiteral("Insertar carácter..."), QKeySequence(Qt::CTRL | Qt::Key_S),
                                       &TEditDi::InsertCharacter1Click));
+    m_charMapAct = AddCommand(nullptr, QStringLiteral("Charactermap1"), QStringLiteral("Mapa De Caracteres..."),
+                              QKeySequence(Qt::CTRL | Qt::Key_M), &TEditDi::Charactermap1Click);
     QAction* generate = optionsMenu->addAction(QStringLiteral("Generar pistas..."));
     generate->setObjectName(QStringLiteral("Generateclues1"));
     connect(generate, &QAction::triggered, this, [this] { Guarded([this] { GenerateClues(); }); });
@@ -210,17 +212,21 @@ void TEditDi::BuildWindow()
         const char* name;
         ushort code;
         QKeySequence key;
+        const char* caption;
     } symbols[] = {
-        {"Emdash1", 0x97, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Minus)},
-        {"Endash1", 0x96, QKeySequence(Qt::CTRL | Qt::Key_Minus)},
-        {"Ellipsis1", 0x85, QKeySequence(Qt::CTRL | Qt::Key_Period)},
-        {"Leftquote1", 0x91, QKeySequence(Qt::CTRL | Qt::Key_QuoteLeft)},
-        {"Rightquote1", 0x92, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_QuoteLeft)},
-        {"Doubleleftquote1", 0x93, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)},
-        {"Doublerightquote1", 0x94, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R)},
+        {"Emdash1", 0x97, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Minus), "Raya"},
+        {"Endash1", 0x96, QKeySequence(Qt::CTRL | Qt::Key_Minus), "Guion medio"},
+        {"Ellipsis1", 0x85, QKeySequence(Qt::CTRL | Qt::Key_Period), "Puntos suspensivos"},
+        {"Leftquote1", 0x91, QKeySequence(Qt::CTRL | Qt::Key_QuoteLeft), "Comillas simples de apertura"},
+        {"Rightquote1", 0x92, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_QuoteLeft), "Comillas simples de cierre"},
+        {"Doubleleftquote1", 0x93, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), "Comillas dobles de apertura"},
+        {"Doublerightquote1", 0x94, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), "Comillas dobles de cierre"},
     };
     for (const auto& s : symbols) {
-        auto* a = new QAction(this);
+        // The menu shows the symbol after its name.
+        auto* a = new QAction(
+            QString::fromUtf8(s.caption) + QStringLiteral("  ") + CharsetCharToWide(uint8_t(s.code), 0), this);
+        m_symbolActs.push_back(a);
         a->setObjectName(QString::fromLatin1(s.name));
         a->setShortcut(s.key);
         const ushort code = s.code;
@@ -253,6 +259,16 @@ void TEditDi::BuildWindow()
     ClueText->setMinimumHeight(60);
     ClueText->installEventFilter(this);
     connect(ClueText, &QTextEdit::textChanged, this, [this] { UpdateCharCount(); });
+    // The clue text's own shortcut menu (mouse and Menu key alike), not the
+    // toolkit's editing menu, whose undo item would name a key that here
+    // capitalises a word.
+    ClueText->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ClueText, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        Guarded([&] {
+            std::unique_ptr<QMenu> menu = ClueTextMenu();
+            menu->exec(ClueText->viewport()->mapToGlobal(at));
+        });
+    });
 
     CiteText = new QComboBox;
     CiteText->setObjectName(QStringLiteral("CiteText"));
@@ -1144,6 +1160,110 @@ void TEditDi::PastePlainClick()
         InsertText(data->text());
 }
 
+void TEditDi::Paste1Click()
+{
+    const int at = ClueText->textCursor().selectionStart();
+    ClueText->paste();
+    // A clue pasted at its start begins with a capital.
+    if (at == 0 && !ClueText->Text().isEmpty()) {
+        const QChar first = ClueText->Text().at(0);
+        const QString upper = UserUpperCase(QString(first));
+        if (upper != QString(first)) {
+            const int keep = ClueText->textCursor().position();
+            QTextCursor edit(ClueText->document());
+            edit.setPosition(0);
+            edit.setPosition(1, QTextCursor::KeepAnchor);
+            edit.insertText(upper, edit.charFormat());
+            QTextCursor c = ClueText->textCursor();
+            c.setPosition(keep);
+            ClueText->setTextCursor(c);
+        }
+    }
+}
+
+void TEditDi::Charactermap1Click()
+{
+    // The desktop's character map: brought forward when it runs, else
+    // started; this program's own map serves when the desktop has none.
+    IDictLookupPort& port = m_host->DictPort();
+    for (const char* title : {"Mapa De Caracteres", "Mapa de caracteres", "Character Map", "Caracteres"}) {
+        if (const IDictLookupPort::TWindow w = port.FindWindow(QString::fromUtf8(title), true)) {
+            port.RestoreWindow(w);
+            return;
+        }
+    }
+    for (const char* program : {"gucharmap", "gnome-characters", "kcharselect"})
+        if (port.StartProgram(QString::fromLatin1(program), {}, QString()))
+            return;
+    InsertCharacter1Click();
+}
+
+std::unique_ptr<QMenu> TEditDi::ClueTextMenu()
+{
+    auto menu = std::make_unique<QMenu>(this);
+    menu->setObjectName(QStringLiteral("ClueTextMenu"));
+    // An item of this menu for a command the window's keys already run: the
+    // key is shown after the tab, the window's item keeps the key itself.
+    const auto item = [&](QMenu* into, const char* name, const QString& caption, const QKeySequence& key,
+                          const std::function<void()>& run) {
+        QAction* a
+            = into->addAction(key.isEmpty() ? caption : caption + u'\t' + key.toString(QKeySequence::NativeText));
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, [this, run] { Guarded(run); });
+        return a;
+    };
+    const bool hasText = !ClueText->Text().trimmed().isEmpty();
+    const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+    item(menu.get(), "PreviousClue1", QStringLiteral("Pista anterior"), QKeySequence(Qt::CTRL | Qt::Key_P),
+         [this] { PreviousClue(); });
+    item(menu.get(), "NextClue1", QStringLiteral("Siguiente Pista"), QKeySequence(Qt::CTRL | Qt::Key_N),
+         [this] { NextClue(); });
+    item(menu.get(), "DeleteClue1", QStringLiteral("Eliminar pista"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
+         [this] { DelButClick(); });
+    menu->addSeparator();
+    item(menu.get(), "CopyMenu", QStringLiteral("Copiar"), QKeySequence::Copy, [this] {
+        ClueText->copy();
+    })->setEnabled(hasText);
+    item(menu.get(), "Paste1", QStringLiteral("Pegar"), QKeySequence::Paste, [this] {
+        Paste1Click();
+    })->setEnabled(ClueText->canPaste());
+    item(menu.get(), "PastePlain", QStringLiteral("Pegar texto simple"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V),
+         [this] { PastePlainClick(); })
+        ->setEnabled(clip && clip->hasText());
+    QMenu* symbols = menu->addMenu(QStringLiteral("Insertar símbolo"));
+    symbols->setObjectName(QStringLiteral("InsertSymbolMenu"));
+    for (QAction* a : m_symbolActs)
+        symbols->addAction(a);
+    menu->addAction(findChild<QAction*>(QStringLiteral("InsertCharacter1")));
+    menu->addAction(m_charMapAct);
+    if (hasText)
+        item(menu.get(), "CapWordMen", QStringLiteral("Capitalizar Palabra"), QKeySequence(Qt::CTRL | Qt::Key_Z),
+             [this] { CapWordMenClick(); });
+    menu->addSeparator();
+    item(menu.get(), "void3", QStringLiteral("Negrita"), QKeySequence(Qt::CTRL | Qt::Key_B),
+         [this] { ToggleFormat(0); });
+    item(menu.get(), "Void4", QStringLiteral("Cursiva"), QKeySequence(Qt::CTRL | Qt::Key_I),
+         [this] { ToggleFormat(1); });
+    item(menu.get(), "U1", QStringLiteral("Subrayar"), QKeySequence(Qt::CTRL | Qt::Key_U), [this] { ToggleFormat(2); });
+    item(menu.get(), "LinkClue1", QStringLiteral("Vincular pista..."), QKeySequence(Qt::CTRL | Qt::Key_K),
+         [this] { EditLinks(); });
+    if (m_host->HasWordTools()) {
+        item(menu.get(), "FindAnagrams1", QStringLiteral("Encontrar anagramas"), QKeySequence(Qt::ALT | Qt::Key_A),
+             [this] { AnagClick(); });
+        item(menu.get(), "FindWords1", QStringLiteral("Encontrar patrón coincidente de palabra"),
+             QKeySequence(Qt::CTRL | Qt::Key_F), [this] { FindWords(); });
+    }
+    item(menu.get(), "Generateclues1", QStringLiteral("Generar pistas..."), QKeySequence(Qt::CTRL | Qt::Key_G),
+         [this] { GenerateClues(); });
+    if (IndBut && IndBut->isEnabled())
+        item(menu.get(), "CustLookupMen", QStringLiteral("Bú&squeda Personalizada..."),
+             QKeySequence(Qt::CTRL | Qt::Key_L), [this] { IndButClick(); });
+    item(menu.get(), "Lookupontheweb1", QStringLiteral("Buscar en la web"), QKeySequence(Qt::CTRL | Qt::Key_H), [this] {
+        URLButClick();
+    })->setEnabled(URLBut && URLBut->isEnabled());
+    return menu;
+}
+
 void TEditDi::VtlButClick()
 {
     if (!m_host->DictLoaded())
@@ -1221,6 +1341,10 @@ bool TEditDi::eventFilter(QObject* watched, QEvent* event)
         }
         if (key->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier) && key->key() == Qt::Key_V) {
             PastePlainClick();
+            return true;
+        }
+        if (key->matches(QKeySequence::Paste)) {
+            Paste1Click();
             return true;
         }
         if (key->key() == Qt::Key_Backspace && ClueText->textCursor().position() == 0

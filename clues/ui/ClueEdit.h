@@ -163,6 +163,14 @@ public:
     // Toggles the case of the first letter of the word before the caret.
     void CapWordMenClick();
     void PastePlainClick();
+    // The toolkit's paste, the first character upper-cased when pasted at
+    // the start of the clue.
+    void Paste1Click();
+    // The desktop's character map (Ctrl+M), brought forward or started.
+    void Charactermap1Click();
+    // The clue text's shortcut menu as it stands now (the Menu key and the
+    // right button show it).
+    std::unique_ptr<QMenu> ClueTextMenu();
     // The citation box's entries become the default entries again (the
     // typed text stays).
     void ReloadCitationDefaults();
@@ -292,6 +300,8 @@ private:
     IClueEditHost* m_host;
     IClueEditHost m_noHost;
     QMenu* m_tagPopup = nullptr;
+    QAction* m_charMapAct = nullptr;
+    std::vector<QAction*> m_symbolActs; // "Insertar símbolo", in menu order
     QAction* m_showCount = nullptr;
     bool m_vtlHidden = false;
     QHBoxLayout* m_dictBar = nullptr;

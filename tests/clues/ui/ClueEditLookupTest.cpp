@@ -19,8 +19,12 @@
 #include "wordlists/DictLookup.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QContextMenuEvent>
+#include "clues/ui/CharMapDi.h"
+#include <QHash>
+#include <QTimer>
+#include <QClipboard>
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -52,14 +56,14 @@ class TEditorDictPort : public IDictLookupPort {
 public:
     void OpenURL(const QString& url) override { Urls << url; }
     bool CanType() const override { return Typing; }
-    TWindow FindWindow(const QString&, bool) override { return 0; }
-    void RestoreWindow(TWindow) override { }
+    TWindow FindWindow(const QString& title, bool) override { return Windows.value(title, 0); }
+    void RestoreWindow(TWindow w) override { Restored << w; }
     void TypeKeys(TWindow, const QString&) override { }
     void SetClipboard(const QString&) override { }
     bool StartProgram(const QString& program, const QStringList& args, const QString&) override
     {
         Started << (QStringList{program} + args).join(u'|');
-        return true;
+        return !Missing.contains(program);
     }
     void RunForAnswer(const QString& program, const QStringList& args, const QString&,
                       std::function<void(bool, const QString&)> done) override
@@ -72,6 +76,9 @@ public:
     bool Typing = false;
     QString Answer;
     QStringList Urls, Started, Errors;
+    QHash<QString, TWindow> Windows; // other programs' windows by title
+    QList<TWindow> Restored;
+    QStringList Missing; // programs that do not start
 };
 
 class TLookupHost : public IClueEditHost {
@@ -656,4 +663,107 @@ TEST(ClueEditLookups, TheIconCacheRoundTripsAndADamagedOneIsRebuilt)
     host.Entries.clear();
     TEditDi ed(nullptr, &host);
     EXPECT_FALSE(QFile::exists(host.Cache));
+}
+
+// The clue text's own shortcut menu, shown by the Menu key: the clue's
+// commands, not the toolkit's editing menu.
+TEST(ClueEditLookups, TheMenuKeyShowsTheClueTextsOwnMenu)
+{
+    auto g = LookupGrid();
+    TLookupHost host;
+    TEditDi ed(nullptr, &host);
+    OpenAcross(ed, *g);
+    ed.show();
+    ed.activateWindow();
+    QApplication::setActiveWindow(&ed);
+    ed.ClueText->setFocus();
+    ed.ClueText->setPlainText(QStringLiteral("morada"));
+    QStringList items, symbols;
+    bool toolkitItems = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* a : menu->actions()) {
+            if (!a->objectName().isEmpty())
+                items << a->objectName();
+            toolkitItems = toolkitItems || a->text().contains(QStringLiteral("Deshacer"))
+                || a->text().contains(QStringLiteral("Undo"));
+            if (a->menu())
+                for (QAction* s : a->menu()->actions())
+                    symbols << s->objectName();
+        }
+        menu->close();
+    });
+    // The Menu key, as the window system hands it to the focused control.
+    const QPoint at = ed.ClueText->cursorRect().center();
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, at, ed.ClueText->mapToGlobal(at));
+    QCoreApplication::sendEvent(ed.ClueText, &menuKey);
+    QApplication::processEvents();
+    EXPECT_FALSE(toolkitItems);
+    for (const char* name : {"PreviousClue1", "NextClue1", "PastePlain", "InsertCharacter1", "Charactermap1",
+                             "CapWordMen", "CopyMenu", "Paste1"})
+        EXPECT_TRUE(items.contains(QString::fromLatin1(name))) << name << ": " << items.join(u' ').toStdString();
+    EXPECT_EQ(symbols.size(), 7) << symbols.join(u' ').toStdString();
+
+    // Its items act on the clue text.
+    const auto run = [&](const char* name) {
+        std::unique_ptr<QMenu> menu = ed.ClueTextMenu();
+        QAction* a = nullptr;
+        QList<QAction*> all = menu->actions();
+        for (QMenu* sub : menu->findChildren<QMenu*>())
+            all += sub->actions();
+        for (QAction* x : all)
+            if (x->objectName() == QLatin1String(name))
+                a = x;
+        ASSERT_NE(a, nullptr) << name;
+        a->trigger();
+    };
+    QTextCursor c = ed.ClueText->textCursor();
+    c.setPosition(3);
+    ed.ClueText->setTextCursor(c);
+    run("CapWordMen");
+    EXPECT_EQ(ed.ClueText->Text(), QStringLiteral("Morada"));
+    QApplication::clipboard()->setText(QStringLiteral("bella "));
+    c.setPosition(0);
+    ed.ClueText->setTextCursor(c);
+    run("PastePlain");
+    EXPECT_EQ(ed.ClueText->Text(), QStringLiteral("BellaMorada"));
+    c.movePosition(QTextCursor::End);
+    ed.ClueText->setTextCursor(c);
+    run("Emdash1");
+    EXPECT_EQ(ed.ClueText->Text(), QStringLiteral("BellaMorada\u2014"));
+    const QString before = ed.windowTitle();
+    run("NextClue1");
+    EXPECT_NE(ed.windowTitle(), before) << "the next clue is loaded";
+    ed.hide();
+}
+
+// Ctrl+M brings the desktop's character map forward, or starts one; with
+// none on the desktop the program's own map opens.
+TEST(ClueEditLookups, CtrlMShowsTheDesktopsCharacterMap)
+{
+    auto g = LookupGrid();
+    TLookupHost host;
+    TEditDi ed(nullptr, &host);
+    OpenAcross(ed, *g);
+    ed.show();
+    ed.activateWindow();
+    QApplication::setActiveWindow(&ed);
+    ed.ClueText->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(ed.ClueText, Qt::Key_M, Qt::ControlModifier);
+    EXPECT_EQ(host.Port.Started, QStringList{"gucharmap"});
+    host.Port.Started.clear();
+    host.Port.Windows.insert(QStringLiteral("Mapa de caracteres"), 77);
+    QTest::keyClick(ed.ClueText, Qt::Key_M, Qt::ControlModifier);
+    EXPECT_TRUE(host.Port.Started.isEmpty());
+    EXPECT_EQ(host.Port.Restored, QList<IDictLookupPort::TWindow>{77});
+    host.Port.Windows.clear();
+    host.Port.Missing = QStringList{"gucharmap", "gnome-characters", "kcharselect"};
+    QTest::keyClick(ed.ClueText, Qt::Key_M, Qt::ControlModifier);
+    ASSERT_NE(CharMapDi(), nullptr);
+    EXPECT_TRUE(CharMapDi()->isVisible());
+    FreeCharMapDi();
+    ed.hide();
 }
