@@ -164,11 +164,41 @@ QString AddHttpPrefix(const QString& url)
     return QStringLiteral("http://") + u;
 }
 
+// The clue square whose arrow leads into the word through pos, in that
+// direction or else the other; null when none does.
+static TClueSquare* ClueSquareOfWordAt(TGrid& grid, const QPoint& pos, bool across)
+{
+    grid.GetWordSlotsForClueSquares();
+    for (bool direc : {across, !across}) {
+        const QPoint start = grid.GetWordStart(pos, direc);
+        TSquare* first = grid.GetSq(start.x(), start.y());
+        if (!first || !first->IsLet())
+            continue;
+        try {
+            if (TClueSquare* cs = grid.ClueSquareForSlot(first->SlotId(direc)))
+                return cs;
+        } catch (const SimpleMessageException&) {
+            // Two arrows into one word, which the style check shows: the
+            // other direction may still have its one clue square.
+        }
+    }
+    return nullptr;
+}
+
 void TGrid::EditClue()
 {
     if (EditRefused(*this))
         return;
     TSquare* sq = CurSq();
+    // In an arrow-word puzzle a word's clue is written in the clue square
+    // whose arrow leads into it: that square's editor opens, so the clue
+    // typed is the one the grid shows and prints.
+    if (!sq->IsClueSquare() && HasClueSquares()) {
+        if (TClueSquare* feeding = ClueSquareOfWordAt(*this, CursorPos(), CurDirec())) {
+            SetCursorPos(feeding->Pos());
+            sq = feeding;
+        }
+    }
     if (sq->IsClueSquare()) {
         ClearSelection();
         auto* clueSq = static_cast<TClueSquare*>(sq);

@@ -26,6 +26,46 @@ namespace {
 class ClueSquareEditorShell : public HiveTest { };
 } // namespace
 
+// Ctrl+E on a word of an arrow-word puzzle opens the editor of the clue
+// square whose arrow leads into the word, so the clue typed is the one the
+// square shows and prints.
+TEST_F(ClueSquareEditorShell, EditClueOnAWordWritesItsClueSquare)
+{
+    MakeUserKey();
+    TMain main;
+    main.show();
+    TCWWin* w = OpenPaintedWindow(main, {"*...", "....", "*...", "...."});
+    TGrid& g = *w->TheGrid;
+    auto& square = static_cast<TClueSquare&>(*g.GetSq(1, 3));
+    square.SetDirecs({TDirecClue::RClue});
+    g.SetCursorPos({3, 3});
+    g.SetCurDirec(true);
+    QString opened;
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || !opened.isEmpty())
+            return;
+        auto* d = qobject_cast<TClueSqDi*>(modal);
+        if (!d || !d->Square()) {
+            opened = modal->objectName();
+            qobject_cast<QDialog*>(modal)->reject();
+            return;
+        }
+        opened = QStringLiteral("%1,%2").arg(d->Square()->X()).arg(d->Square()->Y());
+        d->Memo1->selectAll();
+        QTest::keyClicks(d->Memo1, QStringLiteral("FELINO"));
+        d->OKBtn->click();
+    });
+    answer.start();
+    w->MenuItem(QStringLiteral("EditClueMenu"))->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty() && !QApplication::activeModalWidget(); }, 5000));
+    answer.stop();
+    EXPECT_EQ(opened, QStringLiteral("1,3"));
+    EXPECT_EQ(square.ClueLines(), QStringList{QStringLiteral("FELINO")});
+}
+
 TEST_F(ClueSquareEditorShell, EditClueStoresTheSquareAndGoesOn)
 {
     MakeUserKey();
