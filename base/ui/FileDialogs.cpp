@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QRegularExpression>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -21,8 +22,23 @@ IFileDialogResponder* g_fileDialogResponder = nullptr;
 QStringList NameFilters(const QList<TFileType>& types)
 {
     QStringList filters;
-    for (const TFileType& t : types)
-        filters << QStringLiteral("%1 (%2)").arg(t.name.trimmed(), t.masks.join(QLatin1Char(' ')));
+    for (const TFileType& t : types) {
+        // A name that lists its patterns already ("Archivo HTML
+        // (*.html;*.htm)") would show them twice: the dialog's own list
+        // takes their place.
+        QString name = t.name.trimmed();
+        const qsizetype open = name.lastIndexOf(QLatin1Char('('));
+        if (open > 0 && name.endsWith(QLatin1Char(')'))) {
+            const QString listed = name.mid(open + 1, name.size() - open - 2);
+            QStringList shown = listed.split(QRegularExpression(QStringLiteral("[;\\s]+")), Qt::SkipEmptyParts);
+            QStringList masks = t.masks;
+            shown.sort(Qt::CaseInsensitive);
+            masks.sort(Qt::CaseInsensitive);
+            if (shown == masks)
+                name = name.left(open).trimmed();
+        }
+        filters << QStringLiteral("%1 (%2)").arg(name, t.masks.join(QLatin1Char(' ')));
+    }
     return filters;
 }
 

@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QFileDialog>
+#include "base/ui/FileDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -408,4 +410,28 @@ TEST(WindowPlacement, FitFormToMonitorUsesTheWorkArea)
     FitFormToMonitor(&form, screen);
     EXPECT_EQ(form.geometry().x(), work.x());
     EXPECT_EQ(form.geometry().width(), work.width());
+}
+
+// A file type whose name lists its patterns already shows them once.
+TEST(FileDialogs, ATypeNamingItsPatternsShowsThemOnce)
+{
+    IFileDialogResponder* previous = SetFileDialogResponder(nullptr);
+    TSaveDialogRequest request;
+    request.title = QStringLiteral("Guardar");
+    request.folder = test::TempDir();
+    request.fileTypes = FileTypesFromFilter(QStringLiteral("Archivo HTML (*.html;*.htm)|*.html;*.htm|Texto|*.txt"));
+    QStringList shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        shown = d->nameFilters();
+        d->reject();
+    });
+    poll.start(10);
+    EXPECT_FALSE(ExecSaveDialog(nullptr, request).has_value());
+    poll.stop();
+    SetFileDialogResponder(previous);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Archivo HTML (*.html *.htm)"), QStringLiteral("Texto (*.txt)")}));
 }
