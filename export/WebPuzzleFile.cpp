@@ -366,9 +366,13 @@ std::unique_ptr<pugi::xml_document> TWebExporter::BuildAppletXML(bool IsWebPub, 
     xo.LineBreakClueSquares = true;
     xo.PictureOpt = 0;
     QString err;
+    // Writing marks the words it finds without a clue; they stay marked
+    // while its message names them, then the user's selection comes back.
+    const TGridMarks marks = g.Marks();
     g.GetXML(top, xo, err, SolList);
     if (!err.isEmpty())
         MsgBox(err, QStringLiteral("Exportar A Web"), MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
+    g.RestoreMarks(marks);
     return doc;
 }
 

@@ -6,6 +6,7 @@
 // fill/FillGridDef.cpp).
 
 #include "fill/AutoFill.h"
+#include "platform/CrashReport.h"
 
 #include "base/Exceptions.h"
 #include "base/OSProcs.h"
@@ -746,10 +747,14 @@ void TAutoFill::Execute()
 {
     std::exception_ptr failure;
     try {
+        SetProgressCode(105);
         StartFilling();
+        SetProgressCode(109);
         ShowStartStatus();
         if (NothingToDo == TFail::FOK && WantingQuit == fcNone) {
+            SetProgressCode(120);
             Suc = RunSearch();
+            SetProgressCode(104);
             EndOfSearch();
         } else {
             BuildOutcome(false);
@@ -768,11 +773,13 @@ void TAutoFill::Execute()
         // A cancel ends quietly; only a fill that found nothing is offered again.
         const bool refill = NothingToDo == TFail::FNoFit && !StopCommand(WantingQuit);
         const bool again = RefillAfterEnd;
+        SetProgressCode(300);
         Synchronize([host, outcome, refill, again] {
             host->FinishFilling(outcome);
             if (refill || again)
                 host->PostRefill(refill);
         });
+        SetProgressCode(301);
     }
     // The window has the outcome: the memory only the search needed goes
     // back to the system now rather than before it.

@@ -55,6 +55,7 @@ uint64_t TPauseGate::Generation() const
 TFillThread::TFillThread(IFillHost* host)
     : Host(host)
 {
+    SetProgressCode(100);
     // Sorted: a word is found whatever score it carries.
     KillList.Sorted = ChangeList.Sorted = ThemeChangeList.Sorted = true;
 }
@@ -66,6 +67,7 @@ TFillThread::~TFillThread()
         Pause.Resume();
         WaitFor();
     }
+    SetProgressCode(101);
 }
 
 TFillThread::TReturnMemory::~TReturnMemory()
@@ -81,6 +83,8 @@ void TFillThread::Start()
 
 void TFillThread::Run()
 {
+    // A report made while this fill runs, or after it, names its seed.
+    SetLastFillSeed(Seed);
     try {
         Execute();
     } catch (const std::exception& e) {

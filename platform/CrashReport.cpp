@@ -31,6 +31,8 @@ const char* const kReportCheckText = "qlx-informe-7d1f";
 namespace {
 
 std::atomic<int> g_progress{0};
+// The last fill's seed in the low half; the high bit says that one ran.
+std::atomic<uint64_t> g_fillSeed{0};
 std::atomic<ICrashReportSource*> g_source{nullptr};
 
 const QString kHidden = QStringLiteral("<HIDDEN>");
@@ -158,6 +160,19 @@ int ProgressCode()
     return g_progress.load(std::memory_order_relaxed);
 }
 
+void SetLastFillSeed(uint32_t seed)
+{
+    g_fillSeed.store((uint64_t(1) << 63) | seed, std::memory_order_relaxed);
+}
+
+std::optional<uint32_t> LastFillSeed()
+{
+    const uint64_t v = g_fillSeed.load(std::memory_order_relaxed);
+    if (!(v >> 63))
+        return std::nullopt;
+    return uint32_t(v);
+}
+
 void SetCrashReportSource(ICrashReportSource* source)
 {
     g_source.store(source);
@@ -201,6 +216,8 @@ QByteArray TCrashReport::DebugInfo() const
     QStringList lines;
     lines << QStringLiteral("version = ") + Version << QStringLiteral("DebugNum = %1").arg(DebugNum)
           << QStringLiteral("n = ") + N << QStringLiteral("h = ") + H;
+    if (FillSeed)
+        lines << QStringLiteral("FillSeed = %1").arg(*FillSeed);
     lines << SystemInfo;
     lines << QStringLiteral("ErrorMsg = ") + ErrorText;
     if (!Detail.isEmpty())
@@ -214,6 +231,7 @@ TCrashReport MakeCrashReport(const QString& detail, bool onMainThread)
     r.Title = QStringLiteral("Error");
     r.Version = BuildDateText();
     r.DebugNum = ProgressCode();
+    r.FillSeed = LastFillSeed();
     r.ErrorText = QStringLiteral("Ha ocurrido un error, código: ") + r.Version + u'-' + QString::number(r.DebugNum);
     r.Message = r.ErrorText
         + QStringLiteral("\n\nPor favor, use el botón de abajo para enviar automáticamente un informe detallado de "

@@ -12,7 +12,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <exception>
+#include <optional>
 #include <functional>
 
 namespace qlx {
@@ -21,6 +23,10 @@ namespace qlx {
 // report tells where an operation stopped.
 void SetProgressCode(int code);
 int ProgressCode();
+// The seed of the last automatic fill that started, so that a report lets
+// its search be repeated; none before the first fill.
+void SetLastFillSeed(uint32_t seed);
+std::optional<uint32_t> LastFillSeed();
 
 // What the program adds to a report: the settings folder, system lines,
 // the active puzzle (asked on the main thread only) and the restart.
@@ -43,6 +49,7 @@ struct TCrashReport {
     QString Message; // what the box says
     QString Version; // the build date text
     int DebugNum = 0;
+    std::optional<uint32_t> FillSeed; // the last fill's seed, when a fill ran
     QString N; // a random number below 0x100000
     QString H; // check value of version and n
     QString Detail; // the exception's own text

@@ -7,6 +7,7 @@
 
 #include "TestSupport.h"
 
+#include <functional>
 #include <QDir>
 #include <QFile>
 
@@ -36,6 +37,8 @@ public:
         shownHint = hint;
         shownFiles = files;
         shownHelp = help;
+        if (onShown)
+            onShown();
     }
     void WritePDF(TGrid&, const QString& fileName) override
     {
@@ -50,6 +53,8 @@ public:
     std::optional<QString> saveAnswer;
     QString shownPage, shownHint;
     int shownHelp = 0;
+    // Runs while the exported-files window would be shown.
+    std::function<void()> onShown;
 };
 
 // CAT / A#O / BOW with a clue on every slot.

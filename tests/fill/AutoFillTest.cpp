@@ -3,6 +3,7 @@
 #include "fill/AutoFill.h"
 #include "tests/fill/HeadlessHost.h"
 #include "tests/wordlists/ListHelpers.h"
+#include "platform/CrashReport.h"
 #include "platform/Synchronize.h"
 #include "wordlists/WideStrListLen.h"
 #include "wordlists/WordListList.h"
@@ -16,6 +17,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <set>
 #include <thread>
 #include <vector>
@@ -71,6 +73,42 @@ TEST(AutoFill, FirstFillIsRepeatableGolden)
     // The same fill and node count on every run.
     EXPECT_EQ(fill, QStringLiteral("NOR/A#A/TEN"));
     EXPECT_EQ(f.Nodes.load(), 4);
+}
+
+// A fill marks where it is for an error report (created, searching, fill
+// on show, ending, freed) and the report names the fill's seed, so that the
+// failing search can be repeated.
+TEST(AutoFill, ProgressCodesAndTheSeedReachTheErrorReport)
+{
+    const QStringList rows = {"...", ".#.", "..."};
+    struct THost : HeadlessHost {
+        int atFinish = 0;
+        void FinishFilling(const TFillOutcome& o) override
+        {
+            atFinish = ProgressCode();
+            HeadlessHost::FinishFilling(o);
+        }
+    } host;
+    for (bool randomise : {false, true}) {
+        SCOPED_TRACE(randomise);
+        TAutoFillOptions o;
+        o.Randomise = randomise;
+        auto f = std::make_unique<TAutoFill>(&host, TFillGridDef::FromRows(rows), LinesFillWords(Words3()), o);
+        EXPECT_EQ(ProgressCode(), 100);
+        f->Start();
+        ASSERT_TRUE(PumpUntil(*f, [&] { return host.Querying; }));
+        EXPECT_EQ(ProgressCode(), 120) << "a fill on show is in its search";
+        ASSERT_TRUE(LastFillSeed().has_value());
+        EXPECT_EQ(*LastFillSeed(), f->Seed);
+        const QByteArray info = MakeCrashReport(QStringLiteral("prueba"), false).DebugInfo();
+        EXPECT_TRUE(info.contains("FillSeed = " + QByteArray::number(f->Seed))) << info.toStdString();
+        f->FillStateChange(fcAccept, false);
+        f->WaitFor();
+        EXPECT_EQ(host.atFinish, 300);
+        EXPECT_EQ(ProgressCode(), 301);
+        f.reset();
+        EXPECT_EQ(ProgressCode(), 101);
+    }
 }
 
 TEST(AutoFill, FirstFillOfALargerGridIsRepeatableGolden)

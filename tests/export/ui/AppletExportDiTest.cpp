@@ -442,6 +442,40 @@ TEST_F(AppletDialog, ExportsAPageAndAsksOnceForTheFolder)
     EXPECT_TRUE(ReadBytes(dir + QStringLiteral("/out/solo.js")).startsWith("var CrosswordPuzzleData = \""));
 }
 
+// The words the player file finds without a clue are marked only while it
+// is written: the exported-files window shows over the user's selection.
+TEST_F(AppletDialog, TheUsersSelectionStaysWhileTheExportedFilesAreShown)
+{
+    grid->GetSq(1, 3)->GetMakeClue(true)->TextClue.clear();
+    grid->GetSq(3, 2)->SetSelected(true);
+    grid->Input().SomeSel = true;
+    auto selected = [this] {
+        QStringList cells;
+        for (int y = 1; y <= grid->ymax(); ++y)
+            for (int x = 1; x <= grid->xmax(); ++x)
+                if (grid->GetSq(x, y)->Selected())
+                    cells << QStringLiteral("%1,%2").arg(x).arg(y);
+        return cells;
+    };
+    const QStringList users = selected();
+    ASSERT_EQ(users, QStringList{QStringLiteral("3,2")});
+    auto d = Make();
+    QDir().mkpath(dir + QStringLiteral("/out"));
+    QDir().mkpath(dir + QStringLiteral("/player"));
+    for (const char* script : {"jquery.js", "raphael.js", "Quorlex.js"})
+        WriteTemplate(dir + QStringLiteral("/player"), QString::fromLatin1(script), "//");
+    webPort.saveAnswer = dir + QStringLiteral("/out/p.html");
+    QStringList whileShown;
+    webPort.onShown = [&] {
+        whileShown = selected();
+    };
+    MsgBoxes().Queue(IDNO);
+    d->JavExp->click();
+    ASSERT_EQ(webPort.shownPage, dir + QStringLiteral("/out/p.html"));
+    EXPECT_EQ(whileShown, users);
+    EXPECT_EQ(selected(), users);
+}
+
 TEST_F(AppletDialog, CopySolutionGoesToTheClipboard)
 {
     auto d = Make();
