@@ -1,6 +1,7 @@
 #include "shell/ClueEditorHost.h"
 
 #include "base/GeneralProcs.h"
+#include "base/ui/WindowProcs.h"
 #include "clues/ui/ClueEdit.h"
 #include "clues/ui/ClueAssist.h"
 #include "platform/Registry.h"
@@ -120,7 +121,12 @@ public:
     {
         if (!m_main || (onlyIfOpen && !m_main->AnagDiOpen()))
             return;
-        m_main->GetAnagDi()->SetNewWord(word, !onlyIfOpen);
+        TAnagDi* anag = m_main->GetAnagDi();
+        // Beside the editor, never over the answer it works on or its
+        // buttons.
+        if (!onlyIfOpen)
+            KeepClearOf(anag, ClueEditor());
+        anag->SetNewWord(word, !onlyIfOpen);
     }
     void FindWords() override
     {

@@ -4,6 +4,7 @@
 
 #include "shell/WordTools.h"
 
+#include "base/ui/WindowProcs.h"
 #include "clues/ui/ClueEdit.h"
 #include "grid/Grid.h"
 #include "shell/CWWin.h"
@@ -246,6 +247,9 @@ void TMain::FindWord1Click()
         const int row = int(LoadedListNames().indexOf(g.GetDefaultList()));
         d->OnShowTabIndex = row;
     }
+    // From the clue editor: beside it, clear of the clue it inserts into.
+    if (TEditDi* editor = ClueEditor(); editor && editor->isVisible())
+        KeepClearOf(d, editor);
     d->ShowBeside();
 }
 

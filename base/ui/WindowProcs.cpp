@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QScreen>
 
 #include <algorithm>
@@ -13,6 +14,25 @@
 
 namespace qlx {
 
+QMargins FrameMargins(const QWidget* form)
+{
+    const auto margins = [](const QWidget* w) {
+        const QRect frame = w->frameGeometry(), client = w->geometry();
+        return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                        frame.bottom() - client.bottom());
+    };
+    if (form->frameGeometry() != form->geometry())
+        return margins(form);
+    // Not yet framed: the window manager frames it as it frames the others.
+    for (const QWidget* w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = w->windowType();
+        if (w != form && w->isVisible() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen
+            && w->frameGeometry() != w->geometry())
+            return margins(w);
+    }
+    return {};
+}
+
 void FitFormToMonitor(QWidget* form, QScreen* monitor)
 {
     QScreen* screen = monitor ? monitor : form->screen();
@@ -20,7 +40,10 @@ void FitFormToMonitor(QWidget* form, QScreen* monitor)
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    form->setGeometry(FitRectToWorkArea(form->geometry(), screen->availableGeometry()));
+    // The frame too lies on the work area: its title bar and borders.
+    const QMargins frame = form->isWindow() ? FrameMargins(form) : QMargins();
+    const QRect fitted = FitRectToWorkArea(form->geometry().marginsAdded(frame), screen->availableGeometry());
+    form->setGeometry(fitted.marginsRemoved(frame));
 }
 
 void CentreOnScreen(QWidget* form)
@@ -43,12 +66,22 @@ void PlaceBeside(QWidget* form, QWidget* owner, int top)
         return;
     const QRect area = screen->availableGeometry();
     const QRect o = owner->frameGeometry();
-    const int width = std::max(form->frameGeometry().width(), form->width());
+    const int width = form->geometry().marginsAdded(FrameMargins(form)).width();
     int left = o.right() + 1;
     if (left + width > area.right() + 1 && o.left() - width >= area.left())
         left = o.left() - width;
     form->move(left, top);
     FitFormToMonitor(form, screen);
+}
+
+void KeepClearOf(QWidget* form, QWidget* owner)
+{
+    if (!owner || !owner->isVisible())
+        return;
+    const QRect frame = form->geometry().marginsAdded(FrameMargins(form));
+    if (form->isVisible() && !frame.intersects(owner->frameGeometry()))
+        return;
+    PlaceBeside(form, owner, owner->frameGeometry().top());
 }
 
 bool ForceForeground(QWidget* window)

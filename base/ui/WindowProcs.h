@@ -7,12 +7,17 @@
 #include <QList>
 #include <QString>
 
+class QMargins;
 class QScreen;
 class QWidget;
 
 namespace qlx {
 
 class TSettingFile;
+
+// The window manager's frame around the window: its own once it is framed,
+// before that the frame of another window of the program (none: zero).
+QMargins FrameMargins(const QWidget* form);
 
 // Moves and shrinks the window into the work area of the monitor (none: the
 // window's own).
@@ -26,6 +31,11 @@ void CentreOnScreen(QWidget* form);
 // coordinates): right of the owner where it fits on the owner's monitor,
 // else left of it, and wholly on that monitor's work area in any case.
 void PlaceBeside(QWidget* form, QWidget* owner, int top);
+
+// A window a command of owner opens: put beside owner (as PlaceBeside, at
+// owner's top) unless it is already showing clear of it, so it never covers
+// the controls it works for.
+void KeepClearOf(QWidget* form, QWidget* owner);
 
 // Brings the window to the front; False when it already was the active one.
 bool ForceForeground(QWidget* window);

@@ -642,13 +642,17 @@ void TEditDi::RebuildTabs()
     const QSignalBlocker block(DirTabs);
     while (DirTabs->count() > 0)
         DirTabs->removeTab(0);
-    DirTabs->addTab(DirectionWord(Across));
-    DirTabs->setTabData(0, Across);
-    if (Editable(GridSq, !Across)) {
-        DirTabs->addTab(DirectionWord(!Across));
-        DirTabs->setTabData(1, !Across);
+    // Across stands before down whichever the clue was reached by, so a
+    // tab never changes place under the user's hand; the current one is
+    // chosen.
+    for (const bool across : {true, false}) {
+        if (across != Across && !Editable(GridSq, across))
+            continue;
+        const int index = DirTabs->addTab(DirectionWord(across));
+        DirTabs->setTabData(index, across);
+        if (across == Across)
+            DirTabs->setCurrentIndex(index);
     }
-    DirTabs->setCurrentIndex(0);
 }
 
 void TEditDi::ChangeTab(int index)

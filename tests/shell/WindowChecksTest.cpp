@@ -36,8 +36,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -915,6 +917,69 @@ TEST_F(WindowChecksTest, TheFindWordPatternTakesNoMnemonicLetters)
     QTest::keyClick(find->SearchText, Qt::Key_S);
     QTest::keyClick(find->SearchText, Qt::Key_At, Qt::GroupSwitchModifier, 0);
     EXPECT_TRUE(find->SearchText->text().startsWith(QStringLiteral("?O?s")));
+}
+
+// Windows the clue editor opens (Alt+A, Ctrl+F) stand beside it on the
+// screen, clear of its answer and buttons; a found word double-clicked goes
+// where the caret is in the clue.
+TEST_F(WindowChecksTest, TheClueEditorsWordWindowsOpenBesideItAndInsertAtTheCaret)
+{
+    const QRect area = main->screen()->availableGeometry();
+    bool walked = false;
+    ModalAnswers answer([&](QDialog& d) {
+        auto* editor = qobject_cast<TEditDi*>(&d);
+        if (!editor || walked)
+            return int(QDialog::Rejected);
+        walked = true;
+        editor->setGeometry(area.left() + 10, area.top() + 10, 300, 400);
+        QApplication::processEvents();
+        for (const char* key : {"AnagBut", "PatternBut"}) {
+            SCOPED_TRACE(key);
+            QAction* a = editor->findChild<QAction*>(QString::fromLatin1(key));
+            EXPECT_NE(a, nullptr);
+            if (!a)
+                continue;
+            a->trigger();
+            QApplication::processEvents();
+            QWidget* opened = QString::fromLatin1(key) == QLatin1String("AnagBut")
+                ? static_cast<QWidget*>(main->findChild<TAnagDi*>())
+                : static_cast<QWidget*>(main->findChild<TWordFindDiQX*>());
+            EXPECT_TRUE(opened && opened->isVisible());
+            if (!opened)
+                continue;
+            EXPECT_TRUE(area.contains(opened->frameGeometry()))
+                << opened->x() << "," << opened->y() << " " << opened->width() << "x" << opened->height();
+            const QRect e = editor->frameGeometry(), o = opened->frameGeometry();
+            if (e.left() - area.left() >= o.width() || area.right() - e.right() >= o.width()) {
+                EXPECT_FALSE(o.intersects(e)) << o.x() << "," << o.y() << " " << o.width() << "x" << o.height();
+            } else {
+                // No room on either side: beside it as far as the screen
+                // allows, against the screen's right edge.
+                EXPECT_EQ(o.right(), area.right()) << o.x() << "," << o.y() << " " << o.width() << "x" << o.height();
+            }
+        }
+        auto* find = main->findChild<TWordFindDiQX*>();
+        if (!find)
+            return int(QDialog::Rejected);
+        editor->ClueText->setPlainText(QStringLiteral("Un perro"));
+        QTextCursor c = editor->ClueText->textCursor();
+        c.setPosition(3);
+        editor->ClueText->setTextCursor(c);
+        find->SearchText->setText(QStringLiteral("?O?"));
+        find->FindButClick(0);
+        QListView* matches = find->Matches;
+        const QPoint at = matches->visualRect(matches->model()->index(0, 0)).center();
+        QTest::mouseClick(matches->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(matches->viewport(), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+        EXPECT_EQ(editor->ClueText->Text(), QStringLiteral("Un DOGperro"));
+        find->close();
+        if (TAnagDi* anag = main->findChild<TAnagDi*>())
+            anag->close();
+        return int(QDialog::Rejected);
+    });
+    Open("EditClueMenu");
+    EXPECT_TRUE(walked);
 }
 
 } // namespace

@@ -259,6 +259,31 @@ TEST(ClueEditor, NextAndPreviousVisitTheCluesInOrder)
     }
 }
 
+// The direction tabs stand in one order however the clue was reached: by
+// the grid's direction, by a tab, by moving back or on.
+TEST(ClueEditor, TheDirectionTabsKeepOneOrder)
+{
+    auto g = MakeGrid(kSquare);
+    TEditDi ed;
+    const auto tabs = [&] {
+        QStringList t;
+        for (int i = 0; i < ed.DirTabs->count(); ++i)
+            t << ed.DirTabs->tabText(i);
+        return t.join(u'|') + QStringLiteral(" at ") + QString::number(ed.DirTabs->currentIndex());
+    };
+    Open(ed, *g, {1, 1}, false);
+    EXPECT_EQ(Where(ed), "1D");
+    EXPECT_EQ(tabs(), QStringLiteral("Horizontal|Vertical at 1"));
+    ed.DirTabs->setCurrentIndex(0);
+    EXPECT_EQ(Where(ed), "1A");
+    EXPECT_EQ(tabs(), QStringLiteral("Horizontal|Vertical at 0"));
+    ed.NextClue();
+    EXPECT_EQ(Where(ed), "1D");
+    EXPECT_EQ(tabs(), QStringLiteral("Horizontal|Vertical at 1"));
+    Open(ed, *g, {1, 1}, true);
+    EXPECT_EQ(tabs(), QStringLiteral("Horizontal|Vertical at 0"));
+}
+
 TEST(ClueEditor, MovingOnSavesTheClueAndTabsOfferTheOtherDirection)
 {
     auto g = MakeGrid(kSquare);
