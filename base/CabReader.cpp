@@ -1,6 +1,7 @@
 #include "base/CabReader.h"
 #include "base/CheckedFile.h"
 
+#include "base/CheckedFile.h"
 #include "base/CodePages.h"
 #include "platform/Locale.h"
 
@@ -465,8 +466,7 @@ void TSTCabReader::ExtractFiles(const QString& fileName, const QString& dstPath,
         }
         // Written beside and renamed when complete: a failure leaves the
         // file that was there.
-        const QString part = dst + QStringLiteral(".~cab");
-        QFile::remove(part);
+        const QString part = NewOwnTempName(QFileInfo(dst).absolutePath());
         d->System.LastErrno = 0;
         const int err = cabd->extract(cabd, const_cast<mscabd_file*>(f), QFile::encodeName(part).constData());
         if (err != MSPACK_ERR_OK) {

@@ -2,12 +2,17 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdio>
 #include <cerrno>
 #include <csignal>
+#include <limits>
 
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qlx {
@@ -44,6 +49,8 @@ const TErrorText kErrorTexts[] = {
     {ENXIO, "No existe el dispositivo o la dirección"},
     {ENODEV, "No existe el dispositivo"},
     {ESTALE, "El archivo de red ya no está disponible"},
+    {ECANCELED, "Operación cancelada"},
+    {EBADF, "El archivo no está abierto"},
 };
 
 } // namespace
@@ -99,24 +106,155 @@ void IgnoreFileSizeSignal()
         std::signal(SIGXFSZ, SIG_IGN);
 }
 
+QString WhyNotReplaceable(const QString& fileName)
+{
+    const QFileInfo fi(fileName);
+    const QByteArray file = QFile::encodeName(fi.absoluteFilePath());
+    const QByteArray folder = QFile::encodeName(fi.absolutePath());
+    struct stat st { };
+    if (::stat(file.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return WriteErrorText(EISDIR);
+        if (::access(file.constData(), W_OK) != 0)
+            return WriteErrorText(errno);
+    }
+    if (::stat(folder.constData(), &st) != 0)
+        return WriteErrorText(errno);
+    if (!S_ISDIR(st.st_mode))
+        return WriteErrorText(ENOTDIR);
+    if (::access(folder.constData(), W_OK | X_OK) != 0)
+        return WriteErrorText(errno);
+    return QString();
+}
+
+QString CannotWriteMessage(const QString& reason)
+{
+    if (reason.isEmpty())
+        return QStringLiteral("No puede escribir en el archivo - puede que esté abierto en otro programa.");
+    return QStringLiteral("No puede escribir en el archivo: %1.").arg(reason);
+}
+
+QString OwnTempPrefix()
+{
+    return QStringLiteral(".qlxtmp-%1-").arg(::getpid());
+}
+
+QString OwnTempTemplate(const QString& folder, const QString& tail)
+{
+    return folder + u'/' + OwnTempPrefix() + QStringLiteral("XXXXXX") + tail;
+}
+
+namespace {
+
+QString WithRandomPart(QString name, qsizetype at)
+{
+    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (qsizetype i = at; i < at + 6; ++i)
+        name[i] = QLatin1Char(kChars[QRandomGenerator::global()->bounded(int(sizeof kChars - 1))]);
+    return name;
+}
+
+} // namespace
+
+QString NewOwnTempName(const QString& folder, const QString& tail)
+{
+    const QString pattern = OwnTempTemplate(folder, tail);
+    const qsizetype at = pattern.size() - tail.size() - 6;
+    for (;;) {
+        const QString name = WithRandomPart(pattern, at);
+        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink())
+            return name;
+    }
+}
+
+std::optional<long> OwnTempOwner(const QString& fileName)
+{
+    static const QRegularExpression own(QStringLiteral("^\\.qlxtmp-([1-9]\\d{0,9})-[A-Za-z0-9]{6}(\\..*)?$"));
+    const auto m = own.match(fileName);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured(1).toLong();
+}
+
+bool ProcessEnded(long pid)
+{
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+        return false;
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
 TCheckedSaveFile::TCheckedSaveFile(const QString& fileName)
-    : QSaveFile(fileName)
+    : m_target(fileName)
 {
 }
 
-TCheckedSaveFile::~TCheckedSaveFile() = default;
+TCheckedSaveFile::~TCheckedSaveFile()
+{
+    Discard();
+}
+
+void TCheckedSaveFile::Discard()
+{
+    if (isOpen())
+        QFile::close();
+    if (!m_temp.isEmpty())
+        ::unlink(QFile::encodeName(m_temp).constData());
+    m_temp.clear();
+}
 
 bool TCheckedSaveFile::open(OpenMode mode)
 {
     IgnoreFileSizeSignal();
+    Discard();
     m_end = 0;
     m_error = 0;
-    errno = 0;
-    if (QSaveFile::open(mode))
-        return true;
+    unsetError();
+    if (m_target.isEmpty() || !(mode & WriteOnly)) {
+        setErrorString(WriteErrorText(EINVAL));
+        return false;
+    }
+    // A link is followed: the file it names is replaced, the link stays.
+    QFileInfo target(m_target);
+    if (target.isSymLink()) {
+        const QString linked = target.symLinkTarget();
+        if (!linked.isEmpty())
+            target = QFileInfo(linked);
+    }
+    if (target.isDir()) {
+        setErrorString(WriteErrorText(EISDIR));
+        return false;
+    }
+    std::optional<QFile::Permissions> keep;
+    if (target.exists()) {
+        if (!target.isWritable()) {
+            setErrorString(WriteErrorText(EACCES));
+            return false;
+        }
+        keep = target.permissions();
+    }
+    m_target = target.absoluteFilePath();
+    const QString folder = target.absolutePath();
+    const QString pattern = OwnTempTemplate(folder);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = WithRandomPart(pattern, pattern.size() - 6);
+        QFile::setFileName(name);
+        errno = 0;
+        // A new file only: an existing name is never written over. Until it
+        // has the old file's permissions, only its owner may open it.
+        const bool opened
+            = m_private || keep ? QFile::open(mode | NewOnly, ReadOwner | WriteOwner) : QFile::open(mode | NewOnly);
+        if (opened) {
+            m_temp = name;
+            if (keep && !m_private)
+                QFile::setPermissions(*keep);
+            return true;
+        }
+        if (errno != EEXIST)
+            break;
+    }
     const int err = errno;
-    if (err > 0)
-        setErrorString(WriteErrorText(err));
+    QFile::setFileName(QString());
+    setErrorString(err > 0 ? WriteErrorText(err) : SpanishReason(errorString()));
     return false;
 }
 
@@ -125,7 +263,7 @@ qint64 TCheckedSaveFile::writeData(const char* data, qint64 len)
     if (m_error)
         return -1;
     errno = 0;
-    const qint64 written = QSaveFile::writeData(data, len);
+    const qint64 written = QFile::writeData(data, len);
     // Qt reports a write that stopped part way (the disk filled during it)
     // as a short count without an error: either is a failure here.
     if (written != len) {
@@ -140,14 +278,22 @@ void TCheckedSaveFile::Fail(int err)
 {
     if (!m_error)
         m_error = err > 0 ? err : -1;
-    cancelWriting();
     setErrorString(WriteErrorText(m_error));
+}
+
+void TCheckedSaveFile::cancelWriting()
+{
+    if (isOpen())
+        Fail(ECANCELED);
 }
 
 bool TCheckedSaveFile::commit()
 {
-    if (!isOpen())
-        return QSaveFile::commit();
+    if (!isOpen() || m_temp.isEmpty()) {
+        if (errorString().isEmpty() || error() == NoError)
+            setErrorString(WriteErrorText(EBADF));
+        return false;
+    }
     if (!m_error) {
         // The last block may still be in Qt's buffer: a failure to write it
         // shows only here.
@@ -164,22 +310,30 @@ bool TCheckedSaveFile::commit()
     if (!m_error && handle() >= 0 && ::fdatasync(handle()) != 0 && errno != EINVAL)
         Fail(errno);
     if (m_error) {
-        QSaveFile::commit(); // removes the temporary file, keeps the target
-        setErrorString(WriteErrorText(m_error));
+        const int err = m_error;
+        Discard(); // the target stays as it was
+        setErrorString(WriteErrorText(err));
         return false;
     }
+    QFile::close();
     errno = 0;
-    if (QSaveFile::commit())
-        return true;
-    const int err = errno;
-    if (err == ENOSPC || err == EDQUOT || err == EFBIG)
+    if (::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_target).constData()) != 0) {
+        const int err = errno;
+        Discard();
         setErrorString(WriteErrorText(err));
-    return false;
+        return false;
+    }
+    m_temp.clear();
+    QFile::setFileName(QString());
+    return true;
 }
 
-bool WriteFileChecked(const QString& fileName, const QByteArray& bytes, QString* reason)
+namespace {
+
+bool WriteWhole(const QString& fileName, const QByteArray& bytes, QString* reason, bool priv)
 {
     TCheckedSaveFile f(fileName);
+    f.SetPrivate(priv);
     if (f.open(QIODevice::WriteOnly)) {
         f.write(bytes); // a failed write fails the commit
         if (f.commit())
@@ -188,6 +342,18 @@ bool WriteFileChecked(const QString& fileName, const QByteArray& bytes, QString*
     if (reason)
         *reason = SpanishReason(f.errorString());
     return false;
+}
+
+} // namespace
+
+bool WriteFileChecked(const QString& fileName, const QByteArray& bytes, QString* reason)
+{
+    return WriteWhole(fileName, bytes, reason, false);
+}
+
+bool WritePrivateFileChecked(const QString& fileName, const QByteArray& bytes, QString* reason)
+{
+    return WriteWhole(fileName, bytes, reason, true);
 }
 
 bool CopyFileChecked(const QString& source, const QString& target, QString* reason)

@@ -1,13 +1,15 @@
 #pragma once
 // The one way the program replaces a file: everything is written to a
-// temporary file beside the target, and the target is replaced only when
+// temporary file of the program's own name beside the target, and the target is replaced only when
 // every write and the final flush reached the disk. A full disk, a quota, a
 // file-size limit or a read-only file system leaves the old file as it was
 // and names the cause.
 
 #include <QByteArray>
-#include <QSaveFile>
+#include <QFile>
 #include <QString>
+
+#include <optional>
 
 namespace qlx {
 
@@ -25,40 +27,84 @@ QString SystemErrorText(int err);
 // the program's sentences; a text of another kind comes back unchanged.
 QString SpanishReason(const QString& reason);
 
+// Why fileName cannot be written or replaced (something in its place that
+// is not a writable file; its folder missing or not writable) in the
+// system's words (WriteErrorText); empty when it can.
+QString WhyNotReplaceable(const QString& fileName);
+
+// The message of a file that could not be written: with the system's
+// reason when there is one, the general guess only when there is none.
+QString CannotWriteMessage(const QString& reason = QString());
+
 // Makes a write past the file-size limit fail with EFBIG instead of ending
 // the process, so the user keeps the window and the edits. Safe to call
 // more than once.
 void IgnoreFileSizeSignal();
 
-// A QSaveFile that checks every byte. Qt's own commit renames the temporary
-// file even when its last buffered block could not be written; this one
-// flushes, compares the size on disk with what was written and syncs before
-// it renames. Use it where a QSaveFile would be used (as a QIODevice for
-// streams and writers); after a failed commit() errorString() names the
-// cause (WriteErrorText).
-class TCheckedSaveFile : public QSaveFile {
+// The names of the program's own temporary and staged files: a fixed
+// prefix, the writing process's number and six random characters, hidden
+// beside the file they are to become (".qlxtmp-4711-Ab3xYz"). Only a name of
+// this shape (or one a journal lists) is ever removed as a leftover, and
+// only once its process has ended; a name that merely looks random is a
+// user's file.
+QString OwnTempPrefix(); // ".qlxtmp-<this process>-"
+QString OwnTempTemplate(const QString& folder, const QString& tail = QString()); // folder/.qlxtmp-PID-XXXXXX<tail>
+// A name of that shape in folder that nothing holds yet (the file is not
+// made: for writers that create the file themselves).
+QString NewOwnTempName(const QString& folder, const QString& tail = QString());
+// The process number of one of the program's temporary names; empty when
+// the name is not one.
+std::optional<long> OwnTempOwner(const QString& fileName);
+// Whether the program of that process number has ended (a number that
+// cannot be a process: false, the file is kept).
+bool ProcessEnded(long pid);
+
+// The one way a file is replaced: written under the program's own temporary
+// name beside the target (OwnTempTemplate), flushed, its size on disk
+// compared with what was written and synced, and only then renamed over the
+// target, which keeps its permissions. fileName() is the target. Use it as a
+// QIODevice for streams and writers; after a failed commit() errorString()
+// names the cause (WriteErrorText). Destroyed without a commit, or after
+// cancelWriting(), it leaves the target untouched and its temporary file
+// gone.
+class TCheckedSaveFile : public QFile {
 public:
     explicit TCheckedSaveFile(const QString& fileName = QString());
     ~TCheckedSaveFile() override;
+
+    QString fileName() const { return m_target; }
+    void setFileName(const QString& name) { m_target = name; }
+
+    // The new file is readable and writable by its owner alone (0600), from
+    // its creation on, whatever the old file's permissions were: for files
+    // that hold a secret.
+    void SetPrivate(bool priv = true) { m_private = priv; }
 
     bool open(OpenMode mode) override;
     // Replaces the target only when the whole file is on disk; otherwise the
     // temporary file goes and the target stays untouched.
     bool commit();
+    void cancelWriting();
 
 protected:
     qint64 writeData(const char* data, qint64 len) override;
 
 private:
     void Fail(int err);
+    void Discard();
 
+    QString m_target; // the file to replace (a link's target once open)
+    QString m_temp; // the temporary file being written
     qint64 m_end = 0; // the end of the data written so far
     int m_error = 0; // the first failure's error number (-1: no number)
+    bool m_private = false;
 };
 
 // Writes bytes as the whole content of fileName through TCheckedSaveFile;
 // false with the cause in *reason when the file could not be replaced.
 bool WriteFileChecked(const QString& fileName, const QByteArray& bytes, QString* reason = nullptr);
+// The same for a file only its owner may read (0600 from its creation on).
+bool WritePrivateFileChecked(const QString& fileName, const QByteArray& bytes, QString* reason = nullptr);
 
 // Copies source to target through TCheckedSaveFile: the copy is written
 // beside the target and replaces it only when whole, so a failed copy (a

@@ -308,7 +308,7 @@ void ImportClueTextFile(const QString& textFile, const QString& dbFile, IClueFil
     const QFileInfo target(dbFile);
     QString tmpName;
     {
-        QTemporaryFile tmp(QDir(target.absolutePath()).filePath(QStringLiteral("import-XXXXXX.tmp")));
+        QTemporaryFile tmp(OwnTempTemplate(target.absolutePath(), QStringLiteral(".tmp")));
         if (!tmp.open())
             throw SimpleMessageException(QStringLiteral("No se puede crear el archivo %1").arg(tmp.fileName()));
         tmpName = tmp.fileName();

@@ -4,6 +4,7 @@
 // and the XML puzzle document).
 
 #include "export/Exporter.h"
+#include "base/CheckedFile.h"
 #include "export/TiffWriter.h"
 #include "export/WebExporter.h"
 
@@ -290,12 +291,9 @@ TExportWhats TExporter::CanExportWhats(TExportFormat f) const
 
 void TExporter::CheckReplaceable(const QString& fileName)
 {
-    const QFileInfo fi(fileName);
-    if (fi.exists() && (!fi.isFile() || !fi.isWritable()))
-        throw EExportError(CannotWriteExportMessage());
-    const QFileInfo dir(fi.absolutePath());
-    if (!dir.isDir() || !dir.isWritable())
-        throw EExportError(CannotWriteExportMessage());
+    const QString reason = WhyNotReplaceable(fileName);
+    if (!reason.isEmpty())
+        throw EExportError(CannotWriteExportMessage(reason));
 }
 
 void TExporter::ExportFormat(TExportFormat format, const QStringList& options, const QString& fileName)

@@ -35,16 +35,16 @@ bool OptionBool(const QStringList& options, const QString& name)
     return OptionValue(options, name) == QStringLiteral("1");
 }
 
-QString CannotWriteExportMessage()
+QString CannotWriteExportMessage(const QString& reason)
 {
-    return QStringLiteral("No puede escribir en el archivo - puede que esté abierto en otro programa.");
+    return CannotWriteMessage(reason);
 }
 
 void WriteExportFile(const QString& fileName, const QByteArray& bytes)
 {
     QString reason;
     if (!WriteFileChecked(fileName, bytes, &reason))
-        throw EExportError(CannotWriteExportMessage() + QStringLiteral("\n\n(%1)").arg(reason));
+        throw EExportError(CannotWriteExportMessage(reason));
 }
 
 } // namespace qlx

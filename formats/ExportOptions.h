@@ -14,8 +14,9 @@ QString OptionValue(const QStringList& options, const QString& name);
 bool OptionPresent(const QStringList& options, const QString& name);
 bool OptionBool(const QStringList& options, const QString& name);
 
-// The message of a target that cannot be written.
-QString CannotWriteExportMessage();
+// The message of a target that cannot be written, with the system's reason
+// when there is one.
+QString CannotWriteExportMessage(const QString& reason = QString());
 
 // Writes bytes through a temporary file that replaces the target only when
 // everything was written; a target that cannot be written raises

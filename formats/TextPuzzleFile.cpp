@@ -45,6 +45,16 @@ std::vector<TTextCell> Cells(const QString& line)
     return cells;
 }
 
+// A keyword line ("<TITLE>", "<GRID>", ...) marks a section: never a row
+// of the grid, whatever its width.
+bool IsKeywordLine(const QString& line)
+{
+    const QString t = line.trimmed();
+    if (t.size() < 3 || t.front() != QLatin1Char('<') || t.back() != QLatin1Char('>'))
+        return false;
+    return std::all_of(t.begin() + 1, t.end() - 1, [](QChar c) { return c.isLetter(); });
+}
+
 } // namespace
 
 QString TextPuzzleBadMessage()
@@ -72,7 +82,7 @@ TTextPuzzle ParseTextPuzzle(const QStringList& lines)
     std::vector<qsizetype> widths;
     widths.reserve(size_t(lines.size()));
     for (const QString& line : lines)
-        widths.push_back(qsizetype(Cells(line).size()));
+        widths.push_back(IsKeywordLine(line) ? 0 : qsizetype(Cells(line).size()));
     // Runs of empty lines have width 0 too; they are no grid.
     qsizetype first = -1;
     for (qsizetype n = 0; n + 2 < lines.size(); ++n)
@@ -98,7 +108,7 @@ TTextPuzzle ParseTextPuzzle(const QStringList& lines)
             const QString t = lines[k].trimmed();
             return t == QLatin1String("<TITLE>") || t == QLatin1String("<AUTHOR>") || t == QLatin1String("<COPYRIGHT>");
         };
-        return keyword(i) || (i > 0 && keyword(i - 1));
+        return IsKeywordLine(lines[i]) || keyword(i) || (i > 0 && keyword(i - 1));
     };
     auto looksLikeRow = [&](qsizetype i) {
         if (i < 0 || i >= lines.size() || lines[i].trimmed().isEmpty() || isSection(i))

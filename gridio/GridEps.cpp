@@ -56,9 +56,7 @@ QByteArray TGrid::EPSText(TExportWhat A, const QString& F, const QString& FontS)
         // be replaced stays as it was.
         QString reason;
         if (!WriteFileChecked(F, text, &reason))
-            throw EExportError(
-                QStringLiteral("No puede escribir en el archivo - puede que esté abierto en otro programa.\n\n(%1)")
-                    .arg(reason));
+            throw EExportError(CannotWriteMessage(reason));
     }
     return text;
 }

@@ -242,9 +242,12 @@ double XMLAttrNumber(const pugi::xml_node& node, const char* name)
     return v;
 }
 
+// Values reach pugixml as C strings: a NUL would end the text there and
+// lose the rest, and other characters XML forbids could not be read back.
+// They go before the text is handed over.
 void XMLSetAttr(pugi::xml_node& node, const char* name, const QString& value)
 {
-    node.append_attribute(name).set_value(value.toUtf8().constData());
+    node.append_attribute(name).set_value(RemoveXmlForbidden(value).toUtf8().constData());
 }
 
 void XMLSetAttr(pugi::xml_node& node, const char* name, int value)
@@ -265,7 +268,7 @@ void XMLSetNumberAttr(pugi::xml_node& node, const char* name, double value)
 void XMLSetText(pugi::xml_node& node, const QString& text)
 {
     if (!text.isEmpty())
-        node.append_child(pugi::node_pcdata).set_value(text.toUtf8().constData());
+        node.append_child(pugi::node_pcdata).set_value(RemoveXmlForbidden(text).toUtf8().constData());
 }
 
 // ---------------------------------------------------------------- converters

@@ -46,33 +46,15 @@ QString BuildDateText()
 // into place, so no other user can read it at any moment.
 void WritePrivateFile(const QString& path, const QByteArray& bytes)
 {
-    const QByteArray tmp = QFile::encodeName(path + QStringLiteral(".tmp"));
-    const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw SimpleMessageException(QStringLiteral("No se pudo escribir %1.").arg(QDir::toNativeSeparators(path)));
-    int err = 0;
-    const auto check = [&err](bool done) {
-        if (!done && !err)
-            err = errno ? errno : -1;
-        return done;
-    };
-    bool ok = check(::fchmod(fd, 0600) == 0);
-    qsizetype done = 0;
-    while (ok && done < bytes.size()) {
-        errno = 0;
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (!check(n > 0))
-            ok = false;
-        else
-            done += n;
+    TCheckedSaveFile out(path);
+    out.SetPrivate();
+    if (out.open(QIODevice::WriteOnly)) {
+        out.write(bytes); // a failed write fails the commit
+        if (out.commit())
+            return;
     }
-    ok = check(::fsync(fd) == 0) && ok;
-    ok = check(::close(fd) == 0) && ok;
-    if (!ok || !check(::rename(tmp.constData(), QFile::encodeName(path).constData()) == 0)) {
-        ::unlink(tmp.constData());
-        throw SimpleMessageException(
-            QStringLiteral("No se pudo escribir %1.\n\n(%2)").arg(QDir::toNativeSeparators(path), WriteErrorText(err)));
-    }
+    throw SimpleMessageException(
+        QStringLiteral("No se pudo escribir %1.\n\n(%2)").arg(QDir::toNativeSeparators(path), out.errorString()));
 }
 
 // ---- what the handlers of fatal errors write ------------------------------

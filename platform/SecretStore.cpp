@@ -152,12 +152,32 @@ QString SecretOnDiskText()
                           "el archivo de configuración, que solo usted puede leer.");
 }
 
-QString ReadSecret(TRegistry& reg, const QString& name)
+namespace {
+
+// The first secret kept on disk in this run is said once.
+void TellOnDisk()
+{
+    {
+        std::lock_guard<std::mutex> lock(g_secretMutex);
+        if (g_toldOnDisk)
+            return;
+        g_toldOnDisk = true;
+    }
+    MsgBox(SecretOnDiskText(), QStringLiteral("Contraseña"), MB_OK | MB_ICONINFORMATION);
+}
+
+} // namespace
+
+QString ReadSecret(TRegistry& reg, const QString& name, bool tell)
 {
     const std::shared_ptr<ISecretStore> store = CurrentSecretStore();
     const bool inFile = reg.ValueExists(name);
-    if (!store->Available())
-        return inFile ? reg.ReadString(name) : QString();
+    if (!store->Available()) {
+        const QString value = inFile ? reg.ReadString(name) : QString();
+        if (tell && !value.isEmpty())
+            TellOnDisk();
+        return value;
+    }
     if (inFile) {
         // A value of an older version or of a session without a store.
         const QString value = reg.ReadString(name);
@@ -186,15 +206,8 @@ void WriteSecret(TRegistry& reg, const QString& name, const QString& value, bool
         }
     }
     reg.WriteString(name, value);
-    bool say = false;
-    {
-        std::lock_guard<std::mutex> lock(g_secretMutex);
-        say = tell && !value.isEmpty() && !g_toldOnDisk;
-        if (say)
-            g_toldOnDisk = true;
-    }
-    if (say)
-        MsgBox(SecretOnDiskText(), QStringLiteral("Contraseña"), MB_OK | MB_ICONINFORMATION);
+    if (tell && !value.isEmpty())
+        TellOnDisk();
 }
 
 void DeleteSecret(TRegistry& reg, const QString& name)

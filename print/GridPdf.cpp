@@ -66,14 +66,12 @@ TPrintOptions TGrid::PDFFileOptions() const
 
 void TGrid::GetPDFFile(const QString& FName, IPrintHost* host)
 {
-    const QString cannotWrite
-        = QStringLiteral("No puede escribir en el archivo - puede que esté abierto en otro programa.");
     FixClueFontSizes();
     TPrintOptions po = PDFFileOptions();
     // The PDF is made beside the target and then put in its place, so that
     // a target that cannot be replaced stays as it was and keeps its
     // permissions.
-    QTemporaryDir work(QFileInfo(FName).absolutePath() + QStringLiteral("/.qlxpdf-XXXXXX"));
+    QTemporaryDir work(OwnTempTemplate(QFileInfo(FName).absolutePath()));
     const QString temp = work.isValid() ? work.filePath(QStringLiteral("out.pdf")) : QString();
     QByteArray bytes;
     if (!temp.isEmpty()) {
@@ -86,8 +84,7 @@ void TGrid::GetPDFFile(const QString& FName, IPrintHost* host)
     }
     QString reason;
     if (bytes.isEmpty() || !WriteFileChecked(FName, bytes, &reason)) {
-        MsgBox(reason.isEmpty() ? cannotWrite : cannotWrite + QStringLiteral("\n\n(%1)").arg(reason), ExportCaption(),
-               MB_OK | MB_ICONERROR);
+        MsgBox(CannotWriteMessage(reason), ExportCaption(), MB_OK | MB_ICONERROR);
         throw EAbort();
     }
 }

@@ -276,6 +276,10 @@ void ReadWebAccount(TRegistry& reg, TMainSettings& s)
             reg.DeleteValue(QStringLiteral("password"));
             ProtectUserHive();
         }
+        // The assistant's key, put in the settings file by hand, moves into
+        // the desktop's store at the first start that has one.
+        if (reg.ValueExists(QStringLiteral("Assistant key")))
+            ReadSecret(reg, QStringLiteral("Assistant key"));
     } catch (const ERegistryException&) {
     }
 }

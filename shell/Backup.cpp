@@ -28,6 +28,7 @@
 #include <cerrno>
 #include <optional>
 #include <cstdio>
+#include <cstring>
 #include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -114,19 +115,30 @@ QString Contained(const QString& root, const QString& dest, const QString& entry
     return QDir::cleanPath(dest);
 }
 
-// An entry name that could leave its folder: "..", absolute, a drive.
+// An entry name that could leave its folder ("..", absolute, a drive) or
+// make a file name holding control characters (a line break in a list's
+// name).
 bool UnsafeEntryName(const QString& name)
 {
     QString n = name;
     n.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (n.isEmpty() || n.startsWith(QLatin1Char('/')) || (n.size() >= 2 && n[1] == QLatin1Char(':')))
         return true;
-    if (n.contains(QChar(0)))
+    if (std::any_of(n.begin(), n.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }))
         return true;
     for (const QString& part : n.split(QLatin1Char('/')))
         if (part == QLatin1String(".."))
             return true;
     return false;
+}
+
+// A name as a message shows it: each control character as "?".
+QString Shown(QString name)
+{
+    for (QChar& c : name)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char('?');
+    return name;
 }
 
 struct TZipDiscarder {
@@ -305,7 +317,9 @@ TArchiveOutcome WriteBackupArchive(const QString& zipName, const std::vector<TBa
     if (!in.open(QIODevice::ReadOnly))
         throw EBackupError(QStringLiteral("No se puede leer ") + Native(part) + QStringLiteral(": ")
                            + SpanishReason(in.errorString()));
+    // The archive holds the user's settings: only its owner reads it.
     TCheckedSaveFile out(zipName);
+    out.SetPrivate();
     if (!out.open(QIODevice::WriteOnly))
         throw EBackupError(QStringLiteral("No se puede escribir ") + Native(zipName) + QStringLiteral(": ")
                            + SpanishReason(out.errorString()));
@@ -340,8 +354,15 @@ QStringList ReadArchiveEntryNames(const QString& zipName)
         zip_uint32_t attrs = 0;
         const bool link = zip_file_get_external_attributes(z.get(), zip_uint64_t(i), 0, &opsys, &attrs) == 0
             && opsys == ZIP_OPSYS_UNIX && ((attrs >> 16) & S_IFMT) == S_IFLNK;
-        if (UnsafeEntryName(name) || link)
-            throw EBackupError(QStringLiteral("El archivo de respaldo contiene un nombre no permitido: ") + name);
+        // A control character in the stored bytes, which the guess of an old
+        // code page would turn into a symbol, refuses the archive too.
+        const char* stored = zip_get_name(z.get(), zip_uint64_t(i), ZIP_FL_ENC_RAW);
+        const bool controls = stored && std::any_of(stored, stored + std::strlen(stored), [](char c) {
+                                  return (static_cast<unsigned char>(c) < 0x20) || c == 0x7F;
+                              });
+        if (UnsafeEntryName(name) || link || controls)
+            throw EBackupError(QStringLiteral("El archivo de respaldo contiene un nombre no permitido: ")
+                               + Shown(name));
         if (!name.endsWith(QLatin1Char('/')))
             names << name;
     }
@@ -423,7 +444,8 @@ QString CabinetDestination(const QString& storedName, const QString& proposed, c
     if (oldDatabase)
         *oldDatabase = false;
     if (UnsafeEntryName(storedName))
-        throw EBackupError(QStringLiteral("El archivo de respaldo contiene un nombre no permitido: ") + storedName);
+        throw EBackupError(QStringLiteral("El archivo de respaldo contiene un nombre no permitido: ")
+                           + Shown(storedName));
     QString n = storedName;
     n.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const qsizetype slash = n.indexOf(QLatin1Char('/'));
@@ -514,105 +536,91 @@ QString RecoverInterruptedRestore(const QString& journalFile)
     return QString();
 }
 
-namespace {
-
-// Whether the program of that process number has ended.
-bool ProcessGone(const QString& pid)
-{
-    bool ok = false;
-    const long n = pid.toLong(&ok);
-    if (!ok || n <= 0)
-        return false;
-    return ::kill(pid_t(n), 0) != 0 && errno == ESRCH;
-}
-
-// The files some running program of this user holds open.
-QSet<QString> FilesHeldOpen()
-{
-    QSet<QString> held;
-    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& pid : pids) {
-        if (!pid.front().isDigit())
-            continue;
-        QDirIterator fds(QStringLiteral("/proc/") + pid + QStringLiteral("/fd"), QDir::System | QDir::Files);
-        while (fds.hasNext()) {
-            fds.next();
-            const QString target = fds.fileInfo().symLinkTarget();
-            if (!target.isEmpty())
-                held.insert(target);
-        }
-    }
-    return held;
-}
-
-} // namespace
-
 QString BackupWorkTemplate()
 {
     return QDir::tempPath() + QStringLiteral("/qlx-backup-%1-XXXXXX").arg(::getpid());
 }
 
-int RemoveLeftovers(const QStringList& folders, const QStringList& deepFolders)
+QStringList RemoveLeftovers(const QStringList& folders, const QStringList& deepFolders)
 {
-    static const QRegularExpression restoreStaged(QStringLiteral("^\\.qlxrestore-(\\d+)-[A-Za-z0-9]{6}$"));
-    static const QRegularExpression restoreAside(QStringLiteral("^\\.qlxold-(\\d+)-\\d+-.+$"));
-    static const QRegularExpression saveTemp(QStringLiteral("^(.+)\\.[A-Za-z0-9]{6}$"));
-    static const QStringList ownExtensions{QStringLiteral("lst"), QStringLiteral("cluedatabase"), QStringLiteral("qlx"),
-                                           QStringLiteral("ctm"), QStringLiteral("exp")};
-    // The six random characters of a temporary name mix letter cases or
-    // digits; a word such as "backup" is someone's file, never ours.
-    const auto randomPart = [](const QString& name) {
-        const QString six = name.right(6);
-        return !(six == six.toLower() && six.front().isLower()
-                 && !std::any_of(six.begin(), six.end(), [](QChar c) { return c.isDigit(); }))
-            && !(six == six.toUpper() && !std::any_of(six.begin(), six.end(), [](QChar c) { return c.isDigit(); }));
+    // Only names the program gives its own files, each carrying the number
+    // of the process that made it; whatever else a folder holds is a user's,
+    // however random its name looks.
+    static const QRegularExpression restoreStaged(QStringLiteral("^\\.qlxrestore-([1-9]\\d{0,9})-[A-Za-z0-9]{6}$"));
+    static const QRegularExpression restoreAside(QStringLiteral("^\\.qlxold-([1-9]\\d{0,9})-\\d+-.+$"));
+    // The setup's second names of the files it replaces.
+    static const QRegularExpression setupStaged(QStringLiteral("^\\.qlxsetup-([1-9]\\d{0,9})-.+$"));
+    const auto owner = [](const QString& name) -> std::optional<long> {
+        if (const auto own = OwnTempOwner(name))
+            return own;
+        for (const QRegularExpression* re : {&restoreStaged, &restoreAside, &setupStaged})
+            if (const auto m = re->match(name); m.hasMatch())
+                return m.captured(1).toLong();
+        return std::nullopt;
     };
-    int removed = 0;
-    std::optional<QSet<QString>> held;
+    QStringList removed;
+    QSet<QString> seen;
+    const auto removeIfLeftover = [&](const QFileInfo& fi, bool tempFolder) {
+        if (fi.isSymLink() || fi.ownerId() != ::getuid())
+            return;
+        const QString name = fi.fileName();
+        std::optional<long> pid;
+        if (tempFolder) {
+            // Backup archives being built in the temporary folder.
+            static const QRegularExpression backupWork(QStringLiteral("^qlx-backup-([1-9]\\d{0,9})-[A-Za-z0-9]{6}$"));
+            if (const auto m = backupWork.match(name); m.hasMatch() && fi.isDir())
+                pid = m.captured(1).toLong();
+        } else {
+            pid = owner(name);
+        }
+        if (!pid || !ProcessEnded(*pid))
+            return;
+        const QString path = fi.absoluteFilePath();
+        if (seen.contains(path))
+            return;
+        seen.insert(path);
+        const bool gone = fi.isDir() ? QDir(path).removeRecursively() : QFile::remove(path);
+        if (gone)
+            removed << path;
+    };
     const auto scan = [&](const QString& folder, bool deep) {
         if (folder.isEmpty() || !QFileInfo(folder).isDir())
             return;
-        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+        // Listed first, removed after: a folder that goes is not walked into.
+        std::vector<QFileInfo> found;
+        QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                         deep ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
         while (it.hasNext()) {
             it.next();
-            const QFileInfo fi = it.fileInfo();
-            if (fi.isSymLink() || fi.ownerId() != ::getuid())
-                continue;
-            const QString name = fi.fileName();
-            bool ours = false;
-            if (const auto m = restoreStaged.match(name); m.hasMatch())
-                ours = ProcessGone(m.captured(1));
-            else if (const auto m2 = restoreAside.match(name); m2.hasMatch())
-                ours = ProcessGone(m2.captured(1));
-            else if (const auto m3 = saveTemp.match(name); m3.hasMatch() && randomPart(name)) {
-                const QString target = m3.captured(1);
-                const bool beside = QFileInfo(fi.dir().filePath(target)).isFile();
-                if (beside || ownExtensions.contains(QFileInfo(target).suffix().toLower())) {
-                    if (!held)
-                        held = FilesHeldOpen();
-                    ours = !held->contains(fi.absoluteFilePath());
-                }
-            }
-            if (ours && QFile::remove(fi.absoluteFilePath()))
-                ++removed;
+            if (owner(it.fileName()))
+                found.push_back(it.fileInfo());
         }
+        for (const QFileInfo& fi : found)
+            if (QFileInfo::exists(fi.absoluteFilePath()))
+                removeIfLeftover(fi, false);
     };
     for (const QString& folder : folders)
         scan(folder, false);
     for (const QString& folder : deepFolders)
         scan(folder, true);
-    // Backup archives being built by a program that has ended.
-    static const QRegularExpression backupWork(QStringLiteral("^qlx-backup-(\\d+)-[A-Za-z0-9]{6}$"));
     const QFileInfoList temps = QDir(QDir::tempPath()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    for (const QFileInfo& fi : temps) {
-        const auto m = backupWork.match(fi.fileName());
-        if (m.hasMatch() && !fi.isSymLink() && fi.ownerId() == ::getuid() && ProcessGone(m.captured(1))) {
-            QDir(fi.absoluteFilePath()).removeRecursively();
-            ++removed;
-        }
-    }
+    for (const QFileInfo& fi : temps)
+        removeIfLeftover(fi, true);
     return removed;
+}
+
+QString LeftoversRemovedText(const QStringList& removed)
+{
+    if (removed.isEmpty())
+        return QString();
+    QStringList shown;
+    for (const QString& path : removed.mid(0, 20))
+        shown << QDir::toNativeSeparators(path);
+    if (removed.size() > shown.size())
+        shown << QStringLiteral("... y %1 más").arg(removed.size() - shown.size());
+    return QStringLiteral("Una ejecución anterior del programa terminó sin completar una escritura. Se eliminaron "
+                          "los archivos temporales que dejó; ningún otro archivo se ha tocado:\n\n")
+        + shown.join(QLatin1Char('\n'));
 }
 
 struct TRestoreSet::Impl {
@@ -1065,9 +1073,16 @@ QString FilterRegValues(const QString& text, const std::function<bool(const QStr
 } // namespace
 
 TRegRewrite RewriteRegExport(const QString& text, const QString& target, const QStringList& keep, bool keepDicts,
-                             bool keepWebAccount)
+                             const std::vector<TServerGroup>& takeServers)
 {
     TRegRewrite result;
+    // The group of a value that names a server, an account or a key.
+    const auto groupOf = [](const QString& name) -> const TServerSettings* {
+        for (const TServerSettings& g : RestoreServerSettings())
+            if (g.Values.contains(name, Qt::CaseInsensitive))
+                return &g;
+        return nullptr;
+    };
     const qsizetype open = text.indexOf(QLatin1Char('['));
     const qsizetype close = text.indexOf(QLatin1Char(']'));
     if (open < 0 || close < open) {
@@ -1116,11 +1131,25 @@ TRegRewrite RewriteRegExport(const QString& text, const QString& target, const Q
             if (!program.isEmpty() && !result.DictPrograms.contains(program))
                 result.DictPrograms << program;
         }
-        const bool webValue = inTop && !name.isEmpty() && RestoreWebAccountValues().contains(name, Qt::CaseInsensitive);
-        if (webValue && !skipping) {
-            result.HasWebAccount = true;
-            if (name.compare(QLatin1String("Web service"), Qt::CaseInsensitive) == 0)
-                result.WebServer = RegStringData(line).trimmed();
+        const TServerSettings* group = name.isEmpty() || inDicts ? nullptr : groupOf(name);
+        if (group && !skipping) {
+            const QString data = RegStringData(line).trimmed();
+            const bool server = group->ServerValues.contains(name, Qt::CaseInsensitive);
+            const bool secret = group->SecretValues.contains(name, Qt::CaseInsensitive);
+            // A value left empty brings nothing; the web account's server is
+            // named even when empty (the default one) once an account comes.
+            if (!data.isEmpty() || (server && group->Group == TServerGroup::WebAccount)) {
+                auto q = std::find_if(result.Questions.begin(), result.Questions.end(),
+                                      [&](const TServerQuestion& x) { return x.Group == group->Group; });
+                if (q == result.Questions.end()) {
+                    result.Questions.push_back({group->Group, {}, false});
+                    q = result.Questions.end() - 1;
+                }
+                if (server && !q->Servers.contains(data))
+                    q->Servers << data;
+                if (secret && !data.isEmpty())
+                    q->Account = true;
+            }
         }
         if (skipping)
             continue;
@@ -1128,13 +1157,25 @@ TRegRewrite RewriteRegExport(const QString& text, const QString& target, const Q
             dropValue = line.endsWith(QLatin1Char('\\'));
             continue;
         }
-        if ((inTop && !name.isEmpty() && keep.contains(name, Qt::CaseInsensitive)) || (webValue && !keepWebAccount)) {
+        const bool takeGroup
+            = group && std::find(takeServers.begin(), takeServers.end(), group->Group) != takeServers.end();
+        if ((inTop && !name.isEmpty() && keep.contains(name, Qt::CaseInsensitive)) || (group && !takeGroup)) {
             dropValue = line.endsWith(QLatin1Char('\\'));
             continue;
         }
         out << raw;
     }
     result.Text = out.join(QLatin1Char('\n'));
+    // Only what brings something is asked about: a server of the web
+    // account that is the default one comes with an account or not at all.
+    for (TServerQuestion& q : result.Questions)
+        if (q.Group == TServerGroup::WebAccount && q.Account && q.Servers.isEmpty())
+            q.Servers << QString();
+    std::erase_if(result.Questions, [](const TServerQuestion& q) {
+        const bool anyServer
+            = std::any_of(q.Servers.begin(), q.Servers.end(), [](const QString& s) { return !s.isEmpty(); });
+        return !q.Account && !anyServer;
+    });
     return result;
 }
 
@@ -1145,14 +1186,65 @@ QStringList RestoreKeepsValues()
             QStringLiteral("List Backup Dir"), QStringLiteral("Java Folder"), QStringLiteral("Web Folder")};
 }
 
-QStringList RestoreWebAccountValues()
+const std::vector<TServerSettings>& RestoreServerSettings()
 {
-    return {QStringLiteral("Web service"), QStringLiteral("username"), QStringLiteral("Web_password")};
+    static const std::vector<TServerSettings> groups = {
+        {TServerGroup::WebAccount,
+         {QStringLiteral("Web service"), QStringLiteral("username"), QStringLiteral("Web_password"),
+          QStringLiteral("password"), QStringLiteral("domain")},
+         {QStringLiteral("Web service")},
+         {QStringLiteral("username"), QStringLiteral("Web_password"), QStringLiteral("password")}},
+        {TServerGroup::Assistant,
+         {QStringLiteral("Assistant URL"), QStringLiteral("Assistant key")},
+         {QStringLiteral("Assistant URL")},
+         {QStringLiteral("Assistant key")}},
+        {TServerGroup::Addresses,
+         {QStringLiteral("Def Web Lookup"), QStringLiteral("Help address"), QStringLiteral("Save URL"),
+          QStringLiteral("Sumit URL"), QStringLiteral("Finished URL")},
+         {QStringLiteral("Def Web Lookup"), QStringLiteral("Help address"), QStringLiteral("Save URL"),
+          QStringLiteral("Sumit URL"), QStringLiteral("Finished URL")},
+         {}},
+    };
+    return groups;
+}
+
+QString ServerQuestionText(const TServerQuestion& q)
+{
+    QStringList servers;
+    for (const QString& s : q.Servers)
+        servers << (s.isEmpty() ? QStringLiteral("(servidor predeterminado)") : s);
+    const QString named = servers.isEmpty() ? QStringLiteral("(ninguna dirección)") : servers.join(QLatin1Char('\n'));
+    switch (q.Group) {
+    case TServerGroup::WebAccount:
+        if (q.Account)
+            return QStringLiteral("La copia de respaldo contiene una cuenta del servicio web en el servidor:\n\n")
+                + named
+                + QStringLiteral("\n\nLas solicitudes de la cuenta, con su contraseña, irán a ese servidor. ¿Desea "
+                                 "restaurar la cuenta también?");
+        return QStringLiteral("La copia de respaldo contiene otro servidor del servicio web:\n\n") + named
+            + QStringLiteral("\n\nLas solicitudes del servicio web irán a ese servidor. ¿Desea restaurarlo también?");
+    case TServerGroup::Assistant:
+        return QStringLiteral("La copia de respaldo contiene %1 del asistente de pistas:\n\n")
+                   .arg(q.Account ? QStringLiteral("la dirección y la clave") : QStringLiteral("la dirección"))
+            + named
+            + QStringLiteral("\n\nLas solicitudes del asistente, con su clave, irán a ese servidor. ¿Desea "
+                             "restaurarla también?");
+    case TServerGroup::Addresses: break;
+    }
+    return QStringLiteral("La copia de respaldo contiene direcciones de servidores que el programa abre o a las que "
+                          "envía datos:\n\n")
+        + named + QStringLiteral("\n\n¿Desea restaurarlas también?");
+}
+
+bool IsSecretSettingName(const QString& name)
+{
+    return name.contains(QLatin1String("password"), Qt::CaseInsensitive)
+        || name.compare(QLatin1String("Assistant key"), Qt::CaseInsensitive) == 0;
 }
 
 void ImportRegistryExport(const QString& fileName, const QString& productKey,
                           const std::function<bool(const QStringList&)>& askDicts,
-                          const std::function<bool(const QString&)>& askWebAccount)
+                          const std::function<bool(const TServerQuestion&)>& askServer)
 {
     if (!QFileInfo::exists(fileName))
         return;
@@ -1164,16 +1256,20 @@ void ImportRegistryExport(const QString& fileName, const QString& productKey,
                            + ExceptionText(e));
     }
     const QString target = QStringLiteral("HKEY_CURRENT_USER") + productKey;
-    // Programs to start and a server that receives the account's password
-    // come in only when the user agrees.
-    const TRegRewrite probe = RewriteRegExport(text, target, RestoreKeepsValues(), true, true);
+    // Programs to start and the servers that receive requests (with an
+    // account's password or the assistant's key) come in only when the user
+    // agrees.
+    const TRegRewrite probe = RewriteRegExport(text, target, RestoreKeepsValues(), true);
     const bool dicts = !probe.DictPrograms.isEmpty() && askDicts && askDicts(probe.DictPrograms);
-    const bool web = probe.HasWebAccount && askWebAccount && askWebAccount(probe.WebServer);
-    const TRegRewrite r = RewriteRegExport(text, target, RestoreKeepsValues(), dicts, web);
+    std::vector<TServerGroup> take;
+    for (const TServerQuestion& q : probe.Questions)
+        if (askServer && askServer(q))
+            take.push_back(q.Group);
+    const TRegRewrite r = RewriteRegExport(text, target, RestoreKeepsValues(), dicts, take);
     QByteArray bytes("\xFF\xFE", 2);
     bytes += QByteArray(reinterpret_cast<const char*>(r.Text.utf16()), r.Text.size() * 2);
     QString reason;
-    if (!WriteFileChecked(fileName, bytes, &reason))
+    if (!WritePrivateFileChecked(fileName, bytes, &reason))
         throw EBackupError(QStringLiteral("No se puede escribir ") + Native(fileName) + QStringLiteral(": ") + reason);
     try {
         QString allowed = productKey;
@@ -1197,11 +1293,10 @@ void ExportProductKey(const QString& productKey, const QString& fileName)
     } catch (const ERegistryException& e) {
         throw EBackupError(e.Message());
     }
-    const QString text = FilterRegValues(LoadTextFile(raw), [](const QString&, const QString& name) {
-        return !name.contains(QLatin1String("password"), Qt::CaseInsensitive);
-    });
+    const QString text = FilterRegValues(
+        LoadTextFile(raw), [](const QString&, const QString& name) { return !IsSecretSettingName(name); });
     QString reason;
-    if (!WriteFileChecked(fileName, text.toUtf8(), &reason))
+    if (!WritePrivateFileChecked(fileName, text.toUtf8(), &reason))
         throw EBackupError(QStringLiteral("No se puede escribir ") + Native(fileName) + QStringLiteral(": ") + reason);
 }
 

@@ -146,13 +146,16 @@ QString RestoreJournalFile();
 QString RecoverInterruptedRestore(const QString& journalFile);
 
 // Removes what a killed run of the program left in folders (and below the
-// deep ones): the staged and set-aside files of a restore whose program has
-// ended (".qlxrestore-PID-XXXXXX", ".qlxold-PID-N-name"), the temporary
-// file of a save cut short ("name.XXXXXX" beside the file it was to
-// replace, or ending in one of the program's own extensions) that no
-// running program holds open, and partial backup archives in the
-// temporary folder. Returns how many files went.
-int RemoveLeftovers(const QStringList& folders, const QStringList& deepFolders);
+// deep ones), and nothing else: files and folders under the program's own
+// names that carry the number of a process that has ended (temporary files
+// ".qlxtmp-PID-XXXXXX", a restore's ".qlxrestore-PID-XXXXXX" and
+// ".qlxold-PID-N-name"), and backup archives of such a process in the
+// temporary folder. A running program's files and every other name stay.
+// Returns the paths removed.
+QStringList RemoveLeftovers(const QStringList& folders, const QStringList& deepFolders);
+
+// What the start tells when leftovers were removed (empty: nothing was).
+QString LeftoversRemovedText(const QStringList& removed);
 
 // The temporary folder of a backup archive being built.
 QString BackupWorkTemplate();
@@ -161,41 +164,64 @@ QString BackupWorkTemplate();
 // more before the registry import; tests stop a commit there.
 void SetRestoreCommitObserver(std::function<void(int step)> observer);
 
+// The settings that name a server, an account or a key, in groups that a
+// restore takes whole or leaves whole: the web account, the assistant, and
+// the other addresses the program sends to or opens.
+enum class TServerGroup { WebAccount, Assistant, Addresses };
+struct TServerSettings {
+    TServerGroup Group;
+    QStringList Values; // the value names
+    QStringList ServerValues; // those naming a server
+    QStringList SecretValues; // those holding an account, a password or a key
+};
+const std::vector<TServerSettings>& RestoreServerSettings();
+
+// What a backup holds of one group: the servers it names (an empty text is
+// the default server) and whether an account or key comes with them.
+struct TServerQuestion {
+    TServerGroup Group;
+    QStringList Servers;
+    bool Account = false;
+};
+
+// The question a restore asks before it takes a group (default answer No).
+QString ServerQuestionText(const TServerQuestion& q);
+
 // The text of an exported product key made ready for this computer: every
 // section header naming the first section's key K (or a key below it) is
 // rewritten to target; value data is never touched. Sections outside K are
 // dropped, and so are the values named in keep (this computer's folders and
 // settings file) from K's own section. Sections of K's "Dicts" key are
 // dropped unless keepDicts; the programs their entries start are returned
-// in DictPrograms. The web account's values (RestoreWebAccountValues) are
-// dropped from K's section unless keepWebAccount; HasWebAccount tells that
-// the export holds one, WebServer the server it names.
+// in DictPrograms. The values of each server group are dropped unless the
+// group is in takeServers; Questions lists the groups whose values the
+// export fills (an empty account name alone is nothing to ask about).
 struct TRegRewrite {
     QString Text;
     QStringList DictPrograms;
-    bool HasWebAccount = false;
-    QString WebServer;
+    std::vector<TServerQuestion> Questions;
 };
 TRegRewrite RewriteRegExport(const QString& text, const QString& target, const QStringList& keep, bool keepDicts,
-                             bool keepWebAccount = false);
+                             const std::vector<TServerGroup>& takeServers = {});
 
 // The values the import leaves as this computer has them.
 QStringList RestoreKeepsValues();
-// The web account's values: the server account requests go to, the user
-// and the password. Taken only when the user agrees.
-QStringList RestoreWebAccountValues();
 
 // Imports an exported product key into productKey of the user's hive (only
 // that key), asking askDicts (with the programs) before it takes "Dicts"
-// and askWebAccount (with the server) before it takes the web account;
-// without a question this computer's stay. The file is deleted afterwards.
-// Raises EBackupError.
+// and askServer (with the servers named) before it takes each group of
+// server settings the export fills; without a yes this computer's stay. The
+// file is deleted afterwards. Raises EBackupError.
 void ImportRegistryExport(const QString& fileName, const QString& productKey,
                           const std::function<bool(const QStringList& programs)>& askDicts,
-                          const std::function<bool(const QString& server)>& askWebAccount = {});
+                          const std::function<bool(const TServerQuestion& question)>& askServer = {});
 
-// Exports the user's product key into fileName with the password values
-// left out. Raises EBackupError.
+// Whether a value of the product key holds a secret (a password or a key):
+// never written into a backup.
+bool IsSecretSettingName(const QString& name);
+
+// Exports the user's product key into fileName (a file only its owner may
+// read) with the secret values left out. Raises EBackupError.
 void ExportProductKey(const QString& productKey, const QString& fileName);
 
 // The windows of a backup or restore, a port so that tests can answer them.

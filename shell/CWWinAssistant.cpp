@@ -8,12 +8,18 @@
 #include "grid/Grid.h"
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
+#include "platform/SecretStore.h"
 #include "shell/AssistantHost.h"
 #include "shell/Main.h"
 
 namespace qlx {
 
 namespace {
+
+bool IsAssistantKey(const QString& name)
+{
+    return name.compare(QLatin1String("Assistant key"), Qt::CaseInsensitive) == 0;
+}
 
 // The generator's settings live under the product key of the user hive.
 class TMainAssistantHost : public IAssistantHost {
@@ -25,6 +31,10 @@ public:
     QString Setting(const QString& name) const override
     {
         try {
+            // The key is a secret: kept in the desktop's store, as the web
+            // password is.
+            if (IsAssistantKey(name))
+                return ReadSecret(*m_main.Registry(), name, true);
             return m_main.ReadRegString(name);
         } catch (...) {
             // No product key: nothing is set.
@@ -34,7 +44,10 @@ public:
     void SetSetting(const QString& name, const QString& value) override
     {
         try {
-            m_main.Registry()->WriteString(name, value);
+            if (IsAssistantKey(name))
+                WriteSecret(*m_main.Registry(), name, value, true);
+            else
+                m_main.Registry()->WriteString(name, value);
         } catch (...) {
             // A choice not remembered is no reason to lose the clues.
         }

@@ -283,9 +283,12 @@ void TMain::DoOnCreate(TMainStart start)
     const auto folderOf = [](const QString& file) {
         return file.isEmpty() ? QString() : QFileInfo(file).path();
     };
-    RemoveLeftovers({S.ListDir, S.ThemeListDir, S.DatabaseDir, S.ExportFormatDir, LookupFilesDir(),
-                     folderOf(S.SettingFile), folderOf(reg->ReadString(QStringLiteral("Last list backup")))},
-                    {S.TemplateDir});
+    const QStringList leftovers = RemoveLeftovers(
+        {S.ListDir, S.ThemeListDir, S.DatabaseDir, S.ExportFormatDir, LookupFilesDir(), folderOf(S.SettingFile),
+         folderOf(reg->ReadString(QStringLiteral("Last list backup"))), S.ListBackupDir, S.CurrentFolder},
+        {S.TemplateDir, S.GridLibraryDir});
+    if (!leftovers.isEmpty())
+        MsgBox(LeftoversRemovedText(leftovers), QStringLiteral("Quorlex"), MB_OK | MB_ICONINFORMATION);
     // Windows find their placements in this key from here on.
     m_placementStore = std::make_shared<TMainPlacementStore>(*this, ProductKey);
     SetPlacementStore(m_placementStore);

@@ -266,13 +266,8 @@ void TMain::RestoreFiles(QWidget* Owner, bool ListsOnly)
                                   kBackupCaption, MB_YESNO | MB_ICONQUESTION)
                         == IDYES;
                 },
-                [](const QString& server) {
-                    return MsgBox(QStringLiteral("La copia de respaldo contiene una cuenta del servicio web en el "
-                                                 "servidor:\n\n")
-                                      + (server.isEmpty() ? QStringLiteral("(servidor predeterminado)") : server)
-                                      + QStringLiteral("\n\nLas solicitudes de la cuenta, con su contraseña, irán a "
-                                                       "ese servidor. ¿Desea restaurar la cuenta también?"),
-                                  kBackupCaption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)
+                [](const TServerQuestion& q) {
+                    return MsgBox(ServerQuestionText(q), kBackupCaption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)
                         == IDYES;
                 });
         });

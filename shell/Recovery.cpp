@@ -9,7 +9,9 @@
 #include "shell/Main.h"
 
 #include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -613,7 +615,24 @@ void InstallTerminationHandler(TMain& main)
         notifier->setEnabled(false);
         char c = 0;
         [[maybe_unused]] const ssize_t n = ::read(g_termPipe[0], &c, 1);
-        main.EndSessionBySignal();
+        // A box or dialog waiting for an answer (an error box of the start)
+        // would hold the end back for as long as no one answers: each one
+        // shown is closed unanswered, and the session ends once none is left.
+        auto* ending = new QTimer(&main);
+        ending->setInterval(20);
+        QObject::connect(ending, &QTimer::timeout, &main, [&main, ending] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                if (auto* dialog = qobject_cast<QDialog*>(modal))
+                    dialog->reject();
+                else
+                    modal->close();
+                return;
+            }
+            ending->stop();
+            ending->deleteLater();
+            main.EndSessionBySignal();
+        });
+        ending->start();
     });
     g_termNotifier = notifier;
     struct sigaction sa = {};

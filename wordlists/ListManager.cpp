@@ -1,6 +1,6 @@
 #include "wordlists/ListManager.h"
-#include "base/CheckedFile.h"
 
+#include "base/CheckedFile.h"
 #include "base/CodePages.h"
 #include "base/Exceptions.h"
 #include "base/OSProcs.h"
@@ -243,8 +243,9 @@ QString ReadThemeText(const QString& path)
 TTextImportReport PlaceDroppedList(const QString& source, const QString& target, TWordList* existing)
 {
     TTextImportReport report;
-    const QString beside = target + QStringLiteral(".$$D");
-    QFile::remove(beside);
+    // Under the program's own name, so that a kill leaves nothing a later
+    // start could mistake for a user's file.
+    const QString beside = NewOwnTempName(QFileInfo(target).absolutePath(), QStringLiteral(".lst"));
     const auto fail = [&beside](const QString& text) {
         QFile::remove(beside);
         throw SimpleMessageException(text);
@@ -294,12 +295,14 @@ TTextImportReport PlaceDroppedList(const QString& source, const QString& target,
                 NotifyListBackupMade();
         }
         if (!kept) {
-            const QString trash = target + QStringLiteral(".$$T");
-            QFile::remove(trash);
-            if (!CopyFileChecked(target, trash) || !QFile::moveToTrash(trash)) {
-                QFile::remove(trash);
+            // The copy goes to the trash under the list's own name, from a
+            // folder of the program's own.
+            const QString work = NewOwnTempName(QFileInfo(target).absolutePath());
+            const QString trash = work + u'/' + QFileInfo(target).fileName();
+            const bool trashed = QDir().mkdir(work) && CopyFileChecked(target, trash) && QFile::moveToTrash(trash);
+            QDir(work).removeRecursively();
+            if (!trashed)
                 fail(QStringLiteral("No se pudo guardar una copia de %1.").arg(QDir::toNativeSeparators(target)));
-            }
         }
     }
     std::error_code ec;

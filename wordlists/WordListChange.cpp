@@ -365,8 +365,9 @@ void TWordList::RunRewrite(const std::function<void()>& blocks)
         opened = true;
         const uint32_t oldCount = NumWords;
         m_rw = std::make_unique<TRewrite>(FileName);
-        // Never a fixed temporary name: QSaveFile makes a unique one beside
-        // the list, so two programs changing one list cannot share it.
+        // Never a fixed temporary name: the save file makes a unique one of
+        // its own beside the list, so two programs changing one list cannot
+        // share it.
         if (!m_rw->Out.open(QIODevice::WriteOnly))
             FailWrite(FileName, SpanishReason(m_rw->Out.errorString()));
         m_rw->Out.write(QByteArray(lst::HeaderSize, '\0'));

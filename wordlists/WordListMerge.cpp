@@ -513,7 +513,7 @@ TTextImportReport MakeListFromTextFiles(const QStringList& files, const QString&
                 QStringLiteral("El archivo existe y no es una lista de palabras:\n%1").arg(outFile));
     }
     // Built beside the target under a unique name, renamed over it at the end.
-    QTemporaryFile reserve(out.absolutePath() + u'/' + out.completeBaseName() + QStringLiteral(".XXXXXX.tmp"));
+    QTemporaryFile reserve(OwnTempTemplate(out.absolutePath(), QStringLiteral(".tmp")));
     reserve.setAutoRemove(false);
     if (!reserve.open())
         throw SimpleMessageException(QStringLiteral("No se puede crear la lista de palabras (%1).\n%2")

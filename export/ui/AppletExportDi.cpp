@@ -795,8 +795,7 @@ void TAppletExportDi::MakeNewClick()
     }
     // Copied under a temporary name first: the existing template goes only
     // once its replacement is complete.
-    const QString temp = dir.filePath(QStringLiteral(".%1.html.new").arg(name));
-    QFile::remove(temp);
+    const QString temp = NewOwnTempName(dir.absolutePath(), QStringLiteral(".html"));
     if (!CopyFileChecked(TemplateRoot() + QStringLiteral(".html"), temp)) {
         QFile::remove(temp);
         MsgBox(QStringLiteral("No se pudo copiar la plantilla a %1.").arg(target),

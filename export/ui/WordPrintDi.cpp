@@ -1,4 +1,5 @@
 #include "export/ui/WordPrintDi.h"
+#include "base/CheckedFile.h"
 #include "base/ui/ModalDialogs.h"
 
 #include "base/ui/Controls.h"
@@ -396,10 +397,8 @@ void TWordPrintDi::PDFButClick()
         return;
     // The old file is replaced only by a whole new document; one that cannot
     // be replaced is reported and stays as it is.
-    const QFileInfo info(*file);
-    if ((info.exists() && !info.isWritable()) || !QFileInfo(info.absolutePath()).isWritable()) {
-        MsgBoxWnd(this, QStringLiteral("No puede escribir en el archivo - puede que esté abierto en otro programa."),
-                  QStringLiteral("Exportar"), MB_OK | MB_ICONERROR);
+    if (const QString reason = WhyNotReplaceable(*file); !reason.isEmpty()) {
+        MsgBoxWnd(this, CannotWriteMessage(reason), QStringLiteral("Exportar"), MB_OK | MB_ICONERROR);
         return;
     }
     TheGrid->FixClueFontSizes();

@@ -1,4 +1,5 @@
 #include "print/ui/PrintDialogs.h"
+#include "base/CheckedFile.h"
 #include "base/ui/ModalDialogs.h"
 
 #include "print/ui/PrintPreview.h"
@@ -389,10 +390,8 @@ void TThePrintDi::PDFButClick()
         return; // the dialog stays open
     // The file is replaced only when the whole document was written; a file
     // that cannot be replaced is reported and stays as it is.
-    const QFileInfo info(*file);
-    if ((info.exists() && !info.isWritable()) || !QFileInfo(info.absolutePath()).isWritable()) {
-        MsgBoxWnd(this, QStringLiteral("No puede escribir en el archivo - puede que esté abierto en otro programa."),
-                  QStringLiteral("Exportar"), MB_OK | MB_ICONERROR);
+    if (const QString reason = WhyNotReplaceable(*file); !reason.isEmpty()) {
+        MsgBoxWnd(this, CannotWriteMessage(reason), QStringLiteral("Exportar"), MB_OK | MB_ICONERROR);
         return;
     }
     TPrintOptions opts;

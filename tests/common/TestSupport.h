@@ -77,6 +77,9 @@ QString TestPath(const QString& key);
 // text naming the failure, which no test expects.
 QString RunTool(const QString& program, const QStringList& args);
 
+// The number of a process that has ended (a child started and reaped).
+long EndedProcessId();
+
 // Work that must be done before the application object exists (the toolkit
 // reads the environment's locale when it is made): a test file registers a
 // step at static initialisation, and the shared main runs the steps first.

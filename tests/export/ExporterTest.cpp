@@ -267,8 +267,7 @@ TEST(Exporter, TargetsAndErrorPaths)
         e.ExportFileOptions(txt, QString(), dir + QStringLiteral("/Busy.qlx"));
         FAIL();
     } catch (const EExportError& err) {
-        EXPECT_EQ(err.Message(),
-                  QStringLiteral("No puede escribir en el archivo - puede que esté abierto en otro programa."));
+        EXPECT_EQ(err.Message(), QStringLiteral("No puede escribir en el archivo: Es una carpeta."));
     }
 
     // A failing export leaves the old file as it was.

@@ -4,6 +4,7 @@
 
 #include "FailingDisk.h"
 #include "TestSupport.h"
+#include "base/CheckedFile.h"
 #include "base/Exceptions.h"
 #include "export/Exporter.h"
 #include "export/JavaAppProps.h"
@@ -24,6 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+
+#include <cerrno>
+#include <unistd.h>
 
 namespace qlx::test {
 namespace {
@@ -80,6 +84,39 @@ TEST(ExportWriteFailure, EveryKindKeepsTheOldFile)
         ExpectFullDiskKeeps(
             file, [&] { return MessageOf([&] { e.ExportFileOptions(k.options, QString(), target); }); }, Cuts(file));
     }
+
+    // A folder the program may not write in: every kind gives the system's
+    // reason, never a guess that the file is open elsewhere, and writes
+    // nothing. Run as root, a folder's modes do not stop a write: a read-only
+    // file system does, and so do a missing folder and a file in the way.
+    QString readOnly = dir + QStringLiteral("/readonly");
+    QDir().mkpath(readOnly);
+    if (::geteuid() != 0)
+        QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner);
+    else if (::access("/proc/sys", W_OK) != 0 && errno == EROFS)
+        readOnly = QStringLiteral("/proc/sys");
+    else
+        readOnly.clear();
+    {
+        QFile f(dir + QStringLiteral("/afile"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    for (const QString& folder : {readOnly, dir + QStringLiteral("/missing"), dir + QStringLiteral("/afile")}) {
+        if (folder.isEmpty())
+            continue;
+        const QString reason = WhyNotReplaceable(folder + QStringLiteral("/x.txt"));
+        ASSERT_FALSE(reason.isEmpty()) << folder.toStdString();
+        for (const Kind& k : kinds) {
+            SCOPED_TRACE(k.name);
+            const QString message = MessageOf([&] { e.ExportFileOptions(k.options, QString(), folder + "/x.qlx"); });
+            EXPECT_EQ(message, QStringLiteral("No puede escribir en el archivo: %1.").arg(reason))
+                << folder.toStdString();
+            EXPECT_FALSE(message.contains(QStringLiteral("otro programa")));
+        }
+    }
+    if (::geteuid() != 0)
+        QFile::setPermissions(dir + QStringLiteral("/readonly"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     // A saved export setting, and a setting name that is no file name.
     e.SaveSetting(QStringLiteral("Mío"), kinds[0].options);

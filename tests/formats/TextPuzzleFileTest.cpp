@@ -59,6 +59,38 @@ TEST(TextPuzzleFile, SectionsGridAndClues)
     EXPECT_EQ(g->GetSq(3, 1)->Clue(false)->TextClue, QStringLiteral("Dedo del pie"));
 }
 
+// A keyword line above the grid ("<GRID>") marks a section, whatever the
+// grid's width: never refused as a row of another width, never read as the
+// first row.
+TEST(TextPuzzleFile, AGridKeywordLineIsNoRow)
+{
+    for (const int width : {4, 5, 6, 7, 8}) {
+        QString text = QStringLiteral("<TITLE>\nSemilla\n<GRID>\n");
+        QStringList rows;
+        for (int y = 0; y < width; ++y) {
+            QString row;
+            for (int x = 0; x < width; ++x)
+                row += (x + y) % 3 == 2 ? QLatin1Char('#') : QChar(u'A' + (x + y) % 26);
+            rows << row;
+        }
+        text += rows.join(u'\n') + QStringLiteral("\n\nACROSS\n1. Uno\n");
+        const TTextPuzzle p = ParseTextPuzzle(text.split(u'\n'));
+        ASSERT_EQ(p.width, width);
+        ASSERT_EQ(p.height, width) << width;
+        auto g = std::make_unique<TGrid>(p.height, p.width);
+        TextPuzzleToGrid(p, *g);
+        for (int y = 1; y <= width; ++y)
+            EXPECT_EQ(TextRow(*g, y), rows[y - 1]) << width << " row " << y;
+        EXPECT_EQ(g->Texts().TitleText, QStringLiteral("Semilla"));
+    }
+    // The project's own seed.
+    QFile seed(test::DataFile(QStringLiteral("../fuzz/corpus/TextPuzzle/5x5.txt")));
+    ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
+    const TTextPuzzle p = ParseTextPuzzle(QString::fromUtf8(seed.readAll()).split(u'\n'));
+    EXPECT_EQ(p.width, 5);
+    EXPECT_EQ(p.height, 5);
+}
+
 TEST(TextPuzzleFile, WidthsKindsAndHeadings)
 {
     // "|" without a closing one is a letter; ":" a void; the block marks.

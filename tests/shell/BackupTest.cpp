@@ -144,7 +144,11 @@ protected:
         for (const auto& [name, data] : entries) {
             keep.push_back(data);
             zip_source_t* src = zip_source_buffer(z, keep.back().constData(), zip_uint64_t(data.size()), 0);
-            const zip_int64_t i = zip_file_add(z, name.constData(), src, ZIP_FL_ENC_UTF_8);
+            zip_int64_t i = zip_file_add(z, name.constData(), src, ZIP_FL_ENC_UTF_8);
+            // Control characters go in as raw bytes, as another program may
+            // store them.
+            if (i < 0)
+                i = zip_file_add(z, name.constData(), src, 0);
             if (name == linkName)
                 zip_file_set_external_attributes(z, zip_uint64_t(i), 0, ZIP_OPSYS_UNIX, (0120777u) << 16);
         }
@@ -336,13 +340,30 @@ TEST_F(BackupLogicTest, UnsafeArchivesAreRefusedWhole)
         {"drive path", "C:/evil.lst", false},
         {"backslash parent", "Templates\\..\\..\\evil.ctm", false},
         {"link", "Word Lists/link.lst", true},
+        {"line break in a list's name", "Word Lists/evil\nname.lst", false},
+        {"tab in a folder's name", "Templates/ev\til/x.ctm", false},
+        {"control character",
+         "Word Lists/a\x01"
+         "b.lst",
+         false},
+        {"escape", "Word Lists/a\x1b[31m.lst", false},
+        {"delete character", "Word Lists/a\x7f.lst", false},
+        {"carriage return at the end", "Word Lists/a.lst\r", false},
     };
     for (const auto& c : cases) {
         const QString zip = ZipWith(root + "/evil.zip", {{"Word Lists/good.lst", "good"}, {c.name, "evil"}},
                                     c.link ? c.name : QByteArray());
         const TTree withZip = TreeOf(root);
         TRestoreSet set(pc.F);
-        EXPECT_THROW(set.StageZip(zip, {}, {}), EBackupError) << c.what;
+        try {
+            set.StageZip(zip, {}, {});
+            ADD_FAILURE() << c.what;
+        } catch (const EBackupError& e) {
+            // The name shown holds no control character.
+            EXPECT_FALSE(std::any_of(e.Message().begin(), e.Message().end(), [](QChar ch) {
+                return ch.unicode() < 0x20 && ch != u'\n';
+            })) << c.what;
+        }
         EXPECT_EQ(TreeOf(root), withZip) << c.what;
         QFile::remove(zip);
     }
@@ -501,16 +522,6 @@ TEST_F(BackupLogicTest, FailedCommitPutsEveryOldFileBack)
 namespace {
 
 // A process number that has just ended.
-pid_t EndedProcess()
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return child;
-}
-
 // The files of a tree whose names the program hides while it works.
 QStringList HiddenCopies(const QString& root)
 {
@@ -584,8 +595,9 @@ TEST_F(BackupLogicTest, CommitKilledAtEveryRenameIsUndoneAtTheNextStart)
 }
 
 // What a killed program leaves beside the user's files goes at the next
-// start: only what carries the program's own names, of a program that has
-// ended, and no file some program still writes.
+// start: only what carries the program's own names with the number of a
+// program that has ended. A name that merely looks like a temporary file is
+// a user's, and stays.
 TEST_F(BackupLogicTest, LeftoversOfAKilledRunGoAtTheNextStart)
 {
     const QString lists = root + "/lists";
@@ -595,7 +607,7 @@ TEST_F(BackupLogicTest, LeftoversOfAKilledRunGoAtTheNextStart)
         QDir().mkpath(d);
     const QByteArray oldTemp = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(temp));
-    const QString dead = QString::number(EndedProcess());
+    const QString dead = QString::number(EndedProcessId());
     const QString alive = QString::number(::getpid());
     const auto put = [](const QString& path) {
         QFile f(path);
@@ -605,21 +617,25 @@ TEST_F(BackupLogicTest, LeftoversOfAKilledRunGoAtTheNextStart)
     const QStringList ours = {
         lists + "/.qlxrestore-" + dead + "-Ab3xYz",
         lists + "/.qlxold-" + dead + "-4-English.lst",
-        lists + "/English.lst.Ab3xYz",
-        lists + "/Nueva.lst.q1W2e3",
-        templates + "/Grids/Cryptic.ctm.QQ1zz9",
+        lists + "/.qlxtmp-" + dead + "-Ab3xYz",
+        lists + "/.qlxtmp-" + dead + "-q1W2e3.tmp-journal",
+        lists + "/.qlxsetup-" + dead + "-langAb3xYz.tmp",
+        templates + "/Grids/.qlxtmp-" + dead + "-QQ1zz9",
         temp + "/qlx-backup-" + dead + "-Kq81Zd/backup.zip",
     };
     const QStringList theirs = {
         lists + "/English.lst",
         lists + "/.qlxrestore-" + alive + "-Ab3xYz",
         lists + "/.qlxold-" + alive + "-4-English.lst",
+        lists + "/.qlxtmp-" + alive + "-Ab3xYz",
+        lists + "/.qlxsetup-" + alive + "-English.lst",
         lists + "/English.lst.backup",
-        lists + "/English.lst.BACKUP",
+        lists + "/English.lst.Ab3xYz",
+        lists + "/Nueva.lst.q1W2e3",
         lists + "/photo.jpg.Ab3xYz",
-        lists + "/English.lst.Ab3xY",
         lists + "/Spanish.lst.Zz9Yy8",
         templates + "/Grids/Cryptic.ctm",
+        templates + "/Grids/Cryptic.ctm.QQ1zz9",
         temp + "/qlx-backup-" + alive + "-Kq81Zd/backup.zip",
         temp + "/other-" + dead + "-Kq81Zd/backup.zip",
     };
@@ -627,15 +643,13 @@ TEST_F(BackupLogicTest, LeftoversOfAKilledRunGoAtTheNextStart)
         QDir().mkpath(QFileInfo(f).path());
         put(f);
     }
-    // A save still being written by a running program.
-    QFile writing(lists + "/Spanish.lst.Zz9Yy8");
-    ASSERT_TRUE(writing.open(QIODevice::Append));
-    RemoveLeftovers({lists}, {templates});
+    const QStringList removed = RemoveLeftovers({lists}, {templates});
     for (const QString& f : ours)
         EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
     EXPECT_FALSE(QFileInfo::exists(temp + "/qlx-backup-" + dead + "-Kq81Zd"));
     for (const QString& f : theirs)
         EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+    EXPECT_EQ(removed.size(), ours.size());
     qputenv("TMPDIR", oldTemp);
 }
 
@@ -796,10 +810,12 @@ TEST_F(BackupLogicTest, WebAccountOfAnotherComputerNeedsConsent)
         const QString file = root + "/settings.reg";
         WriteFile(file, other.toUtf8());
         QStringList asked;
-        std::function<bool(const QString&)> ask;
+        std::function<bool(const TServerQuestion&)> ask;
         if (c.ask)
-            ask = [&](const QString& server) {
-                asked << server;
+            ask = [&](const TServerQuestion& q) {
+                EXPECT_EQ(q.Group, TServerGroup::WebAccount);
+                EXPECT_TRUE(q.Account);
+                asked << q.Servers;
                 return c.agree;
             };
         ImportRegistryExport(file, kProductKey, {}, ask);
@@ -815,8 +831,120 @@ TEST_F(BackupLogicTest, WebAccountOfAnotherComputerNeedsConsent)
     const QString file = root + "/settings.reg";
     WriteFile(file, kOldExport.toUtf8());
     bool asked = false;
-    ImportRegistryExport(file, kProductKey, {}, [&](const QString&) { return asked = true; });
+    ImportRegistryExport(file, kProductKey, {}, [&](const TServerQuestion&) { return asked = true; });
     EXPECT_FALSE(asked);
+}
+
+// Every setting that names a server, an account or a key: a backup made on
+// another computer brings it in only with the user's yes to a question that
+// names the server (No being the default answer); a backup of this computer
+// never holds a secret, and its files are its owner's alone. A backup whose
+// account name is empty asks nothing and changes nothing.
+TEST_F(BackupLogicTest, ServersAccountsAndKeysOfAnotherComputerComeOnlyWithAYes)
+{
+    struct Case {
+        const char* value;
+        QString theirs;
+        TServerGroup group;
+        QString named; // the server the question names
+    };
+    const Case cases[] = {
+        {"Web service", "https://otro.example.net", TServerGroup::WebAccount, "https://otro.example.net"},
+        {"username", "ajeno", TServerGroup::WebAccount, "(servidor predeterminado)"},
+        {"Web_password", "robada", TServerGroup::WebAccount, "(servidor predeterminado)"},
+        {"domain", "otro.example.net", TServerGroup::WebAccount, "(servidor predeterminado)"},
+        {"Assistant URL", "https://ia.otro.example.net/v1", TServerGroup::Assistant, "https://ia.otro.example.net/v1"},
+        {"Assistant key", "clave-ajena", TServerGroup::Assistant, "(ninguna dirección)"},
+        {"Def Web Lookup", "https://otro.example.net/q?%s", TServerGroup::Addresses, "https://otro.example.net/q?%s"},
+        {"Help address", "https://otro.example.net/ayuda", TServerGroup::Addresses, "https://otro.example.net/ayuda"},
+    };
+    const QString mine = QStringLiteral("mio");
+    for (const Case& c : cases) {
+        for (const bool agree : {false, true}) {
+            const QString what = QStringLiteral("%1, %2").arg(c.value, agree ? "yes" : "no");
+            {
+                TRegistry reg(HKEY_CURRENT_USER);
+                reg.DeleteKey(kProductKey);
+                ASSERT_TRUE(reg.OpenKey(kProductKey, true));
+                reg.WriteString(c.value, mine);
+            }
+            // The web account comes with its user, whatever value the case is.
+            QString other = QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n"
+                                           "[HKEY_CURRENT_USER\\Software\\Quorlex\\11]\r\n"
+                                           "\"Font Size\"=dword:0000000e\r\n");
+            if (c.group == TServerGroup::WebAccount && QString(c.value) != "username")
+                other += "\"username\"=\"ajeno\"\r\n";
+            other += QStringLiteral("\"%1\"=\"%2\"\r\n").arg(c.value, c.theirs);
+            const QString file = root + "/settings.reg";
+            WriteFile(file, other.toUtf8());
+            std::vector<TServerQuestion> asked;
+            ImportRegistryExport(file, kProductKey, {}, [&](const TServerQuestion& q) {
+                asked.push_back(q);
+                return agree;
+            });
+            ASSERT_EQ(asked.size(), 1u) << what.toStdString();
+            EXPECT_EQ(asked[0].Group, c.group) << what.toStdString();
+            EXPECT_TRUE(ServerQuestionText(asked[0]).contains(c.named)) << what.toStdString();
+            TRegistry reg(HKEY_CURRENT_USER);
+            ASSERT_TRUE(reg.OpenKey(kProductKey, false));
+            EXPECT_EQ(reg.ReadInteger("Font Size"), 14) << what.toStdString();
+            EXPECT_EQ(reg.ReadString(c.value), agree ? c.theirs : mine) << what.toStdString();
+        }
+    }
+
+    // Only an empty account name: nothing to ask, this computer's account stays.
+    {
+        TRegistry reg(HKEY_CURRENT_USER);
+        reg.DeleteKey(kProductKey);
+        ASSERT_TRUE(reg.OpenKey(kProductKey, true));
+        reg.WriteString("username", "yo");
+        reg.WriteString("Assistant URL", "https://ia.mia.example.org");
+    }
+    const QString file = root + "/settings.reg";
+    WriteFile(file,
+              QByteArray("Windows Registry Editor Version 5.00\r\n\r\n"
+                         "[HKEY_CURRENT_USER\\Software\\Quorlex\\11]\r\n"
+                         "\"username\"=\"\"\r\n\"Web service\"=\"\"\r\n\"Assistant URL\"=\"\"\r\n"
+                         "\"Font Size\"=dword:0000000f\r\n"));
+    int questions = 0;
+    ImportRegistryExport(file, kProductKey, {}, [&](const TServerQuestion&) {
+        ++questions;
+        return true;
+    });
+    EXPECT_EQ(questions, 0);
+    {
+        TRegistry reg(HKEY_CURRENT_USER);
+        ASSERT_TRUE(reg.OpenKey(kProductKey, false));
+        EXPECT_EQ(reg.ReadInteger("Font Size"), 15);
+        EXPECT_EQ(reg.ReadString("username"), "yo");
+        EXPECT_EQ(reg.ReadString("Assistant URL"), "https://ia.mia.example.org");
+    }
+
+    // This computer's backup: no secret in any of its files, each of mode 0600.
+    {
+        TRegistry reg(HKEY_CURRENT_USER);
+        ASSERT_TRUE(reg.OpenKey(kProductKey, true));
+        reg.WriteString("Web_password", "secreto-web");
+        reg.WriteString("Assistant key", "secreto-ia");
+        reg.WriteString("Assistant URL", "https://ia.mia.example.org");
+    }
+    const QString exported = root + "/key.reg";
+    ExportProductKey(kProductKey, exported);
+    TUserTree pc(root + "/pc");
+    pc.Fill();
+    std::vector<TBackupEntry> entries = BackupCandidates(pc.F, false);
+    entries.push_back({"settings.reg", exported});
+    const QString zip = root + "/out/copia.zip";
+    QDir().mkpath(root + "/out");
+    ASSERT_EQ(WriteBackupArchive(zip, entries, {}), TArchiveOutcome::Done);
+    for (const QString& f : {exported, zip}) {
+        const QByteArray bytes = ReadFile(f);
+        EXPECT_FALSE(bytes.contains("secreto")) << f.toStdString();
+        struct stat st { };
+        ASSERT_EQ(::stat(QFile::encodeName(f).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << f.toStdString();
+    }
+    EXPECT_TRUE(ReadFile(exported).contains("https://ia.mia.example.org"));
 }
 
 TEST_F(BackupLogicTest, ExportLeavesPasswordsOut)

@@ -2,11 +2,15 @@
 // and shell-command arguments, and the shut-down with its restart.
 
 #include "ShellFixture.h"
+#include "base/LookupFolder.h"
 #include "base/OSProcs.h"
 #include "base/WindowPlacement.h"
 #include "base/ui/WindowProcs.h"
 #include "base/PuzzleTypes.h"
 #include "shell/Main.h"
+#include "shell/AssistantHost.h"
+#include "clues/ui/ClueAssist.h"
+#include "platform/SecretStore.h"
 #include "shell/Startup.h"
 #include "shell/Splash.h"
 #include "shell/CWWin.h"
@@ -35,7 +39,13 @@
 #include <QScreen>
 #include <QSignalSpy>
 
+#include <QEventLoop>
+#include <QPointer>
+
 #include <clocale>
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
 #include <QLocale>
 #include <QLabel>
 #include <QAction>
@@ -763,4 +773,186 @@ TEST_F(StartSettingsTest, NoURLsAndTheFindScoreTakeEffectAtStart)
     }
     SetNoURLs(false);
     DefaultFindMinScore = 5;
+}
+
+// The start's clean-up, over every folder it looks in: a user's files stay
+// byte for byte whatever their names look like (random-looking endings,
+// names of the program's own extensions, hidden files, names beside an
+// existing file, names close to the program's own); only what the program
+// made under its own names, of a process that has ended, goes, and the
+// start says what went. A running program's files stay.
+TEST_F(StartSettingsTest, TheStartRemovesOnlyWhatAnEndedRunOfTheProgramMade)
+{
+    const QString docs = Folder("docs");
+    const QString db = Folder("db");
+    const QString listBackups = Folder("listbackups");
+    const QString gridLib = Folder("gridlib");
+    {
+        TRegistry reg(HKEY_CURRENT_USER);
+        ASSERT_TRUE(reg.OpenKey(kProductKey, true));
+        reg.WriteString("Database Dir", db);
+        reg.WriteString("List Backup Dir", listBackups);
+        reg.WriteString("Grid Library", gridLib);
+        reg.WriteString("Last list backup", docs + "/copia.zip");
+    }
+    const QStringList folders = {
+        root + "/lists",
+        root + "/lists/Themes",
+        db,
+        data + "/Exports",
+        data,
+        LookupFolderFor(templates),
+        docs,
+        listBackups,
+        puzzles,
+        templates,
+        templates + "/Sub/Deeper",
+        gridLib + "/Cruces",
+    };
+    const QString dead = QString::number(EndedProcessId());
+    const QString running = QString::number(::getppid());
+    const QStringList userNames = {
+        "informe.pdf.241231",
+        "informe.pdf",
+        "foto.jpg.Final2",
+        "foto.jpg",
+        "Lista.lst.Ab3xYz",
+        "puzzle.qlx.q1W2e3",
+        "puzzle.qlx",
+        "copia.cluedatabase.A1b2C3",
+        "plantilla.ctm.Q1w2E3",
+        ".oculto.Zz9Yy8",
+        "notas.txt.BACKUP",
+        ".qlxtmp-nopid-Ab3xYz",
+        "qlxtmp-" + dead + "-Ab3xYz",
+        ".qlxtmp-" + dead + "-Ab3xY",
+        ".qlxtmpx-" + dead + "-Ab3xYz",
+        ".qlxrestore-" + dead + "-Ab3xYz.doc",
+        "informe.pdf.qlxtmp-" + dead + "-Ab3xYz",
+    };
+    const QStringList runningNames = {".qlxtmp-" + running + "-Ab3xYz", ".qlxrestore-" + running + "-Ab3xYz",
+                                      ".qlxold-" + running + "-2-Lista.lst"};
+    const QStringList endedNames = {".qlxtmp-" + dead + "-Ab3xYz",
+                                    ".qlxtmp-" + dead + "-Zz9Yy8.tmp",
+                                    ".qlxtmp-" + dead + "-Zz9Yy8.tmp-journal",
+                                    ".qlxrestore-" + dead + "-Ab3xYz",
+                                    ".qlxold-" + dead + "-2-Lista.lst",
+                                    ".qlxtmp-" + dead + "-Pd4Fg5/out.pdf"};
+    std::map<QString, QByteArray> kept;
+    QStringList gone;
+    for (const QString& folder : folders) {
+        for (const QString& name : userNames + runningNames) {
+            const QString path = folder + "/" + name;
+            // Every byte value, so that nothing but the very bytes passes.
+            QByteArray bytes = path.toUtf8();
+            for (int b = 0; b < 256; ++b)
+                bytes += char(b);
+            WriteFile(path, bytes);
+            kept[path] = bytes;
+        }
+        for (const QString& name : endedNames) {
+            WriteFile(folder + "/" + name, "partial");
+            gone << folder + "/" + name.section('/', 0, 0);
+        }
+    }
+    MsgBoxes().Clear();
+    ASSERT_NE(Start(), nullptr);
+    int intact = 0;
+    for (const auto& [path, bytes] : kept) {
+        EXPECT_EQ(ReadFile(path), bytes) << path.toStdString();
+        intact += ReadFile(path) == bytes;
+    }
+    EXPECT_EQ(intact, int(kept.size()));
+    for (const QString& path : gone)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    // The start told what went, each path named.
+    const QStringList asked = AskedTexts();
+    const auto told = std::find_if(asked.begin(), asked.end(),
+                                   [](const QString& t) { return t.contains("archivos temporales que dejó"); });
+    ASSERT_NE(told, asked.end());
+    // Twenty are named, the rest counted.
+    const auto named = std::count_if(gone.begin(), gone.end(), [&](const QString& path) {
+        return told->contains(QDir::toNativeSeparators(path) + u'\n');
+    });
+    EXPECT_EQ(named, 20);
+    EXPECT_TRUE(told->contains(QStringLiteral("y %1 más").arg(gone.size() - 20)));
+
+    // A start with nothing of the program's left says nothing of it.
+    startup.reset();
+    SettleEvents();
+    MsgBoxes().Clear();
+    ASSERT_NE(Start(), nullptr);
+    for (const QString& t : AskedTexts())
+        EXPECT_FALSE(t.contains("archivos temporales")) << t.toStdString();
+    for (const auto& [path, bytes] : kept)
+        EXPECT_EQ(ReadFile(path), bytes) << path.toStdString();
+}
+
+// The assistant's key is a secret as the web password is: a key put in the
+// settings file moves into the desktop's store at start and the assistant
+// reads it there; without a store it stays in the owner's file and the user
+// is told once that it is kept on disk.
+TEST_F(StartSettingsTest, TheAssistantKeyLivesInTheSecretStore)
+{
+    for (const bool storeRuns : {true, false}) {
+        auto store = std::make_shared<TFakeSecretStore>(storeRuns);
+        SetSecretStore(store);
+        {
+            TRegistry reg(HKEY_CURRENT_USER);
+            ASSERT_TRUE(reg.OpenKey(kProductKey, true));
+            reg.WriteString("Assistant key", "clave-123");
+        }
+        MsgBoxes().Clear();
+        TMain* main = Start();
+        ASSERT_NE(main, nullptr);
+        {
+            TRegistry reg(HKEY_CURRENT_USER);
+            ASSERT_TRUE(reg.OpenKey(kProductKey, false));
+            EXPECT_EQ(reg.ValueExists("Assistant key"), !storeRuns) << storeRuns;
+        }
+        EXPECT_EQ(store->Secrets.size(), storeRuns ? 1 : 0);
+        const std::unique_ptr<IAssistantHost> host = MakeAssistantHost(*main);
+        EXPECT_EQ(host->Setting("Assistant key"), "clave-123") << storeRuns;
+        EXPECT_EQ(host->Setting("Assistant key"), "clave-123") << storeRuns;
+        EXPECT_EQ(AskedTexts().count(SecretOnDiskText()), storeRuns ? 0 : 1) << storeRuns;
+        startup.reset();
+        SettleEvents();
+    }
+    SetSecretStore(std::make_shared<TFakeSecretStore>(false));
+}
+
+// A program asked to end (SIGTERM) ends, also while a box of its start
+// waits for an answer no one gives: the box closes unanswered and the
+// session ends as at a log-off.
+TEST_F(StartSettingsTest, TheEndSignalEndsAStartThatWaitsOnAnErrorBox)
+{
+    QFile::remove(templates + "/Default.ctm");
+    qint64 waited = -1;
+    MsgBoxes().decide = [&](const MsgBoxRequest& r) {
+        if (!r.text.contains("plantilla por defecto"))
+            return 0;
+        // The box as a user sees it: modal, with no one to answer.
+        QDialog box;
+        box.setWindowModality(Qt::ApplicationModal);
+        box.show();
+        QEventLoop loop;
+        QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(5000, &box, &QDialog::reject); // the test's own limit
+        QTimer::singleShot(20, [] { ::kill(::getpid(), SIGTERM); });
+        QElapsedTimer clock;
+        clock.start();
+        loop.exec();
+        waited = clock.elapsed();
+        return IDOK;
+    };
+    QPointer<TMain> main = Start();
+    ASSERT_FALSE(main.isNull());
+    QElapsedTimer guard;
+    guard.start();
+    while (main && main->isVisible() && guard.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    MsgBoxes().decide = nullptr;
+    ASSERT_GE(waited, 0) << "the start showed no box";
+    EXPECT_LT(waited, 2000);
+    EXPECT_TRUE(main.isNull() || !main->isVisible());
 }

@@ -540,11 +540,12 @@ TEST(ClueEditLookups, ControlCharactersOfAnAnswerNeverReachTheXmlFile)
     const TClue* clue = g->GetSq(1, 1)->Clue(true);
     ASSERT_NE(clue, nullptr);
     EXPECT_EQ(clue->TextClue, QStringLiteral("[1mn. 1:[0m a dwelling for all"));
-    // A clue that came in by another way, with every kind of control.
+    // A clue that came in by another way, with every kind of control: the
+    // NUL last, so that each of the others reaches the writer too.
     QString raw = QStringLiteral("Sonido");
-    for (char16_t c = 0; c < 0x20; ++c)
+    for (char16_t c = 1; c < 0x20; ++c)
         raw += QChar(c);
-    raw += QChar(0x7F) + QStringLiteral("\uFFFE fin");
+    raw += QChar(0x7F) + QStringLiteral("\uFFFE medio") + QChar(0) + QStringLiteral(" fin");
     g->GetSq(1, 2)->GetMakeClue(true)->TextClue = raw;
 
     // The puzzle as the XML export writes it.
@@ -570,8 +571,12 @@ TEST(ClueEditLookups, ControlCharactersOfAnAnswerNeverReachTheXmlFile)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
     EXPECT_FALSE(bytes.contains("&#27;"));
+    EXPECT_FALSE(bytes.contains("&#1;"));
     EXPECT_TRUE(bytes.contains("dwelling for all"));
     EXPECT_TRUE(bytes.contains("Sonido"));
+    // Nothing after a NUL is lost, and the characters XML allows stay.
+    EXPECT_TRUE(bytes.contains("medio fin"));
+    EXPECT_TRUE(bytes.contains("Sonido\t\n"));
 }
 
 namespace {
