@@ -326,6 +326,13 @@ int TScoredWordStringList::CompareEntries(QStringView a, QStringView b)
     return int(a.size() - b.size());
 }
 
+void SortInUserOrder(QStringList& list)
+{
+    const TSortWordStringList order;
+    std::stable_sort(list.begin(), list.end(),
+                     [&order](const QString& a, const QString& b) { return order.CompareWords(a, b) < 0; });
+}
+
 QString TabScoreToScored(const QString& text)
 {
     const qsizetype tab = text.indexOf(u'\t');

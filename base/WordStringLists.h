@@ -148,6 +148,10 @@ public:
     static int CompareEntries(QStringView a, QStringView b);
 };
 
+// Sorts a list as the sorted word lists are: the user's language, case
+// aside (in Spanish "Ñ" comes after "N", not after "Z").
+void SortInUserOrder(QStringList& list);
+
 // "word<TAB>score" as a scored word; raises EConvertError when the score is
 // not a decimal integer.
 QString TabScoreToScored(const QString& text);

@@ -310,6 +310,11 @@ void CopyIntoResized(TGrid& ng, const TGrid& old, const TResizeRequest& r)
     // Renumbering in full also recounts the blocks and words that the status
     // bar shows: the count taken while the copy was still empty was wrong.
     ng.UpdateNumbers();
+    // The clearing and copying above made the puzzle as it now stands: an
+    // undo that took them back would blank the copy, so its history starts
+    // here, empty.
+    if (THistList* h = ng.HistList())
+        h->Clear();
 }
 
 // ---------------------------------------------------------------- alternate blocks

@@ -8,6 +8,7 @@
 #include "base/Hints.h"
 #include "base/Random.h"
 #include "base/WordFormats.h"
+#include "base/WordStringLists.h"
 #include "grid/LinkWords.h"
 #include "platform/MsgBox.h"
 
@@ -338,7 +339,7 @@ void TGrid::SetFillIns(TFillInArr& wds, TExportCase aCase) const
         });
     }
     for (auto& [len, words] : wds)
-        words.sort();
+        SortInUserOrder(words);
 }
 
 QString TGrid::GetFillInNumStr(int i, bool singular) const

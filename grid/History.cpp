@@ -104,10 +104,15 @@ void THistList::Undo()
         } while (m_histPos >= 0 && !m_items[size_t(m_histPos)].EndOp);
     } catch (...) {
         HistOn = true;
+        m_grid->SetHasChanged(true);
         throw;
     }
     m_grid->SetCursorPos(last);
     HistOn = true;
+    // The squares now differ from what was saved (an undo is a change like
+    // any other). The list cannot tell when they match the file again: clue
+    // texts, keywords and settings edited since are not in it.
+    m_grid->SetHasChanged(true);
 }
 
 } // namespace qlx

@@ -529,6 +529,10 @@ void TCWWin::FinishFilling(const TFillOutcome& outcome)
                 if (TSquare* sq = TheGrid->Square(i); sq && sq->IsLet() && !text.isEmpty())
                     TheGrid->PutChar(text, sq);
             }
+            // Closed here too: the letters typed next are an undo step of
+            // their own, not part of the fill's.
+            if (THistList* h = TheGrid->HistList())
+                h->SetEndOp(true);
             // A clue whose slot now spells another word leaves it as an
             // orphan under its old answer; an orphan whose word came back
             // returns to its slot.

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -176,6 +177,9 @@ void TThePrintDi::FormShow()
 {
     TGrid& g = *TheGrid;
     const bool hasClues = g.HasClues();
+    const bool clueKind = hasClues && !g.IsCoded() && !g.IsWordSearch();
+    if (m_clueKindShown)
+        m_clueChoice = {Clues->isChecked(), WithAnswers->isChecked(), NumSol->isChecked(), FillIn->isChecked()};
     Collate->setEnabled(m_printer.supportsMultipleCopies());
     NumSol->setEnabled(hasClues);
 
@@ -212,7 +216,14 @@ void TThePrintDi::FormShow()
             Explanations->setChecked(readInt(QStringLiteral("Def print explanations"), 0) != 0);
             Tags->setChecked(readInt(QStringLiteral("Def print tags"), 0) != 0);
         }
+    } else if (clueKind) {
+        const QSignalBlocker b1(Clues), b2(WithAnswers), b3(NumSol), b4(FillIn);
+        Clues->setChecked(m_clueChoice.Clues);
+        WithAnswers->setChecked(m_clueChoice.WithAnswers);
+        NumSol->setChecked(m_clueChoice.NumSol);
+        FillIn->setChecked(m_clueChoice.FillIn);
     }
+    m_clueKindShown = clueKind;
 
     Clues->setEnabled(hasClues);
     WithAnswers->setEnabled(hasClues);

@@ -101,6 +101,18 @@ private:
 
     QPrinter& m_printer;
     TPrintDialogPorts m_ports;
+    // What a puzzle whose clues print gets when no options were saved: the
+    // boxes as the user last left them for such a puzzle (the form's
+    // defaults at first), so that a puzzle without clues printed in between
+    // does not take its clues away.
+    struct TClueChoice {
+        bool Clues = true;
+        bool WithAnswers = false;
+        bool NumSol = false;
+        bool FillIn = false;
+    };
+    TClueChoice m_clueChoice;
+    bool m_clueKindShown = false;
 };
 
 class TPageSetupDi : public QDialog {

@@ -5,6 +5,7 @@
 #include "grid/Clue.h"
 #include "grid/DialogRules.h"
 #include "grid/Grid.h"
+#include "grid/History.h"
 #include "grid/Keywords.h"
 #include "tests/grid/GridFakes.h"
 
@@ -188,6 +189,22 @@ TEST(ResizeCopy, TheStatusBarCountsTheCopiedBlocksAndWords)
     ASSERT_EQ(Rows(ng), (std::vector<QString>{".ab#", ".cd.", ".#f."}));
     // Across: rows 1 and 2, "f." of row 3; down: columns 1 to 4.
     EXPECT_EQ(host.status, QStringLiteral("2 bloques (16.67%), 7 palabras"));
+}
+
+TEST(ResizeCopy, TheCopysHistoryStartsEmptySoUndoCannotBlankIt)
+{
+    TGrid g(3, 3);
+    Paint(g, {"ab#", "cd.", "#f."});
+    g.GetSq(3, 2)->SetLeftBar(true);
+    TGrid ng(4, 4);
+    Paint(ng, {"wxyz", "wxyz", "wxyz", "wxyz"}); // what the copy of the file held
+    CopyIntoResized(ng, g, TResizeRequest{4, 4, 1, 1, 1, 1, false});
+    const std::vector<QString> copied = Rows(ng);
+    EXPECT_EQ(ng.HistList()->HistPos(), -1);
+    for (int i = 0; i < 3; ++i)
+        ng.Undo();
+    EXPECT_EQ(Rows(ng), copied);
+    EXPECT_TRUE(ng.GetSq(3, 2)->LeftBar());
 }
 
 TEST(ResizeCopy, KeywordsMoveOrGoAndCluesFollowUnchangedWords)

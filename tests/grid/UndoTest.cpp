@@ -147,3 +147,22 @@ TEST(Undo, PositionsBeyondOneByte)
     g.HistList()->Undo();
     EXPECT_TRUE(g.GetSq(300, 1)->IsBlank());
 }
+
+TEST(Undo, AnUndoThatChangesSquaresMarksThePuzzleChanged)
+{
+    TGrid g(1, 3);
+    g.PutChar(QStringLiteral("A"), g.GetSq(1, 1));
+    g.HistList()->SetEndOp(true);
+    g.PutChar(QStringLiteral("B"), g.GetSq(2, 1));
+    g.HistList()->SetEndOp(true);
+    g.SetHasChanged(false); // saved with both letters
+    // Showing where the last edit was changes nothing.
+    g.SetCursorPos({3, 1});
+    g.Undo();
+    EXPECT_EQ(g.GetSq(2, 1)->LetterText(), QStringLiteral("B"));
+    EXPECT_FALSE(g.HasChanged());
+    // Taking the letter back does: the file still holds it.
+    g.Undo();
+    EXPECT_TRUE(g.GetSq(2, 1)->IsBlank());
+    EXPECT_TRUE(g.HasChanged());
+}

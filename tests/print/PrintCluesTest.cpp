@@ -339,6 +339,22 @@ TEST(PrintClues, WordSearchKeywordsWithoutHeadings)
     EXPECT_EQ(Texts(r.target, QStringLiteral("DrawText")), lists.begin()->second);
 }
 
+TEST(PrintClues, KeywordListFollowsTheProgramsLanguage)
+{
+    TGrid g(5, 5);
+    g.Kind().PuzzleStyle = TPuzzleStyle::pzWordSearch;
+    for (const char* w : {"VACA", "ÑU", "árbol", "ÑANDÚ", "NUBE", "Oso"}) {
+        auto k = std::make_unique<TKeyWord>();
+        k->KWord = QString::fromUtf8(w);
+        g.KeyWords.push_back(std::move(k));
+    }
+    TGrid::TFillInArr lists;
+    g.SetFillIns(lists, ExpUpper);
+    ASSERT_EQ(lists.size(), 1u);
+    // Spanish: accents aside, and "Ñ" between "N" and "O".
+    EXPECT_EQ(lists.begin()->second, (QStringList{"ÁRBOL", "NUBE", "ÑANDÚ", "ÑU", "OSO", "VACA"}));
+}
+
 TEST(PrintClues, FillInListsByLength)
 {
     for (bool upper : {false, true}) {

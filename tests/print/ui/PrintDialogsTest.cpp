@@ -144,6 +144,58 @@ TEST_F(PrintDialogs, KindsOfPuzzle)
     }
 }
 
+// The one dialog serves one puzzle after another: what a puzzle without
+// clues (or a coded puzzle, or a word search) unticks is given back to the
+// next puzzle with clues as the user last left it there.
+TEST_F(PrintDialogs, APuzzleWithCluesGetsItsChoiceBackAfterAnotherKind)
+{
+    TGrid crossword(5, 5);
+    MakeCluedPuzzle(crossword);
+    TGrid coded(5, 5);
+    MakeCluedPuzzle(coded);
+    coded.ClueSettings().Numbering = TNumberingMethod::ByLetter;
+    TGrid search(5, 5);
+    MakeCluedPuzzle(search);
+    search.Kind().PuzzleStyle = TPuzzleStyle::pzWordSearch;
+    TGrid sudoku(4, 4);
+    test::MakeLetters(sudoku);
+    sudoku.SetSudoku();
+
+    auto d = Dialog(crossword);
+    EXPECT_TRUE(d->Clues->isChecked()) << "the form's default";
+    d->Solution->setChecked(true);
+    d->NumSol->setChecked(true);
+    d->WithAnswers->setChecked(true);
+    for (TGrid* other : {&coded, &search, &sudoku}) {
+        SCOPED_TRACE(other == &coded ? "coded" : other == &search ? "word search" : "sudoku");
+        d->TheGrid = other;
+        d->FormShow();
+        EXPECT_FALSE(d->Clues->isChecked());
+        d->TheGrid = &crossword;
+        d->FormShow();
+        EXPECT_TRUE(d->Clues->isChecked());
+        EXPECT_TRUE(d->NumSol->isChecked());
+        EXPECT_TRUE(d->WithAnswers->isChecked());
+        EXPECT_FALSE(d->FillIn->isChecked());
+    }
+    // A choice of the user's own stays: no clues for this crossword either.
+    d->Clues->setChecked(false);
+    d->TheGrid = &sudoku;
+    d->FormShow();
+    d->TheGrid = &crossword;
+    d->FormShow();
+    EXPECT_FALSE(d->Clues->isChecked());
+    // Saved options are the choice whenever they exist.
+    d->Clues->setChecked(true);
+    d->SaveButClick();
+    d->TheGrid = &coded;
+    d->FormShow();
+    d->Clues->setChecked(false);
+    d->TheGrid = &crossword;
+    d->FormShow();
+    EXPECT_TRUE(d->Clues->isChecked());
+}
+
 TEST_F(PrintDialogs, ControlRulesAndOptions)
 {
     TGrid g(5, 5);

@@ -1,0 +1,187 @@
+// Printing one puzzle kind after another through the program's one print
+// dialog: what a puzzle without clues unticks must not cost the next
+// crossword its clue list, and a word search lists its keywords in the
+// order of the program's language. The PDFs are read back with pdftotext.
+
+#include "ModalAnswers.h"
+#include "ScriptedFileDialogs.h"
+#include "TestSupport.h"
+#include "tests/shell/PuzzleWindowFixture.h"
+#include "tests/shell/ShellFixture.h"
+
+#include "grid/Clue.h"
+#include "grid/Grid.h"
+#include "grid/Keywords.h"
+#include "platform/MsgBox.h"
+#include "print/ui/PrintDialogs.h"
+#include "shell/CWWin.h"
+#include "shell/Main.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QMdiArea>
+#include <QRegularExpression>
+#include <QMenu>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <tuple>
+
+using namespace qlx;
+using namespace qlx::test;
+
+namespace {
+
+// The crossword's clues, one word each so that pdftotext shows each whole.
+const QStringList kAcross = {"Estrella", "Extremidad", "Articulos"};
+const QStringList kDown = {"Vegetal", "Aposento", "Planeta"};
+
+class PrintKinds : public StartedMainTest {
+public:
+    void SetUp() override
+    {
+        StartedMainTest::SetUp();
+        MsgBoxes().Clear();
+        main = Start();
+        ASSERT_NE(main, nullptr);
+        main->show();
+        out = Folder("out");
+    }
+    void TearDown() override
+    {
+        for (TCWWin* w : main->PuzzleWindows())
+            w->TheGrid->SetHasChanged(false);
+        MsgBoxes().Clear();
+        StartedMainTest::TearDown();
+    }
+
+    TCWWin* Crossword()
+    {
+        TCWWin* w = OpenPaintedWindow(*main, {"SOL", "ALA", "LAS"});
+        TGrid& g = *w->TheGrid;
+        for (int i = 0; i < 3; ++i) {
+            g.GetSq(1, i + 1)->GetMakeClue(true)->TextClue = kAcross[i];
+            g.GetSq(i + 1, 1)->GetMakeClue(false)->TextClue = kDown[i];
+        }
+        g.FixupSolutionWords(false, true);
+        g.SetHasChanged(false);
+        return w;
+    }
+    TCWWin* Coded()
+    {
+        TCWWin* w = OpenPaintedWindow(*main, {"ROSA", "O#O#", "SOLA", "A#A#"});
+        w->TheGrid->ClueSettings().Numbering = TNumberingMethod::ByLetter;
+        w->TheGrid->UpdateNumbers();
+        return w;
+    }
+    TCWWin* Sudoku()
+    {
+        TCWWin* w = OpenPaintedWindow(*main, {"12..", "..12", "21..", "..21"});
+        w->TheGrid->MakeSudokuGrid(2, 2);
+        w->TheGrid->SetSudoku();
+        return w;
+    }
+    TCWWin* WordSearch()
+    {
+        TCWWin* w = OpenPaintedWindow(*main, {"VACAXQ", "ÑANDUQ", "ÑUQQQQ", "NUBEQQ", "QQQQQQ", "QQQQQQ"});
+        TGrid& g = *w->TheGrid;
+        g.Kind().PuzzleStyle = TPuzzleStyle::pzWordSearch;
+        const std::vector<std::tuple<QPoint, QPoint, QString>> words = {{{1, 1}, {4, 1}, QStringLiteral("Vaca")},
+                                                                        {{1, 2}, {5, 2}, QStringLiteral("Ñandu")},
+                                                                        {{1, 3}, {2, 3}, QStringLiteral("Ñu")},
+                                                                        {{1, 4}, {4, 4}, QStringLiteral("Nube")}};
+        for (const auto& [from, to, word] : words) {
+            auto k = std::make_unique<TKeyWord>();
+            k->StartP = from;
+            k->EndP = to;
+            k->KWord = word;
+            g.KeyWords.push_back(std::move(k));
+        }
+        g.SetHasChanged(false);
+        return w;
+    }
+
+    // "Archivo > Imprimir..." on the window, "Guardar PDF..." in the dialog;
+    // the PDF's text.
+    QString PrintToPdf(TCWWin* w, const QString& name)
+    {
+        main->MdiArea()->setActiveSubWindow(w);
+        const QString pdf = out + u'/' + name + QStringLiteral(".pdf");
+        dialogs.saves.push_back(pdf);
+        bool shown = false;
+        ModalAnswers answer([&](QDialog& dialog) {
+            auto* d = qobject_cast<TThePrintDi*>(&dialog);
+            if (!d)
+                return int(QDialog::Rejected);
+            shown = true;
+            d->PDFBut->click();
+            return d->result();
+        });
+        main->FileMenu->findChild<QAction*>(QStringLiteral("Print1"), Qt::FindDirectChildrenOnly)->trigger();
+        EXPECT_TRUE(shown) << name.toStdString();
+        EXPECT_TRUE(QFile::exists(pdf)) << name.toStdString();
+        return RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    }
+
+    TMain* main = nullptr;
+    ScriptedFileDialogs dialogs;
+    QString out;
+};
+
+} // namespace
+
+TEST_F(PrintKinds, ACrosswordPrintedAfterAPuzzleWithoutCluesKeepsItsClues)
+{
+    struct Case {
+        const char* name;
+        std::function<TCWWin*(PrintKinds&)> open;
+    };
+    const std::vector<Case> cases = {
+        {"coded",
+         [](PrintKinds& t) {
+             return t.Coded();
+         }},
+        {"sudoku",
+         [](PrintKinds& t) {
+             return t.Sudoku();
+         }},
+        {"word search",
+         [](PrintKinds& t) {
+             return t.WordSearch();
+         }},
+    };
+    TCWWin* crossword = Crossword();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        TCWWin* other = c.open(*this);
+        PrintToPdf(other, QStringLiteral("other%1").arg(n));
+        const QString text = PrintToPdf(crossword, QStringLiteral("crossword%1").arg(n));
+        const QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        for (const QString& clue : kAcross + kDown)
+            EXPECT_TRUE(words.contains(clue)) << clue.toStdString() << "\n" << text.toStdString();
+        other->TheGrid->SetHasChanged(false);
+        other->close();
+        SettleEvents();
+    }
+}
+
+TEST_F(PrintKinds, AWordSearchListsItsKeywordsInSpanishOrder)
+{
+    const QString text = PrintToPdf(WordSearch(), QStringLiteral("sopa"));
+    QList<qsizetype> at;
+    for (const char* word : {"NUBE", "ÑANDU", "ÑU", "VACA"}) {
+        const QRegularExpression re(QStringLiteral("(^|\\W)%1(\\W|$)").arg(QString::fromUtf8(word)),
+                                    QRegularExpression::CaseInsensitiveOption
+                                        | QRegularExpression::UseUnicodePropertiesOption);
+        const QRegularExpressionMatch m = re.match(text);
+        ASSERT_TRUE(m.hasMatch()) << word << "\n" << text.toStdString();
+        at << m.capturedStart();
+    }
+    EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << text.toStdString();
+}
