@@ -361,6 +361,22 @@ QString UTF8BytesToString(const QByteArray& bytes)
     return QString::fromUtf8(bytes);
 }
 
+QByteArray UTF8WholeCharacters(const QByteArray& bytes, qsizetype maxBytes)
+{
+    qsizetype n = std::min(bytes.size(), std::max<qsizetype>(0, maxBytes));
+    // Back over the continuation bytes to the last sequence's lead byte.
+    qsizetype lead = n - 1;
+    while (lead >= 0 && n - lead < 4 && (uchar(bytes[lead]) & 0xC0) == 0x80)
+        --lead;
+    if (lead >= 0 && uchar(bytes[lead]) >= 0xC0) {
+        const uchar b = uchar(bytes[lead]);
+        const qsizetype length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+        if (n - lead < length)
+            n = lead;
+    }
+    return bytes.left(n);
+}
+
 QString AnsiToWideCP(const QByteArray& bytes, uint32_t codePage)
 {
     return Decode(bytes.constData(), bytes.size(), codePage);

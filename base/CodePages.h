@@ -71,6 +71,9 @@ QChar CharsetCharToWide(uint8_t byte, int charset);
 uint8_t WideCharToCharset(QChar ch, int charset);
 // Malformed sequences decode to U+FFFD.
 QString UTF8BytesToString(const QByteArray& bytes);
+// At most maxBytes of UTF-8 bytes, ending on a character's end: a sequence
+// cut short at the end (by the limit or by its writer) is left out.
+QByteArray UTF8WholeCharacters(const QByteArray& bytes, qsizetype maxBytes);
 QString AnsiToWideCP(const QByteArray& bytes, uint32_t codePage);
 // Converts into a code page; false when some character had to become "?".
 bool WideToAnsiCP(const QString& text, uint32_t codePage, QByteArray& out);

@@ -50,7 +50,7 @@ bool IsBlank(QChar c)
 
 QString FileError(const QString& fileName, const QString& reason)
 {
-    return QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(fileName), reason);
+    return QStringLiteral("No se puede abrir el archivo \"%1\". %2").arg(QDir::toNativeSeparators(fileName), reason);
 }
 
 QByteArray ReadWholeFile(const QString& fileName)
@@ -68,12 +68,12 @@ void WriteWholeFile(const QString& fileName, const QByteArray& bytes)
 {
     TCheckedSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly))
-        throw SimpleMessageException(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(fileName), f.errorString()));
+        throw SimpleMessageException(QStringLiteral("No se puede crear el archivo \"%1\". %2")
+                                         .arg(QDir::toNativeSeparators(fileName), SpanishReason(f.errorString())));
     f.write(bytes); // a failed write fails the commit
     if (!f.commit())
-        throw SimpleMessageException(
-            QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(fileName), f.errorString()));
+        throw SimpleMessageException(QStringLiteral("No se puede escribir el archivo \"%1\". %2")
+                                         .arg(QDir::toNativeSeparators(fileName), SpanishReason(f.errorString())));
 }
 
 // Scrambler constants: a multiplier and an addend of the running key.

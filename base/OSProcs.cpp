@@ -694,4 +694,10 @@ int ScreenPixelsPerInch(const QScreen* screen)
     return screen ? qRound(screen->logicalDotsPerInch()) : 96;
 }
 
+void DiscardOutput(QProcess& process)
+{
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+}
+
 } // namespace qlx

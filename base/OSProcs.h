@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QUrl>
 
+class QProcess;
+
 #include <cstdint>
 #include <functional>
 
@@ -128,6 +130,12 @@ void ReturnFreedMemory();
 // From here on, memory that threads free goes back to the system soon
 // instead of staying with each thread's allocator (set once).
 void KeepFreedMemorySmall();
+
+// ---- Other programs ------------------------------------------------------------
+
+// A program whose output nobody reads: both its streams go to the null
+// device before it starts, so that nothing it writes piles up in memory.
+void DiscardOutput(QProcess& process);
 
 // ---- Windows ---------------------------------------------------------------
 

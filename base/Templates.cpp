@@ -1,5 +1,6 @@
 #include "base/Templates.h"
 
+#include "base/CheckedFile.h"
 #include "base/Exceptions.h"
 
 #include <QDir>
@@ -21,10 +22,13 @@ QPoint TTemplate::GetDefSizes() const
 {
     QFile f(FileName);
     if (!f.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, f.errorString()));
+        throw EFOpenError(QStringLiteral("No se puede abrir el archivo \"%1\". %2")
+                              .arg(QDir::toNativeSeparators(FileName), SpanishReason(f.errorString())));
     uchar bytes[8];
     if (!f.seek(kSizeOffset) || f.read(reinterpret_cast<char*>(bytes), 8) != 8)
-        throw EReadError(QStringLiteral("The template \"%1\" is too short to hold a grid size.").arg(FileName));
+        throw EReadError(
+            QStringLiteral("La plantilla \"%1\" es demasiado corta para contener el tamaño de la cuadrícula.")
+                .arg(QDir::toNativeSeparators(FileName)));
     return QPoint(qFromLittleEndian<qint32>(bytes), qFromLittleEndian<qint32>(bytes + 4));
 }
 

@@ -9,6 +9,8 @@
 #include <QMessageAuthenticationCode>
 #include <QUrl>
 
+#include <cmath>
+
 namespace qlx {
 
 namespace {
@@ -26,14 +28,17 @@ QString WithoutCarriageReturns(QString s)
     return s;
 }
 
-// An integer member; false when it is missing or not a whole number.
+// An integer member; false when it is missing, not a whole number, or
+// outside 0 to 2^53 (where a double still holds every whole number): a
+// count the service sends is never negative, and a larger one is no count.
 bool IntegerMember(const QJsonObject& o, const char* key, int64_t& out)
 {
     const QJsonValue v = o.value(QLatin1String(key));
     if (!v.isDouble())
         return false;
     const double d = v.toDouble();
-    if (d != double(int64_t(d)))
+    constexpr double kLargest = 9007199254740992.0; // 2^53
+    if (!(d >= 0 && d <= kLargest) || d != std::floor(d))
         return false;
     out = int64_t(d);
     return true;
@@ -121,7 +126,7 @@ TAssistantReply ParseAssistantReply(const QByteArray& body)
     const bool haveUser = IntegerMember(o, "user_tokens", user);
     const bool haveUsed = IntegerMember(o, "used_tokens", used);
     r.RemainingTokens = haveUser ? user : 0;
-    r.RemainingRequests = haveUser && haveUsed && used != 0 ? int(user / used) : -1;
+    r.RemainingRequests = haveUser && haveUsed && used != 0 ? user / used : -1;
     return r;
 }
 

@@ -39,8 +39,9 @@ struct TAssistantReply {
     // The error text, or the model's answer.
     QString Text;
     // user_tokens div used_tokens; -1 when unknown.
-    int RemainingRequests = -1;
-    // user_tokens when it was read, else 0.
+    int64_t RemainingRequests = -1;
+    // user_tokens when it was read, else 0. Both counts are whole numbers
+    // from 0 to 2^53 as the reply gives them; any other value is unread.
     int64_t RemainingTokens = 0;
 };
 

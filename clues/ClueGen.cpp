@@ -32,7 +32,19 @@ QString WithoutTrailingMarks(QString s)
 struct TReplyLine {
     QString Name;
     QString Value;
+    // The value as it came, before cleaning.
+    QString RawValue;
 };
+
+// The answer's form in brackets at the end of a clue ("... [Tom, Dick and
+// Harry]"), where its brackets start; empty when the clue has none.
+QString BracketForm(const QString& clue, qsizetype& open)
+{
+    open = clue.indexOf(u'[');
+    if (!clue.endsWith(u']') || open < 0)
+        return {};
+    return clue.mid(open + 1, clue.size() - open - 2).trimmed();
+}
 
 } // namespace
 
@@ -147,13 +159,39 @@ QString NormaliseAnswer(const QString& s)
     return QLocale::system().toUpper(out);
 }
 
+namespace {
+
+// The marks that turn the direction of the text around it: embeddings,
+// overrides, isolates and the invisible direction marks. Shown in a clue
+// they would reorder what the setter reads.
+bool DirectionControl(char16_t c)
+{
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F || c == 0x061C;
+}
+
+} // namespace
+
 QString PlainServiceText(const QString& s)
 {
-    QString out = s;
-    for (QChar& c : out)
+    QString out;
+    out.reserve(s.size());
+    for (const QChar c : s) {
+        if (DirectionControl(c.unicode()))
+            continue;
         if (c.category() == QChar::Other_Control || c == QChar(0x2028) || c == QChar(0x2029))
-            c = QLatin1Char(' ');
+            out += QLatin1Char(' ');
+        else
+            out += c;
+    }
     return out;
+}
+
+QString PlainServiceLines(const QString& s)
+{
+    QStringList lines = s.split(u'\n');
+    for (QString& l : lines)
+        l = PlainServiceText(l);
+    return lines.join(u'\n');
 }
 
 std::vector<TClueGenRow> CollectClueGenWords(TGrid& grid, bool withClued)
@@ -182,14 +220,19 @@ void MatchClueReply(std::vector<TClueGenRow>& rows, const QString& content, bool
 {
     std::vector<TReplyLine> lines;
     for (const QString& raw : content.split(u'\n')) {
-        QString l = raw;
-        l.remove(u'\r');
+        // Every field of the reply (answer, clue, the answer's form) as
+        // clue text is kept.
+        QString uncleaned = raw;
+        uncleaned.remove(u'\r');
+        const QString l = PlainServiceText(uncleaned);
         if (l.trimmed().isEmpty())
             continue;
         const qsizetype colon = l.indexOf(u':');
         TReplyLine line;
         line.Name = colon < 0 ? l : l.left(colon);
         line.Value = colon < 0 ? QString() : l.mid(colon + 1);
+        const qsizetype rawColon = uncleaned.indexOf(u':');
+        line.RawValue = rawColon < 0 ? QString() : uncleaned.mid(rawColon + 1);
         if (line.Name.trimmed() != line.Name)
             line.Name = line.Name.trimmed();
         lines.push_back(std::move(line));
@@ -210,12 +253,17 @@ void MatchClueReply(std::vector<TClueGenRow>& rows, const QString& content, bool
             continue;
         }
         QString clue = WithoutTrailingMarks(it->Value);
-        const qsizetype open = clue.indexOf(u'[');
-        if (clue.endsWith(u']') && open >= 0) {
-            QString form = clue.mid(open + 1, clue.size() - open - 2).trimmed();
+        qsizetype open = -1;
+        if (QString form = BracketForm(clue, open); open >= 0 && clue.endsWith(u']')) {
             if (form.endsWith(QChar(0x00AE)) || form.endsWith(QChar(0x2122)))
                 form.chop(1);
-            if (NormaliseAnswer(form) == NormaliseAnswer(answer)) {
+            // A form that held a line break, a control or a direction mark
+            // is no spelling of the answer: the answer stays as it is.
+            qsizetype rawOpen = -1;
+            const QString rawForm = BracketForm(WithoutTrailingMarks(it->RawValue), rawOpen);
+            if (rawForm.trimmed() != PlainServiceText(rawForm).trimmed()) {
+                clue = WithoutTrailingMarks(clue.left(open));
+            } else if (NormaliseAnswer(form) == NormaliseAnswer(answer)) {
                 answer = form;
                 clue = WithoutTrailingMarks(clue.left(open));
             } else {

@@ -99,7 +99,10 @@ QStringList TExporter::GetExportGroupsList() const
 
 QStringList TExporter::LoadSetting(const QString& name) const
 {
-    return ReadLines(ExportFileFileName(name));
+    const QString file = ExportFileFileName(name);
+    if (!QFileInfo::exists(file))
+        throw EExportError(QStringLiteral("No existe la configuración de exportación guardada «%1».").arg(name));
+    return ReadLines(file);
 }
 
 void TExporter::SaveSetting(const QString& name, const QStringList& options) const
@@ -109,7 +112,10 @@ void TExporter::SaveSetting(const QString& name, const QStringList& options) con
 
 QStringList TExporter::LoadGroup(const QString& name) const
 {
-    return ReadLines(GroupFileName(name));
+    const QString file = GroupFileName(name);
+    if (!QFileInfo::exists(file))
+        throw EExportError(QStringLiteral("No existe el grupo de exportación guardado «%1».").arg(name));
+    return ReadLines(file);
 }
 
 void TExporter::SaveGroup(const QString& name, const QStringList& lines) const

@@ -11,6 +11,7 @@
 #include "base/CodePages.h"
 #include "base/Exceptions.h"
 #include "base/GeneralProcs.h"
+#include "base/OSProcs.h"
 #include "base/Hints.h"
 #include "richtext/RichEdit.h"
 #include "formats/CrossdownFile.h"
@@ -673,6 +674,8 @@ QByteArray TExporter::AdvancedEPSText(const QStringList& options)
     const QString eps = work.filePath(QStringLiteral("picture.eps"));
     ExportPDF(options, pdf);
     QProcess run;
+    // The converter's messages are not read: they must not pile up unread.
+    DiscardOutput(run);
     run.start(gs,
               {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"), QStringLiteral("-dNOPAUSE"),
                QStringLiteral("-sDEVICE=eps2write"), QStringLiteral("-sOutputFile=") + eps, pdf});

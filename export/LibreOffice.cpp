@@ -2,6 +2,8 @@
 
 #include "export/LibreOffice.h"
 
+#include "base/OSProcs.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -154,6 +156,8 @@ std::optional<int> TLibreOffice::CountPages(const QString& rtfFile)
     const QString pdf = QDir(out).filePath(QFileInfo(rtfFile).completeBaseName() + QStringLiteral(".pdf"));
     QFile::remove(pdf);
     QProcess run;
+    // Its messages are not read: they must not pile up unread.
+    DiscardOutput(run);
     run.start(m_soffice,
               {QStringLiteral("-env:UserInstallation=")
                    + QUrl::fromLocalFile(m_work->filePath(QStringLiteral("profile"))).toString(),
@@ -199,6 +203,7 @@ bool TLibreOffice::Print(const QString& file, const QString& printer, int copies
             args << QStringLiteral("-p") << file;
         else
             args << QStringLiteral("--pt") << printer << file;
+        DiscardOutput(run);
         run.start(m_soffice, args);
         if (!run.waitForFinished(kOfficeTimeoutMs) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) {
             run.kill();

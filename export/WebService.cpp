@@ -3,6 +3,8 @@
 
 #include "export/WebService.h"
 
+#include "platform/NetworkText.h"
+
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QHttpMultiPart>
@@ -72,26 +74,8 @@ QString WebReplyText(const QByteArray& body, const QByteArray& contentType)
     return QString::fromUtf8(body);
 }
 
-// A failure text of the network layer that never names the address.
-QString WebNetworkErrorText(QNetworkReply::NetworkError code)
-{
-    switch (code) {
-    case QNetworkReply::ConnectionRefusedError: return QStringLiteral("El sitio web rechazó la conexión.");
-    case QNetworkReply::RemoteHostClosedError:
-        return QStringLiteral("El sitio web cerró la conexión antes de terminar.");
-    case QNetworkReply::HostNotFoundError: return QStringLiteral("No se encontró el sitio web.");
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::OperationCanceledError: return QStringLiteral("El sitio web no respondió a tiempo.");
-    case QNetworkReply::SslHandshakeFailedError:
-        return QStringLiteral("No se pudo establecer una conexión segura con el sitio web (certificado no válido).");
-    case QNetworkReply::TooManyRedirectsError: return QStringLiteral("El sitio web redirigió demasiadas veces.");
-    case QNetworkReply::InsecureRedirectError: return QStringLiteral("El sitio web redirigió a otra dirección.");
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::UnknownNetworkError: return QStringLiteral("La red no está disponible.");
-    default: return QStringLiteral("La transferencia falló (error %1).").arg(int(code));
-    }
-}
+// The other side as the failure texts name it.
+const QString kWebSite = QStringLiteral("el sitio web");
 
 } // namespace
 
@@ -306,17 +290,18 @@ TWebResult RunWebRequest(IWebWait& wait, const QUrl& url, const TWebForm* form)
     if (ex.cancelled)
         result.Error = QStringLiteral("La transferencia fue cancelada.");
     else if (ex.timedOut)
-        result.Error = QStringLiteral("El sitio web no respondió a tiempo.");
+        result.Error = NetworkTimeoutText(kWebSite);
     else if (ex.tooLong)
         result.Error
             = QStringLiteral("La respuesta del sitio web supera los %1 KB permitidos.").arg(limits.MaxReply / 1024);
     else if (badRedirect)
-        result.Error = redirects > limits.MaxRedirects ? WebNetworkErrorText(QNetworkReply::TooManyRedirectsError)
-                                                       : WebNetworkErrorText(QNetworkReply::InsecureRedirectError);
+        result.Error = redirects > limits.MaxRedirects
+            ? NetworkErrorText(QNetworkReply::TooManyRedirectsError, kWebSite)
+            : NetworkErrorText(QNetworkReply::InsecureRedirectError, kWebSite);
     else if (ex.status >= 300)
-        result.Error = QStringLiteral("El sitio web respondió con el error %1.").arg(ex.status);
+        result.Error = HttpStatusText(ex.status, kWebSite);
     else if (ex.error != QNetworkReply::NoError)
-        result.Error = WebNetworkErrorText(ex.error);
+        result.Error = NetworkErrorText(ex.error, kWebSite);
     else if (ex.status < 200)
         result.Error = QStringLiteral("El sitio web no respondió.");
     else {

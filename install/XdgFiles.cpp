@@ -60,7 +60,7 @@ void RunTool(const QString& tool, const QString& folder)
     if (path.isEmpty() || !QFileInfo(folder).isDir())
         return;
     QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
+    DiscardOutput(p);
     p.start(path, {folder});
     if (p.waitForStarted(10000))
         p.waitForFinished(60000);

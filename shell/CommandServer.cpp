@@ -45,6 +45,18 @@ bool TwoQuotedArguments(const QString& rest, QString& name, QString& file)
     return true;
 }
 
+// A command as a message quotes it: at most 60 characters.
+QString Shortened(const QString& text)
+{
+    const QString t = text.trimmed();
+    return t.size() > 60 ? t.left(60) + QStringLiteral("…") : t;
+}
+
+QString NothingDone(const QString& command, const QString& why)
+{
+    return QStringLiteral("«%1» %2: no se hizo nada.").arg(Shortened(command), why);
+}
+
 } // namespace
 
 TMacroLine ParseMacroLine(const QString& line)
@@ -66,12 +78,15 @@ TMacroLine ParseMacroLine(const QString& line)
         }
         if (close < 0) {
             result.aborted = true;
+            result.cut = QStringLiteral("al comando «%1» le falta el «]» de cierre").arg(Shortened(text));
             return result;
         }
         const QString cmd = text.mid(1, close - 1);
+        const QString written = text.left(close + 1);
         text = text.mid(close + 1);
 
         TMacroCommand c;
+        c.text = written;
         if (StartsWithCI(cmd, QLatin1StringView("OPEN(\""))) {
             const qsizetype end = cmd.indexOf(QLatin1Char('"'), 6);
             c.kind = TMacroCommand::Open;
@@ -95,8 +110,10 @@ TMacroLine ParseMacroLine(const QString& line)
             const QString rest = cmd.mid(7);
             if (rest.startsWith(QLatin1Char('"'))) {
                 c.kind = TMacroCommand::ExportSetting;
-                if (!TwoQuotedArguments(rest, c.first, c.second))
+                if (!TwoQuotedArguments(rest, c.first, c.second)) {
+                    result.notes << NothingDone(written, QStringLiteral("no indica el archivo de destino"));
                     continue; // no file: nothing to do
+                }
             } else {
                 const qsizetype end = rest.indexOf(QLatin1Char(')'));
                 bool ok = false;
@@ -115,13 +132,20 @@ TMacroLine ParseMacroLine(const QString& line)
             c.kind = TMacroCommand::ExportGroup;
             if (rest.startsWith(QLatin1Char('"')) && TwoQuotedArguments(rest, c.first, c.second))
                 result.commands.push_back(c);
+            else
+                result.notes << NothingDone(written, QStringLiteral("no indica el grupo y el archivo de destino"));
         } else if (StartsWithCI(cmd, QLatin1StringView("QUIT()"))) {
             c.kind = TMacroCommand::Quit;
             result.commands.push_back(c);
             return result; // nothing after it runs
+        } else {
+            // Other commands are skipped.
+            result.notes << NothingDone(written, QStringLiteral("no es un comando conocido"));
         }
-        // Other commands are skipped.
     }
+    // Text after the last command is not read.
+    if (!text.trimmed().isEmpty())
+        result.notes << QStringLiteral("«%1» no es un comando entre corchetes: se pasó por alto.").arg(Shortened(text));
     return result;
 }
 
@@ -132,22 +156,55 @@ QStringList MacroLines(const QString& macro)
     return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+QStringList MacroArgumentLines(const QStringList& arguments)
+{
+    QStringList lines;
+    for (const QString& a : arguments)
+        lines << MacroLines(a);
+    return lines;
+}
+
+QString ProgramBusyText()
+{
+    return QStringLiteral("Quorlex está ocupado: cierre el diálogo abierto e inténtelo de nuevo.");
+}
+
 // ---- executor ---------------------------------------------------------------
 
 namespace {
 
-TMacroResult ExecuteLines(const std::vector<TMacroLine>& lines, IMacroWindows& windows)
+TMacroResult ExecuteLines(const std::vector<TMacroLine>& lines, IMacroWindows& windows, QStringList* told)
 {
+    QStringList ignored;
+    QStringList& out = told ? *told : ignored;
     if (windows.WizardOpen())
         windows.CancelWizard();
-    else if (windows.Busy())
+    else if (windows.Busy()) {
+        out << ProgramBusyText();
         return TMacroResult::Busy;
+    }
+    // A file handed over to be opened is no command of a macro.
+    const auto stoppedAt = [&](const TMacroCommand& c, size_t line, const QString& why) {
+        if (c.text.isEmpty())
+            out << why;
+        else
+            out << QStringLiteral("La macro se detuvo en «%1» (línea %2): %3")
+                       .arg(Shortened(c.text))
+                       .arg(line + 1)
+                       .arg(why);
+    };
+    size_t lineIndex = 0;
+    const TMacroCommand* current = nullptr;
     try {
-        for (const TMacroLine& parsed : lines) {
+        for (; lineIndex < lines.size(); ++lineIndex) {
+            const TMacroLine& parsed = lines[lineIndex];
             for (const TMacroCommand& c : parsed.commands) {
+                current = &c;
                 if (c.kind == TMacroCommand::Open) {
-                    if (!windows.OpenFile(c.first, c.second))
+                    if (!windows.OpenFile(c.first, c.second)) {
+                        stoppedAt(c, lineIndex, QStringLiteral("No se pudo abrir ") + c.first);
                         return TMacroResult::Failed;
+                    }
                     continue;
                 }
                 if (c.kind == TMacroCommand::Quit) {
@@ -155,8 +212,10 @@ TMacroResult ExecuteLines(const std::vector<TMacroLine>& lines, IMacroWindows& w
                     return TMacroResult::Ran;
                 }
                 // The other commands act on the active puzzle.
-                if (!windows.HasPuzzle())
+                if (!windows.HasPuzzle()) {
+                    out << NothingDone(c.text, QStringLiteral("necesita un crucigrama abierto y no hay ninguno"));
                     continue;
+                }
                 switch (c.kind) {
                 case TMacroCommand::Close: windows.ClosePuzzle(); break;
                 case TMacroCommand::Print: windows.PrintPuzzle(); break;
@@ -167,16 +226,25 @@ TMacroResult ExecuteLines(const std::vector<TMacroLine>& lines, IMacroWindows& w
                 default: break;
                 }
             }
+            current = nullptr;
+            out << parsed.notes;
             if (parsed.aborted) {
                 if (!parsed.error.isEmpty())
                     MsgBox(parsed.error, QStringLiteral("Error"), MB_OK | MB_ICONERROR);
+                out << QStringLiteral("La macro se detuvo en la línea %1: %2.")
+                           .arg(lineIndex + 1)
+                           .arg(parsed.error.isEmpty() ? parsed.cut : parsed.error);
                 return TMacroResult::Failed;
             }
         }
     } catch (const EAbort&) {
+        if (current)
+            stoppedAt(*current, lineIndex, QStringLiteral("se canceló."));
         return TMacroResult::Failed;
     } catch (const std::exception& e) {
         MsgBox(ExceptionText(e), QStringLiteral("Error"), MB_OK | MB_ICONERROR);
+        if (current)
+            stoppedAt(*current, lineIndex, ExceptionText(e));
         return TMacroResult::Failed;
     }
     return TMacroResult::Ran;
@@ -184,19 +252,19 @@ TMacroResult ExecuteLines(const std::vector<TMacroLine>& lines, IMacroWindows& w
 
 } // namespace
 
-TMacroResult ExecuteMacro(const QStringList& lines, IMacroWindows& windows)
+TMacroResult ExecuteMacro(const QStringList& lines, IMacroWindows& windows, QStringList* told)
 {
     std::vector<TMacroLine> parsed;
     parsed.reserve(size_t(lines.size()));
     for (const QString& line : lines)
         parsed.push_back(ParseMacroLine(line));
-    return ExecuteLines(parsed, windows);
+    return ExecuteLines(parsed, windows, told);
 }
 
-TMacroResult ExecuteRequest(const TCommandRequest& request, IMacroWindows& windows)
+TMacroResult ExecuteRequest(const TCommandRequest& request, IMacroWindows& windows, QStringList* told)
 {
     if (request.openFiles.isEmpty())
-        return ExecuteMacro(request.macroLines, windows);
+        return ExecuteMacro(request.macroLines, windows, told);
     // The names are never parsed: each is one OPEN of exactly that file.
     TMacroLine opens;
     for (const QString& name : request.openFiles) {
@@ -205,7 +273,7 @@ TMacroResult ExecuteRequest(const TCommandRequest& request, IMacroWindows& windo
         c.first = name;
         opens.commands.push_back(c);
     }
-    return ExecuteLines({opens}, windows);
+    return ExecuteLines({opens}, windows, told);
 }
 
 // ---- transport --------------------------------------------------------------
@@ -236,6 +304,8 @@ constexpr char kRequestFiles = 'F';
 constexpr char kAnswerRan = '0';
 constexpr char kAnswerFailed = '1';
 constexpr char kAnswerBusy = 'B';
+// At most this much of what the program told follows the answer.
+constexpr int kMaxToldBytes = 64 * 1024;
 
 bool PeerIsThisUser(QLocalSocket* socket)
 {
@@ -316,39 +386,89 @@ TSendResult SendOpenFiles(const QString& serverName, const QStringList& fileName
 
 TSendResult SendRequest(const QString& serverName, const TCommandRequest& request, int timeoutMs)
 {
+    TSendOptions options;
+    options.timeoutMs = timeoutMs;
+    return SendRequest(serverName, request, options);
+}
+
+TSendResult SendRequest(const QString& serverName, const TCommandRequest& request, const TSendOptions& options)
+{
+    QStringList ignored;
+    QStringList& told = options.told ? *options.told : ignored;
     if (serverName.isEmpty())
         return TSendResult::NoServer;
     QLocalSocket socket;
     socket.connectToServer(serverName);
     if (!socket.waitForConnected(1000))
         return TSendResult::NoServer;
+    if (options.connected)
+        options.connected();
     const QByteArray bytes = EncodeRequest(request);
-    if (bytes.size() > kMaxMacroBytes)
+    if (bytes.size() > kMaxMacroBytes) {
+        told << QStringLiteral("La macro ocupa %1 KB y el programa abierto acepta hasta %2 KB: no se envió.")
+                    .arg((bytes.size() + 1023) / 1024)
+                    .arg(kMaxMacroBytes / 1024);
         return TSendResult::Failed;
+    }
     QByteArray message(4, '\0');
     qToBigEndian<quint32>(quint32(bytes.size()), message.data());
     message += bytes;
     socket.write(message);
-    if (!socket.waitForBytesWritten(kMacroTimeoutMs))
-        return TSendResult::Failed;
-    // The macro may open dialogs: its answer comes when it has run.
     QElapsedTimer clock;
     clock.start();
+    while (socket.bytesToWrite() > 0) {
+        if (!socket.waitForBytesWritten(kMacroTimeoutMs)) {
+            told << QStringLiteral("No se pudo entregar la macro al programa abierto.");
+            return TSendResult::Failed;
+        }
+    }
+    // The macro may open dialogs: its answer comes when it has run, and
+    // after the answer what the program told of the run, up to the end.
+    clock.restart();
+    const auto timeLeft = [&] {
+        return options.timeoutMs < 0 ? 1000 : int(std::max<qint64>(0, options.timeoutMs - clock.elapsed()));
+    };
+    const auto outOfTime = [&] {
+        return options.timeoutMs >= 0 && clock.elapsed() >= options.timeoutMs;
+    };
     while (socket.bytesAvailable() < 1) {
-        const int wait = timeoutMs < 0 ? 1000 : int(std::max<qint64>(0, timeoutMs - clock.elapsed()));
-        if (!socket.waitForReadyRead(wait)) {
-            if (socket.state() != QLocalSocket::ConnectedState || (timeoutMs >= 0 && clock.elapsed() >= timeoutMs))
+        if (!socket.waitForReadyRead(timeLeft())) {
+            if (socket.state() != QLocalSocket::ConnectedState) {
+                told << QStringLiteral("El programa abierto terminó sin acabar la macro.");
                 return TSendResult::Failed;
+            }
+            if (outOfTime()) {
+                told << QStringLiteral("El programa abierto no acabó la macro en %1 segundos; puede que siga con ella.")
+                            .arg(options.timeoutMs / 1000);
+                return TSendResult::Failed;
+            }
         }
     }
     char answer = 0;
     socket.getChar(&answer);
+    QByteArray text = socket.readAll();
+    QElapsedTimer tail;
+    tail.start();
+    while (socket.state() == QLocalSocket::ConnectedState && text.size() <= kMaxToldBytes
+           && tail.elapsed() < kMacroTimeoutMs) {
+        socket.waitForReadyRead(100);
+        text += socket.readAll();
+    }
+    told << MacroLines(QString::fromUtf8(text.left(kMaxToldBytes)));
     return answer == kAnswerRan ? TSendResult::Ran : answer == kAnswerBusy ? TSendResult::Busy : TSendResult::Failed;
+}
+
+TCommandServer::TCommandServer(TRun run, QObject* parent)
+    : QObject(parent)
+    , m_run(std::move(run))
+{
 }
 
 TCommandServer::TCommandServer(std::function<TMacroResult(const TCommandRequest&)> run, QObject* parent)
     : QObject(parent)
-    , m_run(std::move(run))
+    , m_run([run = std::move(run)](const TCommandRequest& r, QStringList&) {
+        return run ? run(r) : TMacroResult::Failed;
+    })
 {
 }
 
@@ -437,13 +557,19 @@ void TCommandServer::Read(QLocalSocket* socket)
     QPointer<QLocalSocket> guard(socket);
     // Run from the event loop, not inside the socket's signal.
     QTimer::singleShot(0, this, [this, guard, request] {
-        const TMacroResult result = m_run && request ? m_run(*request) : TMacroResult::Failed;
+        QStringList told;
+        TMacroResult result = TMacroResult::Failed;
+        if (!request)
+            told << QStringLiteral("El programa abierto no entendió la petición.");
+        else if (m_run)
+            result = m_run(*request, told);
         if (!guard)
             return;
         const char answer = result == TMacroResult::Ran ? kAnswerRan
             : result == TMacroResult::Busy              ? kAnswerBusy
                                                         : kAnswerFailed;
         guard->write(&answer, 1);
+        guard->write(told.join(QLatin1Char('\n')).toUtf8().left(kMaxToldBytes));
         guard->flush();
         guard->disconnectFromServer();
     });

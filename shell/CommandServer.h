@@ -26,16 +26,20 @@ struct TMacroCommand {
     QString first; // file to open, or setting or group name
     QString second; // template name, or target file
     int number = 0; // copy item of ExportCopy
+    QString text; // as written, with its brackets
 };
 
 // One line of a macro, parsed. Commands that do nothing (unknown names, an
-// export without its file) are left out. A command without its closing
-// bracket, or a copy item that is no number, ends the macro there; the
-// second is an error the user is told (error).
+// export without its file) are left out, each with a note for the error
+// output (notes). A command without its closing bracket, or a copy item
+// that is no number, ends the macro there; the second is an error the user
+// is told (error), the first is only described (cut).
 struct TMacroLine {
     std::vector<TMacroCommand> commands;
     bool aborted = false;
     QString error;
+    QString cut;
+    QStringList notes;
 };
 TMacroLine ParseMacroLine(const QString& line);
 
@@ -68,8 +72,10 @@ enum class TMacroResult { Ran, Busy, Failed };
 
 // Runs the lines of a macro in order. A failed open, an error of a command
 // (shown to the user) or a line cut short ends it with Failed; QUIT ends it
-// with Ran.
-TMacroResult ExecuteMacro(const QStringList& lines, IMacroWindows& windows);
+// with Ran. told receives, line by line, what a script's caller should read
+// on its error output: the failure and the step it came at, the commands
+// that did nothing.
+TMacroResult ExecuteMacro(const QStringList& lines, IMacroWindows& windows, QStringList* told = nullptr);
 
 // What a sender hands over: the lines of a macro, or files to open. File
 // names travel as data beside the macro text, never inside it, so no name
@@ -80,13 +86,20 @@ struct TCommandRequest {
 };
 // Opens the files in order (a failed open ends it, as in a macro), or runs
 // the macro.
-TMacroResult ExecuteRequest(const TCommandRequest& request, IMacroWindows& windows);
+TMacroResult ExecuteRequest(const TCommandRequest& request, IMacroWindows& windows, QStringList* told = nullptr);
+
+// The text of the busy answer.
+QString ProgramBusyText();
 
 // ---- transport --------------------------------------------------------------
 
-// The largest macro a connection may carry, and how long a sender may take.
-constexpr int kMaxMacroBytes = 64 * 1024;
+// The largest macro a connection may carry, and how long a sender may take
+// to hand it over.
+constexpr int kMaxMacroBytes = 8 * 1024 * 1024;
 constexpr int kMacroTimeoutMs = 5000;
+// How long a start waits for the running program to run its request (which
+// may open dialogs) before it gives up waiting.
+constexpr int kSenderWaitMs = 10 * 60 * 1000;
 
 // The user's folder for the program's sockets ($XDG_RUNTIME_DIR, else a
 // folder of the temporary folder), made with access for the user alone;
@@ -99,6 +112,17 @@ QString CommandServerName();
 // Sends a request to the program listening under name. Returns how it
 // went, or NoServer when no program answered.
 enum class TSendResult { NoServer, Ran, Busy, Failed };
+struct TSendOptions {
+    // How long to wait for the request's end; -1: as long as the program
+    // is there.
+    int timeoutMs = -1;
+    // Receives what the program said of the request's run, or why it could
+    // not be sent or waited for, line by line.
+    QStringList* told = nullptr;
+    // Called once a program has answered the connection.
+    std::function<void()> connected;
+};
+TSendResult SendRequest(const QString& serverName, const TCommandRequest& request, const TSendOptions& options);
 TSendResult SendRequest(const QString& serverName, const TCommandRequest& request, int timeoutMs = -1);
 TSendResult SendMacro(const QString& serverName, const QString& macro, int timeoutMs = -1);
 // Asks the running program to open these files, each name taken as it
@@ -109,7 +133,9 @@ class TCommandServer : public QObject {
     Q_OBJECT
 public:
     // run executes one request; the server answers the sender with its
-    // result.
+    // result and what run told of it.
+    using TRun = std::function<TMacroResult(const TCommandRequest&, QStringList& told)>;
+    TCommandServer(TRun run, QObject* parent = nullptr);
     TCommandServer(std::function<TMacroResult(const TCommandRequest&)> run, QObject* parent = nullptr);
     ~TCommandServer() override;
     // Listens under name, replacing a socket nobody answers on.
@@ -120,12 +146,16 @@ public:
 private:
     void NewConnection();
     void Read(QLocalSocket* socket);
-    std::function<TMacroResult(const TCommandRequest&)> m_run;
+    TRun m_run;
     QLocalServer* m_server = nullptr;
 };
 
-// The macro text of a sender split into lines.
+// The macro text of a sender split into lines (line feeds, with or
+// without carriage returns).
 QStringList MacroLines(const QString& macro);
+// The lines of a macro given as arguments of a start: each argument may
+// hold several lines.
+QStringList MacroArgumentLines(const QStringList& arguments);
 
 // A request as it travels, and back; a message that is no request reads as
 // nothing.

@@ -593,10 +593,15 @@ void TMain::DeferredStart()
     if (!ddeStart && opened == 0 && S.ShowNewAtStart)
         ports.ShowStartWizard(*this);
     // "-E" and a macro, with no program running to take it: this one runs
-    // it, and ends with code 1 when it did not run through.
+    // it (every line of every argument), tells its script on the error
+    // output what failed or did nothing, and ends with code 1 when it did
+    // not run through.
     if (ddeStart && args.size() > 1) {
-        QTimer::singleShot(0, this, [this, lines = args.mid(1)] {
-            if (ExecuteMacroLines(lines) != TMacroResult::Ran) {
+        QTimer::singleShot(0, this, [this, lines = MacroArgumentLines(args.mid(1))] {
+            QStringList told;
+            const TMacroResult result = ExecuteMacroLines(lines, &told);
+            PrintToErrorOutput(told);
+            if (result != TMacroResult::Ran) {
                 SetStartExitCode(1);
                 close();
             }

@@ -318,8 +318,8 @@ public:
     void HandOverNotes();
     void CloseNotepad();
     // ---- macros of other starts and scripts (MainCommands.cpp)
-    TMacroResult ExecuteMacroLines(const QStringList& lines);
-    TMacroResult ExecuteCommandRequest(const TCommandRequest& request);
+    TMacroResult ExecuteMacroLines(const QStringList& lines, QStringList* told = nullptr);
+    TMacroResult ExecuteCommandRequest(const TCommandRequest& request, QStringList* told = nullptr);
     // Listens for macros under name; false when it could not.
     bool StartCommandServer(const QString& name);
     void StopCommandServer();

@@ -86,23 +86,35 @@ private:
 
 } // namespace
 
-TMacroResult TMain::ExecuteMacroLines(const QStringList& lines)
+TMacroResult TMain::ExecuteMacroLines(const QStringList& lines, QStringList* told)
 {
     TMainMacroWindows windows(*this);
-    return ExecuteMacro(lines, windows);
+    return ExecuteMacro(lines, windows, told);
 }
 
-TMacroResult TMain::ExecuteCommandRequest(const TCommandRequest& request)
+TMacroResult TMain::ExecuteCommandRequest(const TCommandRequest& request, QStringList* told)
 {
+    // A start with "-E" and no macro asks for the program: it comes forward.
+    if (request.macroLines.isEmpty() && request.openFiles.isEmpty()) {
+        if (isMinimized())
+            showNormal();
+        raise();
+        activateWindow();
+        if (told)
+            *told << QStringLiteral("No se indicó ninguna macro: Quorlex ya está abierto y no hizo nada.");
+        return TMacroResult::Ran;
+    }
     TMainMacroWindows windows(*this);
-    return ExecuteRequest(request, windows);
+    return ExecuteRequest(request, windows, told);
 }
 
 bool TMain::StartCommandServer(const QString& name)
 {
     if (!m_commandServer)
-        m_commandServer
-            = new TCommandServer([this](const TCommandRequest& r) { return ExecuteCommandRequest(r); }, this);
+        m_commandServer = new TCommandServer(TCommandServer::TRun([this](const TCommandRequest& r, QStringList& told) {
+                                                 return ExecuteCommandRequest(r, &told);
+                                             }),
+                                             this);
     return m_commandServer->Listen(name);
 }
 

@@ -14,6 +14,7 @@
 #include "shell/CWWin.h"
 #include "shell/ClueEditorHost.h"
 #include "shell/CommandServer.h"
+#include "platform/MsgBox.h"
 #include "shell/Main.h"
 #include "settings/ProductRegistry.h"
 #include "shell/Recovery.h"
@@ -292,33 +293,50 @@ int StartExitCode()
     return g_exitCode;
 }
 
+void PrintToErrorOutput(const QStringList& lines)
+{
+    for (const QString& line : lines)
+        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
 std::optional<int> IStartupPorts::SendToRunningProgram(const QStringList& args)
 {
-    if (args.isEmpty() || (IsShellCommandStart(args) && args.size() < 2))
+    if (args.isEmpty())
         return std::nullopt;
     const QString name = CommandServerName();
     if (name.isEmpty())
         return std::nullopt;
+    // Held while this start looks for a running program, and, when it finds
+    // none, until its own server listens; a program found, it goes at once,
+    // so that other starts do not wait for this one's macro.
     g_startLock = std::make_unique<QLockFile>(name + QStringLiteral(".lock"));
     if (!g_startLock->tryLock(30000))
         g_startLock.reset(); // a start that hangs holding it: go on without
     TCommandRequest request;
     if (IsShellCommandStart(args))
-        request.macroLines = args.mid(1);
+        request.macroLines = MacroArgumentLines(args.mid(1));
     else
         request.openFiles = args;
-    switch (SendRequest(name, request)) {
-    case TSendResult::NoServer: return std::nullopt;
-    case TSendResult::Ran: return 0;
-    case TSendResult::Busy:
-        std::fputs(QStringLiteral("Quorlex está ocupado: cierre el diálogo abierto e inténtelo de nuevo.\n")
-                       .toLocal8Bit()
-                       .constData(),
-                   stderr);
+    QStringList told;
+    TSendOptions options;
+    options.timeoutMs = kSenderWaitMs;
+    options.told = &told;
+    options.connected = [] {
+        g_startLock.reset();
+    };
+    const TSendResult result = SendRequest(name, request, options);
+    if (result == TSendResult::NoServer)
+        return std::nullopt;
+    PrintToErrorOutput(told);
+    if (result == TSendResult::Busy) {
+        // Started from the desktop (a double-click), nobody reads the error
+        // output: the user sees a box.
+        if (!NoDisplay())
+            MsgBox(ProgramBusyText(), QStringLiteral("Quorlex"), MB_OK | MB_ICONWARNING);
         return 1;
-    case TSendResult::Failed: return 1;
     }
-    return 1;
+    return result == TSendResult::Ran ? 0 : 1;
 }
 
 void IStartupPorts::StartCommandServer(TMain& main)

@@ -38,6 +38,8 @@ bool ApplyProgramLocale(const QString& languageCode);
 // knows, when LC_ALL forces one locale for everything, or when the toolkit
 // had already read its locale.
 bool ApplyToolkitTimeLocale(const QString& languageCode);
+// Writes the lines to the error output, where a script reads them.
+void PrintToErrorOutput(const QStringList& lines);
 // The exit code of the program when it is not the message loop's: a
 // macro of the start that did not run through ends it with 1.
 void SetStartExitCode(int code);

@@ -1,5 +1,6 @@
 #include "wordlists/DictLookup.h"
 
+#include "base/CodePages.h"
 #include "base/GeneralProcs.h"
 #include "base/OSProcs.h"
 #include "platform/KeySend.h"
@@ -22,9 +23,6 @@ namespace {
 // Raised by every CancelDictLookups: a waiting look-up whose generation is
 // older gives up.
 int g_dictLookupGeneration = 0;
-
-constexpr int kDictAnswerTimeoutMs = 10000;
-constexpr qint64 kDictAnswerMaxBytes = 1 << 20;
 
 QString RegName(const char* name, int index)
 {
@@ -221,11 +219,12 @@ bool TDict::Lookup(const QString& word, bool updateOnly, IDictLookupPort& port,
         if (DictAnswer) {
             const QString name = Name;
             port.RunForAnswer(line[0], line.mid(1), StartFolder(),
-                              [&port, name, onAnswer](bool ok, const QString& output) {
-                                  if (!ok)
-                                      port.ShowError(QStringLiteral("El programa no corrió"));
+                              [&port, name, onAnswer](const TProgramAnswer& answer) {
+                                  const QString failure = ProgramAnswerFailure(name, answer);
+                                  if (!failure.isEmpty())
+                                      port.ShowError(failure);
                                   else if (onAnswer)
-                                      onAnswer(output);
+                                      onAnswer(answer.Output);
                               });
             return true;
         }
@@ -343,6 +342,34 @@ void CancelDictLookups()
     ++g_dictLookupGeneration;
 }
 
+QString ProgramAnswerFailure(const QString& name, const TProgramAnswer& answer)
+{
+    switch (answer.End) {
+    case TProgramAnswer::NotStarted: return QStringLiteral("El programa no corrió");
+    case TProgramAnswer::TimedOut:
+        return QStringLiteral("El programa «%1» no respondió en %2 segundos.")
+            .arg(name)
+            .arg(kDictAnswerTimeoutMs / 1000);
+    case TProgramAnswer::Finished: break;
+    }
+    // Output is an answer, also from a program that then failed; a cut
+    // answer is still one.
+    if (!answer.Output.isEmpty() || (!answer.Crashed && answer.ExitCode == 0))
+        return {};
+    QString text = answer.Crashed
+        ? QStringLiteral("El programa «%1» terminó de forma anormal.").arg(name)
+        : QStringLiteral("El programa «%1» terminó con el código de error %2.").arg(name).arg(answer.ExitCode);
+    // Its first words on the error output say why.
+    QString said = answer.ErrorOutput.trimmed();
+    said = said.left(said.indexOf(u'\n') < 0 ? said.size() : said.indexOf(u'\n')).trimmed();
+    for (QChar& c : said)
+        if (c.category() == QChar::Other_Control)
+            c = u' ';
+    if (!said.isEmpty())
+        text += QStringLiteral("\n") + said.left(300);
+    return text;
+}
+
 // ---------------------------------------------------------------------------
 // The desktop port.
 
@@ -397,32 +424,63 @@ public:
     }
 
     void RunForAnswer(const QString& program, const QStringList& args, const QString& folder,
-                      std::function<void(bool, const QString&)> done) override
+                      std::function<void(const TProgramAnswer&)> done) override
     {
         auto* proc = new QProcess;
         auto* timer = new QTimer(proc);
-        auto output = std::make_shared<QByteArray>();
+        struct TRun {
+            QByteArray output, errors;
+            bool cut = false, timedOut = false;
+        };
+        auto run = std::make_shared<TRun>();
         proc->setWorkingDirectory(folder);
         proc->setProcessChannelMode(QProcess::SeparateChannels);
+        proc->setStandardInputFile(QProcess::nullDevice());
         timer->setSingleShot(true);
-        QObject::connect(timer, &QTimer::timeout, proc, [proc] { proc->kill(); });
-        QObject::connect(proc, &QProcess::readyReadStandardOutput, proc, [proc, output] {
-            output->append(proc->readAllStandardOutput());
-            if (output->size() > kDictAnswerMaxBytes) {
-                output->truncate(kDictAnswerMaxBytes);
+        QObject::connect(timer, &QTimer::timeout, proc, [proc, run] {
+            run->timedOut = true;
+            proc->kill();
+        });
+        // Both streams are read as they come, so that neither grows in the
+        // toolkit's buffers; past its limit the output ends the program and
+        // the error output is dropped.
+        auto readOutput = [proc, run] {
+            const QByteArray more = proc->readAllStandardOutput();
+            if (run->cut)
+                return;
+            run->output.append(more.left(kDictAnswerMaxBytes + 1 - run->output.size()));
+            if (run->output.size() > kDictAnswerMaxBytes) {
+                run->cut = true;
                 proc->kill();
             }
-        });
-        QObject::connect(proc, &QProcess::finished, proc, [proc, output, done](int, QProcess::ExitStatus) {
-            output->append(proc->readAllStandardOutput());
-            output->truncate(std::min<qint64>(output->size(), kDictAnswerMaxBytes));
-            proc->deleteLater();
-            done(!output->isEmpty() || proc->exitCode() == 0, QString::fromUtf8(*output));
-        });
+        };
+        auto readErrors = [proc, run] {
+            const QByteArray more = proc->readAllStandardError();
+            if (run->errors.size() < kDictErrorMaxBytes)
+                run->errors.append(more.left(kDictErrorMaxBytes - run->errors.size()));
+        };
+        QObject::connect(proc, &QProcess::readyReadStandardOutput, proc, readOutput);
+        QObject::connect(proc, &QProcess::readyReadStandardError, proc, readErrors);
+        QObject::connect(proc, &QProcess::finished, proc,
+                         [proc, run, done, readOutput, readErrors](int code, QProcess::ExitStatus status) {
+                             readOutput();
+                             readErrors();
+                             proc->deleteLater();
+                             TProgramAnswer a;
+                             a.ExitCode = code;
+                             a.Crashed = status != QProcess::NormalExit && !run->cut;
+                             a.Cut = run->cut;
+                             a.End = run->timedOut && !run->cut ? TProgramAnswer::TimedOut : TProgramAnswer::Finished;
+                             a.Output = QString::fromUtf8(UTF8WholeCharacters(run->output, kDictAnswerMaxBytes));
+                             a.ErrorOutput = QString::fromUtf8(UTF8WholeCharacters(run->errors, kDictErrorMaxBytes));
+                             done(a);
+                         });
         QObject::connect(proc, &QProcess::errorOccurred, proc, [proc, done](QProcess::ProcessError e) {
             if (e == QProcess::FailedToStart) {
                 proc->deleteLater();
-                done(false, {});
+                TProgramAnswer a;
+                a.End = TProgramAnswer::NotStarted;
+                done(a);
             }
         });
         proc->start(program, args);

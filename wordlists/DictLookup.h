@@ -19,6 +19,29 @@ namespace qlx {
 
 class TRegistry;
 
+// How a program run for its answer ended. Every stream read from it is
+// bounded: its output to kDictAnswerMaxBytes (cut on a character's end),
+// its error output to kDictErrorMaxBytes (the rest is read and dropped).
+struct TProgramAnswer {
+    enum TEnd {
+        Finished, // ended by itself (or cut off at the output's limit)
+        NotStarted,
+        TimedOut, // still running at the time limit: what it wrote is no answer
+    };
+    TEnd End = Finished;
+    int ExitCode = 0;
+    bool Crashed = false;
+    // Its standard output as text.
+    QString Output;
+    // The output went past its limit: what came before it.
+    bool Cut = false;
+    // The start of its error output.
+    QString ErrorOutput;
+};
+constexpr qint64 kDictAnswerMaxBytes = 1 << 20;
+constexpr qint64 kDictErrorMaxBytes = 4096;
+constexpr int kDictAnswerTimeoutMs = 10000;
+
 // What a look-up needs of the desktop.
 class IDictLookupPort {
 public:
@@ -35,10 +58,9 @@ public:
     virtual void SetClipboard(const QString& text) = 0;
     // Starts a program on its own; false when it does not start.
     virtual bool StartProgram(const QString& program, const QStringList& args, const QString& folder) = 0;
-    // Runs a program and hands its standard output to done (ok false when it
-    // did not start or failed).
+    // Runs a program and hands how it ended, with its output, to done.
     virtual void RunForAnswer(const QString& program, const QStringList& args, const QString& folder,
-                              std::function<void(bool ok, const QString& output)> done)
+                              std::function<void(const TProgramAnswer& answer)> done)
         = 0;
     // Calls fn after ms milliseconds.
     virtual void After(int ms, std::function<void()> fn) = 0;
@@ -121,5 +143,9 @@ QStringList DictCommandLine(const QString& command, const QString& word);
 QString DictKeyScript(const QString& keys, const QString& word);
 // Ends every look-up still waiting for a program (Escape, the editor hid).
 void CancelDictLookups();
+
+// What the user is told of a program run for its answer that gave none;
+// empty when it answered.
+QString ProgramAnswerFailure(const QString& name, const TProgramAnswer& answer);
 
 } // namespace qlx

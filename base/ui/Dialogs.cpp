@@ -1,6 +1,7 @@
 #include "base/ui/Dialogs.h"
 
 #include "base/GeneralProcs.h"
+#include "base/ui/ModalDialogs.h"
 
 #include <QFileInfo>
 #include <QMutex>
@@ -35,7 +36,7 @@ std::optional<QString> ShowQtDialog(const FileDialogRequest& r)
         dlg.setDefaultSuffix(r.defaultSuffix);
     if (!r.fileName.isEmpty())
         dlg.selectFile(r.fileName);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+    if (NoDisplayFor(dlg.windowTitle()) || dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return std::nullopt;
     return dlg.selectedFiles().first();
 }

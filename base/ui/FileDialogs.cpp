@@ -1,5 +1,7 @@
 #include "base/ui/FileDialogs.h"
 
+#include "base/ui/ModalDialogs.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QRegularExpression>
@@ -143,7 +145,7 @@ std::optional<TOpenDialogResult> ExecOpenDialog(QWidget* parent, const TOpenDial
     if (g_fileDialogResponder)
         return g_fileDialogResponder->Open(parent, request);
     TOpenWithTemplateDialog dlg(parent, request);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+    if (NoDisplayFor(dlg.windowTitle()) || dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return std::nullopt;
     return TOpenDialogResult{dlg.selectedFiles(), dlg.SelectedIndex()};
 }
@@ -212,7 +214,7 @@ std::optional<QString> ExecSaveDialog(QWidget* parent, const TSaveDialogRequest&
             dlg.setDefaultSuffix(mask.mid(2));
     });
     dlg.selectFile(request.fileName);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+    if (NoDisplayFor(dlg.windowTitle()) || dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return std::nullopt;
     return dlg.selectedFiles().first();
 }
@@ -222,7 +224,7 @@ std::optional<TTemplateDialogResult> ExecTemplateDialog(QWidget* parent, const T
     if (g_fileDialogResponder)
         return g_fileDialogResponder->Template(parent, request);
     TTemplateDi dlg(parent, request);
-    if (dlg.exec() != QDialog::Accepted)
+    if (NoDisplayFor(dlg.windowTitle()) || dlg.exec() != QDialog::Accepted)
         return std::nullopt;
     return TTemplateDialogResult{dlg.TemName->currentText(), dlg.ClearAll->isEnabled() && dlg.ClearAll->isChecked(),
                                  dlg.ClearMeta->isChecked()};
@@ -232,6 +234,8 @@ std::optional<QString> ExecFolderDialog(QWidget* parent, const TFolderDialogRequ
 {
     if (g_fileDialogResponder)
         return g_fileDialogResponder->Folder(parent, request);
+    if (NoDisplayFor(request.title))
+        return std::nullopt;
     const QString folder = QFileDialog::getExistingDirectory(parent, request.title, request.folder);
     if (folder.isEmpty())
         return std::nullopt;
@@ -247,7 +251,7 @@ std::optional<QString> ExecInputQuery(QWidget* parent, const TInputBoxRequest& r
     dlg.setWindowTitle(request.caption);
     dlg.setLabelText(request.prompt);
     dlg.setTextValue(request.value);
-    if (dlg.exec() != QDialog::Accepted)
+    if (NoDisplayFor(dlg.windowTitle()) || dlg.exec() != QDialog::Accepted)
         return std::nullopt;
     return dlg.textValue();
 }

@@ -1,8 +1,11 @@
 #include "base/ui/ModalDialogs.h"
 
+#include "platform/ui/MsgBoxDialog.h"
+
 #include <QCoreApplication>
 #include <QDialog>
 
+#include <cstdio>
 #include <utility>
 
 namespace qlx {
@@ -22,6 +25,18 @@ TModalResponder SetModalResponder(TModalResponder responder)
     return std::exchange(Responder(), std::move(responder));
 }
 
+bool NoDisplayFor(const QString& title)
+{
+    if (!NoDisplay())
+        return false;
+    std::fprintf(stderr, "%s\n",
+                 QStringLiteral("%1: no hay pantalla para mostrar el diálogo; se da por cancelado.")
+                     .arg(title.isEmpty() ? QStringLiteral("Quorlex") : title)
+                     .toLocal8Bit()
+                     .constData());
+    return true;
+}
+
 int ExecModal(QDialog& dialog)
 {
     if (const TModalResponder& r = Responder()) {
@@ -35,6 +50,10 @@ int ExecModal(QDialog& dialog)
         dialog.hide();
         dialog.setResult(result);
         return result;
+    }
+    if (NoDisplayFor(dialog.windowTitle())) {
+        dialog.setResult(QDialog::Rejected);
+        return QDialog::Rejected;
     }
     return dialog.exec();
 }

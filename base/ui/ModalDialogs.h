@@ -6,6 +6,7 @@
 #include <functional>
 
 class QDialog;
+class QString;
 
 namespace qlx {
 
@@ -14,7 +15,13 @@ using TModalResponder = std::function<int(QDialog&)>;
 // Installs a responder (none: the dialogs are shown) and returns the
 // previous one.
 TModalResponder SetModalResponder(TModalResponder responder);
-// Runs the dialog modally, or hands it to the installed responder.
+// Runs the dialog modally, or hands it to the installed responder. Without
+// a display (and no responder) nobody could answer it: it is not shown, the
+// error output says so, and it ends as cancelled.
 int ExecModal(QDialog& dialog);
+
+// Whether a dialog of that title cannot be shown for want of a display;
+// when so, the error output says it. Callers take it as cancelled.
+bool NoDisplayFor(const QString& title);
 
 } // namespace qlx

@@ -9,6 +9,7 @@
 #include "grid/Grid.h"
 #include "platform/MsgBox.h"
 #include "platform/MsgBoxText.h"
+#include "platform/NetworkText.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,12 +21,15 @@
 #include <QScreen>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QStringDecoder>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -38,6 +42,45 @@ namespace qlx {
 namespace {
 
 constexpr int kMaxExtra = 1024;
+
+// The other side as the failure texts name it.
+const QString kAssistantSide = QStringLiteral("el asistente");
+
+QString AssistantTooLongText()
+{
+    return QStringLiteral("La respuesta del asistente es demasiado larga.");
+}
+
+// A reply in the service's own words, when its bytes are text: bytes that
+// are no UTF-8 text (a compressed or binary body) are never shown.
+QString AssistantErrorText(const TAssistantReply& r, const QByteArray& body)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(body);
+    if (utf8.hasError() || text.contains(QChar(0)))
+        return QStringLiteral("La respuesta del asistente no se puede leer (no es texto).");
+    return r.Text;
+}
+
+// A transfer that failed: the service's own error words when it gave them
+// in its own form (an error text, an error page, an error member), else
+// what happened: the status, the time-out, a reply too large to unpack, or
+// the network's failure.
+QString AssistantFailureText(const TAssistantReply& r, const QByteArray& body, QNetworkReply::NetworkError error,
+                             int status, bool compressed)
+{
+    const bool ownWords = r.IsError && !body.isEmpty()
+        && (body.startsWith("error") || body.startsWith("<")
+            || QJsonDocument::fromJson(body).object().contains(QLatin1String("error")));
+    if (ownWords && status >= 400)
+        return AssistantErrorText(r, body);
+    if (compressed && (error == QNetworkReply::ProtocolFailure || error == QNetworkReply::UnknownContentError))
+        return QStringLiteral("La respuesta comprimida del asistente es demasiado grande al descomprimirla o está "
+                              "dañada.");
+    if (status >= 300)
+        return HttpStatusText(status, kAssistantSide);
+    return NetworkErrorText(error, kAssistantSide);
+}
 
 } // namespace
 
@@ -112,6 +155,8 @@ void TLLMForm::SendRequest(const QString& UserText, const QString& SystemText, c
     // The key's check value goes nowhere but the service's own origin.
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     req.setTransferTimeout(TransferTimeout);
+    // A compressed reply is unpacked no further than a reply may be long.
+    req.setDecompressedSafetyCheckThreshold(kAssistantMaxReply);
     QNetworkReply* reply = m_net->post(req, body);
     m_reply = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply] { RequestCompleted(reply); });
@@ -119,7 +164,7 @@ void TLLMForm::SendRequest(const QString& UserText, const QString& SystemText, c
         if (reply != m_reply || received <= kAssistantMaxReply)
             return;
         CancelRequest();
-        RequestError(QStringLiteral("La respuesta del asistente es demasiado larga."));
+        RequestError(AssistantTooLongText());
     });
     SetBusy(true);
 }
@@ -145,21 +190,23 @@ void TLLMForm::RequestCompleted(QNetworkReply* reply)
     if (reply != m_reply)
         return;
     m_reply = nullptr;
+    const QNetworkReply::NetworkError error = reply->error();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool compressed = !reply->rawHeader("Content-Encoding").isEmpty()
+        && reply->rawHeader("Content-Encoding").compare("identity", Qt::CaseInsensitive) != 0;
     // A transfer that timed out or failed has nothing left to read.
     const QByteArray body = reply->isOpen() ? reply->read(kAssistantMaxReply + 1) : QByteArray();
     if (body.size() > kAssistantMaxReply) {
-        RequestError(QStringLiteral("La respuesta del asistente es demasiado larga."));
+        RequestError(AssistantTooLongText());
         return;
     }
     const TAssistantReply r = ParseAssistantReply(body);
-    if (reply->error() != QNetworkReply::NoError) {
-        // A failed transfer or an error status: the service's own words when
-        // it gave an error, else the client's.
-        RequestError(r.IsError && !body.isEmpty() ? r.Text : reply->errorString());
+    if (error != QNetworkReply::NoError) {
+        RequestError(AssistantFailureText(r, body, error, status, compressed));
         return;
     }
     if (r.IsError) {
-        RequestError(r.Text);
+        RequestError(AssistantErrorText(r, body));
         return;
     }
     SetBusy(false);
@@ -171,9 +218,11 @@ void TLLMForm::RequestError(const QString& text)
     if (m_reply)
         CancelRequest();
     SetBusy(false);
-    // The service's words are shown as they stand, and not too many of them.
+    // The service's words are shown as they stand, as plain text without
+    // controls or direction marks, and not too many of them.
+    const QString plain = PlainServiceLines(text);
     MsgBoxRequest box;
-    box.text = text.size() > kAssistantMaxShown ? text.left(kAssistantMaxShown) + QStringLiteral("…") : text;
+    box.text = plain.size() > kAssistantMaxShown ? plain.left(kAssistantMaxShown) + QStringLiteral("…") : plain;
     box.caption = windowTitle();
     box.flags = MB_ICONWARNING | MB_PLAINTEXT;
     box.owner = this;
@@ -490,7 +539,7 @@ void TClueAssistant::GenerateClick(bool regenerate)
     SendRequest(answers.join(u'\n').trimmed(), ClueGenInstructions(Options(), false));
 }
 
-void TClueAssistant::HandleReply(const QString& Content, int RemainingRequests, int64_t RemainingTokens)
+void TClueAssistant::HandleReply(const QString& Content, int64_t RemainingRequests, int64_t RemainingTokens)
 {
     if (RemainingRequests != -1) {
         Quota->setText(QStringLiteral("Cuota aproximada restante: %1").arg(RemainingRequests));
@@ -650,7 +699,7 @@ void TOneClueAssistant::Generate(bool byUser)
     SendRequest(QLatin1Char('"') + answer + QLatin1Char('"'), ClueGenInstructions(Options(), true));
 }
 
-void TOneClueAssistant::HandleReply(const QString& Content, int RemainingRequests, int64_t RemainingTokens)
+void TOneClueAssistant::HandleReply(const QString& Content, int64_t RemainingRequests, int64_t RemainingTokens)
 {
     if (RemainingRequests != -1) {
         Quota->setText(QStringLiteral("Cuota aproximada restante: %1").arg(RemainingRequests));

@@ -61,7 +61,7 @@ public:
 
 protected:
     virtual void SetBusy(bool busy);
-    virtual void HandleReply(const QString& Content, int RemainingRequests, int64_t RemainingTokens) = 0;
+    virtual void HandleReply(const QString& Content, int64_t RemainingRequests, int64_t RemainingTokens) = 0;
     void done(int r) override;
     void closeEvent(QCloseEvent* e) override;
 
@@ -122,7 +122,7 @@ public:
 protected:
     // Builds the window; oneAnswer makes the one-answer form.
     TClueAssistant(IAssistantHost& host, TGrid* grid, QWidget* parent, bool oneAnswer);
-    void HandleReply(const QString& Content, int RemainingRequests, int64_t RemainingTokens) override;
+    void HandleReply(const QString& Content, int64_t RemainingRequests, int64_t RemainingTokens) override;
     void showEvent(QShowEvent* e) override;
     TClueGenOptions Options() const;
     void CopyChoices(const TClueAssistant& from);
@@ -165,7 +165,7 @@ public:
     QString Answer() const;
 
 protected:
-    void HandleReply(const QString& Content, int RemainingRequests, int64_t RemainingTokens) override;
+    void HandleReply(const QString& Content, int64_t RemainingRequests, int64_t RemainingTokens) override;
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 

@@ -81,9 +81,10 @@ void TThemeListGenDi::GenerateClick()
     SendRequest(theme, ThemeWordInstructions(WordNum->value(), MaxLen->value()), QStringLiteral("Theme"));
 }
 
-void TThemeListGenDi::HandleReply(const QString& Content, int, int64_t)
+void TThemeListGenDi::HandleReply(const QString& Content, int64_t, int64_t)
 {
-    WordList = Content;
+    // The words go into a puzzle's list: plain lines, as clue text is kept.
+    WordList = PlainServiceLines(Content);
     QTimer::singleShot(0, this, &QDialog::accept);
 }
 

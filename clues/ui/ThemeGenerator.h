@@ -24,7 +24,7 @@ public:
     void GenerateClick();
 
 protected:
-    void HandleReply(const QString& Content, int RemainingRequests, int64_t RemainingTokens) override;
+    void HandleReply(const QString& Content, int64_t RemainingRequests, int64_t RemainingTokens) override;
 };
 
 } // namespace qlx

@@ -17,6 +17,7 @@
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -410,7 +411,20 @@ void TGridLibraryDi::LoadAll()
     UpdateSelection();
 }
 
-void TGridLibraryDi::ReloadLibrary(QTreeWidgetItem* node)
+void TGridLibraryDi::ShowError(const QString& text)
+{
+    MsgBoxWnd(this, text, kManagerLibCaption, MB_OK | MB_ICONERROR);
+    // The window system gives the focus back to whichever window it likes
+    // once the box is gone: the manager takes it, so that the next keys are
+    // the manager's and not the puzzle's.
+    if (isVisible()) {
+        raise();
+        activateWindow();
+        TreeView->setFocus();
+    }
+}
+
+void TGridLibraryDi::ReloadLibrary(QTreeWidgetItem* node, int selectPattern)
 {
     // The selected path (library, size, pattern) as texts.
     QStringList path;
@@ -425,7 +439,16 @@ void TGridLibraryDi::ReloadLibrary(QTreeWidgetItem* node)
     ClearPreview();
     if (!LoadNode(node))
         return;
-    if (none) {
+    QTreeWidgetItem* pattern = nullptr;
+    for (int sz = 0; sz < node->childCount() && selectPattern >= 0 && !pattern; ++sz)
+        for (int c = 0; c < node->child(sz)->childCount() && !pattern; ++c)
+            if (node->child(sz)->child(c)->data(0, kIndexRole).toInt() == selectPattern)
+                pattern = node->child(sz)->child(c);
+    if (pattern) {
+        node->setExpanded(true);
+        pattern->parent()->setExpanded(true);
+        TreeView->setCurrentItem(pattern);
+    } else if (none) {
         TreeView->setCurrentItem(node);
         node->setExpanded(true);
     } else if (inside) {
@@ -534,7 +557,7 @@ void TGridLibraryDi::UpdateSelection()
         });
     } catch (const std::exception& e) {
         ClearPreview();
-        MsgBoxWnd(this, ExceptionText(e), kManagerLibCaption, MB_OK | MB_ICONERROR);
+        ShowError(ExceptionText(e));
         return;
     }
     Preview->setPixmap(QPixmap::fromImage(image));
@@ -556,7 +579,7 @@ void TGridLibraryDi::OpenButClick()
     try {
         m_host.OpenPattern(lib->LibraryName(), *lib->GetPat(ix));
     } catch (const std::exception& e) {
-        MsgBoxWnd(this, ExceptionText(e), kManagerLibCaption, MB_OK | MB_ICONERROR);
+        ShowError(ExceptionText(e));
     }
 }
 
@@ -566,7 +589,7 @@ bool TGridLibraryDi::SaveLibrary(TGridLibrary& lib)
         lib.SaveToFile();
         return true;
     } catch (const std::exception& e) {
-        MsgBoxWnd(this, ExceptionText(e), kManagerLibCaption, MB_OK | MB_ICONERROR);
+        ShowError(ExceptionText(e));
         return false;
     }
 }
@@ -656,8 +679,16 @@ void TGridLibraryDi::DeleteLibrary(QTreeWidgetItem* item)
                   kManagerLibCaption, MB_OKCANCEL | MB_ICONQUESTION)
         != IDOK)
         return;
-    if (!DeleteToRecycleBin(this, lib->F, true))
+    if (!DeleteToRecycleBin(this, lib->F, true)) {
+        const QString folder = QFileInfo(lib->F).absolutePath();
+        ShowError(
+            QStringLiteral("No se pudo eliminar la biblioteca «%1»: %2")
+                .arg(item->text(0),
+                     !QFileInfo(folder).isWritable()
+                         ? QStringLiteral("la carpeta %1 es de solo lectura.").arg(QDir::toNativeSeparators(folder))
+                         : QStringLiteral("no se pudo mover a la papelera.")));
         return;
+    }
     m_building = true;
     LastSelected = nullptr;
     m_libs.erase(item);
@@ -701,7 +732,7 @@ void TGridLibraryDi::ItemEdited(QTreeWidgetItem* item)
             m_building = false;
         } catch (const Exception& e) {
             revert();
-            MsgBoxWnd(this, e.Message(), kManagerLibCaption, MB_OK | MB_ICONERROR);
+            ShowError(e.Message());
         }
         return;
     }
@@ -712,22 +743,29 @@ void TGridLibraryDi::ItemEdited(QTreeWidgetItem* item)
     const int ix = item->data(0, kIndexRole).toInt();
     if (ix < 0 || ix >= lib->Patterns.Count())
         return;
+    const TGridPattern renamed = *lib->GetPat(ix);
     try {
-        lib->Rename(old, typed, *lib->GetPat(ix));
+        lib->Rename(old, typed, renamed);
     } catch (const Exception& e) {
         revert();
-        MsgBoxWnd(this, e.Message(), kManagerLibCaption, MB_OK | MB_ICONERROR);
+        ShowError(e.Message());
         return;
     }
     SaveLibrary(*lib);
     m_building = true;
     item->setData(0, kNameRole, typed);
     m_building = false;
+    // Where the renamed pattern is now: another of the same name may stand
+    // before it, and the selection must not move to that one.
+    int at = -1;
+    for (int i = 0; i < lib->Patterns.Count() && at < 0; ++i)
+        if (lib->Patterns.Name(i) == typed && lib->Patterns.Pat(i) && lib->Patterns.Pat(i)->Equals(renamed))
+            at = i;
     // The list is in name order again: the tree follows it.
-    QTimer::singleShot(0, this, [this, node = LibraryNode(item)] {
+    QTimer::singleShot(0, this, [this, node = LibraryNode(item), at] {
         for (int i = 0; i < TreeView->topLevelItemCount(); ++i)
             if (TreeView->topLevelItem(i) == node)
-                ReloadLibrary(node);
+                ReloadLibrary(node, at);
     });
 }
 
@@ -762,7 +800,7 @@ void TGridLibraryDi::RenamePatternsClick()
         RenamePatternsByTemplate(*lib, d.Text(), MakePlainGrid);
         lib->SaveToFile();
     } catch (const std::exception& e) {
-        MsgBoxWnd(this, ExceptionText(e), kManagerLibCaption, MB_OK | MB_ICONERROR);
+        ShowError(ExceptionText(e));
     }
     ReloadLibrary(node);
 }
@@ -813,7 +851,7 @@ void TGridLibraryDi::MergeClick(bool subtract)
         }
         target.SaveToFile();
     } catch (const std::exception& e) {
-        MsgBoxWnd(this, ExceptionText(e), kManagerLibCaption, MB_OK | MB_ICONERROR);
+        ShowError(ExceptionText(e));
         return;
     }
     BuildTree(true);
@@ -847,8 +885,7 @@ void TGridLibraryDi::CopyClick()
         return;
     QString why;
     if (!CopyFileChecked(from->F, lib->F, &why)) {
-        MsgBoxWnd(this, QStringLiteral("No se pudo copiar la biblioteca: ") + why, kManagerLibCaption,
-                  MB_OK | MB_ICONERROR);
+        ShowError(QStringLiteral("No se pudo copiar la biblioteca: ") + why);
         return;
     }
     BuildTree(true);

@@ -108,7 +108,11 @@ private:
     void BuildTree(bool load);
     QTreeWidgetItem* AddLibraryNode(const QString& name, bool load);
     bool LoadNode(QTreeWidgetItem* node);
-    void ReloadLibrary(QTreeWidgetItem* node);
+    // Reads the library again; the selection stays on the same path, or
+    // goes to the pattern of that index when one is given.
+    void ReloadLibrary(QTreeWidgetItem* node, int selectPattern = -1);
+    // An error box of the manager; the manager stays in front afterwards.
+    void ShowError(const QString& text);
     void UpdateSelection();
     void ClearPreview();
     void ItemEdited(QTreeWidgetItem* item);

@@ -77,7 +77,7 @@ TEST(Assistant, Replies)
         const char* body;
         bool error;
         const char* text;
-        int requests;
+        long long requests;
         long long tokens;
     } cases[] = {
         {"error: quota exceeded", true, "error: quota exceeded", -1, 0},
@@ -90,6 +90,18 @@ TEST(Assistant, Replies)
         {R"({"content":"a: b","user_tokens":1000,"used_tokens":0})", false, "a: b", -1, 1000},
         {R"({"content":"a: b","user_tokens":"many","used_tokens":3})", false, "a: b", -1, 0},
         {R"({"content":"a: b","user_tokens":10.5,"used_tokens":3})", false, "a: b", -1, 0},
+        // Counts up to 2^53 are whole and taken as they are; beyond, below
+        // zero or not finite they are no counts.
+        {R"({"content":"a: b","user_tokens":9007199254740992,"used_tokens":1})", false, "a: b", 9007199254740992LL,
+         9007199254740992LL},
+        {R"({"content":"a: b","user_tokens":9007199254740992,"used_tokens":3000})", false, "a: b",
+         9007199254740992LL / 3000, 9007199254740992LL},
+        {R"({"content":"a: b","user_tokens":18014398509481984,"used_tokens":1})", false, "a: b", -1, 0},
+        {R"({"content":"a: b","user_tokens":1e300,"used_tokens":1})", false, "a: b", -1, 0},
+        {R"({"content":"a: b","user_tokens":-1e300,"used_tokens":1})", false, "a: b", -1, 0},
+        {R"({"content":"a: b","user_tokens":100,"used_tokens":1e300})", false, "a: b", -1, 100},
+        {R"({"content":"a: b","user_tokens":-7,"used_tokens":1})", false, "a: b", -1, 0},
+        {R"({"content":"a: b","user_tokens":100,"used_tokens":-7})", false, "a: b", -1, 100},
     };
     for (const auto& c : cases) {
         const TAssistantReply r = ParseAssistantReply(QByteArray(c.body));
@@ -169,6 +181,43 @@ TEST(ClueGen, RepliesMatchedToTheAnswers)
     MatchClueReply(rows, QStringLiteral("kept: new."), false);
     EXPECT_EQ(rows[4].Clue, QStringLiteral("new"));
     EXPECT_FALSE(rows[0].Checked);
+}
+
+TEST(ClueGen, EveryFieldOfAReplyIsCleanedOfSeparatorsControlsAndDirectionMarks)
+{
+    // U+2028/U+2029 and controls become blanks; the marks that turn the
+    // text's direction go. An answer's form that held any of them is no
+    // spelling of the answer: the answer stays, the clue is taken.
+    const struct {
+        const char16_t* reply;
+        const char16_t* answer;
+        const char16_t* clue;
+    } cases[] = {
+        {u"cow: Vaca [c\u2028ow]", u"cow", u"Vaca"},
+        {u"cow: Vaca [c\u2029ow]", u"cow", u"Vaca"},
+        {u"cow: Vaca [c\u202Eow]", u"cow", u"Vaca"},
+        {u"cow: Vaca [C\u0007ow]", u"cow", u"Vaca"},
+        {u"cow: Vaca [Cow]", u"Cow", u"Vaca"},
+        {u"cow: Va\u2028ca lechera", u"cow", u"Va ca lechera"},
+        {u"cow: \u202EacaV\u202C", u"cow", u"acaV"},
+        {u"cow: Vaca \u2066lechera\u2069 \u200Eo\u200F \u061Cbuey", u"cow", u"Vaca lechera o buey"},
+        {u"c\u202Bow\u202A: Vaca", u"cow", u"Vaca"},
+        {u"c\u2067o\u2068w: Vaca\u2029", u"cow", u"Vaca"},
+    };
+    for (const auto& c : cases) {
+        std::vector<TClueGenRow> rows(1);
+        rows[0].Answer = QStringLiteral("cow");
+        MatchClueReply(rows, QString::fromUtf16(c.reply), false);
+        EXPECT_EQ(rows[0].Answer, QString::fromUtf16(c.answer)) << QString::fromUtf16(c.reply).toStdString();
+        EXPECT_EQ(rows[0].Clue, QString::fromUtf16(c.clue)) << QString::fromUtf16(c.reply).toStdString();
+        EXPECT_TRUE(rows[0].Checked) << QString::fromUtf16(c.reply).toStdString();
+    }
+    for (const char16_t mark : {u'\u202A', u'\u202B', u'\u202C', u'\u202D', u'\u202E', u'\u2066', u'\u2067', u'\u2068',
+                                u'\u2069', u'\u200E', u'\u200F', u'\u061C'})
+        EXPECT_EQ(PlainServiceText(QStringLiteral("a") + QChar(mark) + QStringLiteral("b")), QStringLiteral("ab"))
+            << int(mark);
+    EXPECT_EQ(PlainServiceLines(QStringLiteral("Rin\u202E\nDanubio\u2028azul\n\u2066Po")),
+              QStringLiteral("Rin\nDanubio azul\nPo"));
 }
 
 TEST(ClueGen, CollectsUnCluedCompleteAnswersAndStoresTheCheckedClues)

@@ -2,6 +2,7 @@
 // with hives, folders and a runtime folder of its own, without a display.
 
 #include "platform/Registry.h"
+#include "shell/CommandServer.h"
 #include "tests/grid/GridFakes.h"
 #include "tests/shell/ShellFixture.h"
 
@@ -14,6 +15,9 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
+
+#include <future>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +102,42 @@ protected:
         return false;
     }
 
+    // The saved export settings "Across" (a .puz) beside the settings file
+    // the first start laid out.
+    void SaveAcrossSetting()
+    {
+        const QByteArray hive = qgetenv("QLX_USER_HIVE");
+        qputenv("QLX_USER_HIVE", QFile::encodeName(root + "/user.reg"));
+        QString settingsFile;
+        {
+            TRegistry reg(HKEY_CURRENT_USER, KEY_READ);
+            if (reg.OpenKeyReadOnly(QStringLiteral("\\Software\\Quorlex\\11")))
+                settingsFile = reg.ReadString(QStringLiteral("Settings File"));
+        }
+        qputenv("QLX_USER_HIVE", hive);
+        ASSERT_FALSE(settingsFile.isEmpty());
+        const QString exports = QFileInfo(settingsFile).absolutePath() + QStringLiteral("/Exports/");
+        QDir().mkpath(exports);
+        QFile f(exports + "Across.exp");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("format=Across Lite (puz)\nfilter=Across Lite|*.puz\nSolución=1\n");
+    }
+
+    // The server name the program's starts meet under this test's settings.
+    QString ServerName() const
+    {
+        const QByteArray hive = qgetenv("QLX_USER_HIVE"), runtime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("QLX_USER_HIVE", QFile::encodeName(root + "/user.reg"));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root + "/run"));
+        const QString name = CommandServerName();
+        qputenv("QLX_USER_HIVE", hive);
+        if (runtime.isEmpty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", runtime);
+        return name;
+    }
+
     QString root, puzzle;
     QProcessEnvironment env;
     QProcess running;
@@ -164,4 +204,197 @@ TEST_F(CommandLineTest, AScriptExportsAndEndsWithItsResult)
     // A file that will not open ends the script with 1, without waiting.
     EXPECT_EQ(Run({"-E", QStringLiteral("[OPEN(\"%1/nada.qlx\")][QUIT()]").arg(root)}, &err), 1);
     EXPECT_TRUE(err.contains("No se pudo abrir")) << err.constData();
+}
+
+// Macros sent to a running program, each with its exit code and what the
+// error output says: failures name their step, commands that did nothing
+// say so, in Spanish.
+TEST_F(CommandLineTest, MalformedAndFailingMacrosSayWhatHappenedAndEndAsTheyShould)
+{
+    ASSERT_EQ(Run({"-E", "[QUIT()]"}), 0);
+    SaveAcrossSetting();
+    ASSERT_TRUE(StartRunning()) << running.readAllStandardError().toStdString();
+    const QString p = puzzle;
+    const QString out = root + "/out";
+    QDir().mkpath(out);
+    struct Case {
+        QString macro;
+        int code;
+        QStringList said; // each in the error output
+        QString made; // a file the macro wrote
+    };
+    const QString big = QStringLiteral("[OPEN(\"%1\")][EXPORT(\"Across\",\"%2/grande.puz\")][CLOSE()]\n").arg(p, out)
+        + QString(80 * 1024, QLatin1Char(' ')).replace(QStringLiteral("  "), QStringLiteral(" \n"));
+    const Case cases[] = {
+        // The untitled puzzle of the start goes; then nothing is open.
+        {"[CLOSE()][EXPORT(\"Across\",\"" + out + "/nada.puz\")]",
+         0,
+         {"«[EXPORT(\"Across\",\"", "necesita un crucigrama abierto y no hay ninguno: no se hizo nada."},
+         ""},
+        {QStringLiteral("[OPEN(\"%1\")][CLOSE()]").arg(p), 0, {}, ""},
+        {QStringLiteral("[OPEN(\"%1\")][CLOSE()").arg(p),
+         1,
+         {"La macro se detuvo en la línea 1: al comando «[CLOSE()» le falta el «]» de cierre."},
+         ""},
+        {QStringLiteral("[OPEN(\"%1/nada.qlx\")]").arg(root),
+         1,
+         {QStringLiteral("La macro se detuvo en «[OPEN("),
+          QStringLiteral("(línea 1): No se pudo abrir %1/nada.qlx").arg(root)},
+         ""},
+        {QStringLiteral("[CLOSE()]\n[OPEN(\"%1\")]\n[EXPORT(\"NoSuch\",\"%2/x.pdf\")]\n[CLOSE()]").arg(p, out),
+         1,
+         {"(línea 3): No existe la configuración de exportación guardada «NoSuch»."},
+         ""},
+        {QStringLiteral("[CLOSE()][OPEN(\"%1\")][EXPORTGROUP(\"NoGroup\",\"%2/x.pdf\")][CLOSE()]").arg(p, out),
+         1,
+         {"No existe el grupo de exportación guardado «NoGroup»."},
+         ""},
+        {QStringLiteral("[CLOSE()][OPEN(\"%1\")][EXPORT(2x)]").arg(p),
+         1,
+         {"La macro se detuvo en la línea 1: '2x' no es un valor entero válido."},
+         ""},
+        {QStringLiteral("[CLOSE()][OPEN(\"%1\")][FOO()][EXPORT(\"Across)][CLOSE()] resto").arg(p),
+         0,
+         {"«[FOO()]» no es un comando conocido: no se hizo nada.",
+          "«[EXPORT(\"Across)]» no indica el archivo de destino: no se hizo nada.",
+          "«resto» no es un comando entre corchetes: se pasó por alto."},
+         ""},
+        // Several lines in one argument, with line feeds or CR LF.
+        {QStringLiteral("[OPEN(\"%1\")]\n[EXPORT(\"Across\",\"%2/lf.puz\")]\n[CLOSE()]").arg(p, out),
+         0,
+         {},
+         out + "/lf.puz"},
+        {QStringLiteral("[OPEN(\"%1\")]\r\n[EXPORT(\"Across\",\"%2/crlf.puz\")]\r\n[CLOSE()]\r\n").arg(p, out),
+         0,
+         {},
+         out + "/crlf.puz"},
+        // Past the old 64 KiB.
+        {big, 0, {}, out + "/grande.puz"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.macro.left(120).toStdString());
+        QByteArray err;
+        EXPECT_EQ(Run({"-E", c.macro}, &err), c.code) << err.constData();
+        const QString said = QString::fromLocal8Bit(err);
+        for (const QString& part : c.said)
+            EXPECT_TRUE(said.contains(part)) << said.toStdString() << "\nlacks: " << part.toStdString();
+        if (c.said.isEmpty()) {
+            EXPECT_TRUE(said.trimmed().isEmpty()) << said.toStdString();
+        }
+        EXPECT_FALSE(said.contains(QStringLiteral("Cannot"))) << said.toStdString();
+        if (!c.made.isEmpty()) {
+            EXPECT_GT(QFileInfo(c.made).size(), 0) << c.made.toStdString();
+        }
+    }
+    // "-E" alone brings the running program forward; no second one starts.
+    QByteArray err;
+    EXPECT_EQ(Run({"-E"}, &err), 0);
+    EXPECT_TRUE(QString::fromLocal8Bit(err).contains(
+        QStringLiteral("No se indicó ninguna macro: Quorlex ya está abierto y no hizo nada.")))
+        << err.constData();
+    EXPECT_EQ(Run({"-E", "[QUIT()]"}), 0);
+    ASSERT_TRUE(running.waitForFinished(30000));
+}
+
+// A start of its own runs every line of its argument, says what a command
+// cut short is, and a dialog it cannot show without a display ends as
+// cancelled instead of waiting for ever.
+TEST_F(CommandLineTest, AStartOfItsOwnRunsEveryLineAndNeverWaitsForADialog)
+{
+    const QString out = root + "/out";
+    QDir().mkpath(out);
+    ASSERT_EQ(Run({"-E", "[QUIT()]"}), 0);
+    SaveAcrossSetting();
+    const struct {
+        QString macro;
+        int code;
+        QString said;
+        QString made;
+    } cases[] = {
+        {QStringLiteral("[OPEN(\"%1\")]\n[EXPORT(\"Across\",\"%2/uno.puz\")]\n[QUIT()]").arg(puzzle, out), 0, "",
+         out + "/uno.puz"},
+        {QStringLiteral("[OPEN(\"%1\")]\r\n[EXPORT(\"Across\",\"%2/dos.puz\")]\r\n[QUIT()]").arg(puzzle, out), 0, "",
+         out + "/dos.puz"},
+        {QStringLiteral("[OPEN(\"%1\")][QUIT(").arg(puzzle), 1,
+         QStringLiteral("La macro se detuvo en la línea 1: al comando «[QUIT(» le falta el «]» de cierre."), ""},
+        {QStringLiteral("[OPEN(\"%1\")][PRINT()][QUIT()]").arg(puzzle), 0,
+         QStringLiteral("no hay pantalla para mostrar el diálogo; se da por cancelado."), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.macro.toStdString());
+        QByteArray err;
+        EXPECT_EQ(Run({"-E", c.macro}, &err), c.code) << err.constData();
+        EXPECT_TRUE(QString::fromLocal8Bit(err).contains(c.said)) << err.constData();
+        if (!c.made.isEmpty()) {
+            EXPECT_GT(QFileInfo(c.made).size(), 0) << c.made.toStdString();
+        }
+    }
+}
+
+// While the running program is inside a request (a dialog it opened), other
+// starts are answered at once: "busy", not after half a minute.
+TEST_F(CommandLineTest, WhileTheRunningProgramShowsADialogOtherStartsHearAtOnce)
+{
+    const QString name = ServerName();
+    ASSERT_FALSE(name.isEmpty());
+    // Other starts while the dialog is open: a plain start with a file and
+    // another script, each from a thread of its own while the dialog's
+    // event loop serves.
+    struct TOutcome {
+        int code = -2;
+        qint64 ms = 0;
+        QString said;
+    };
+    std::vector<TOutcome> outcomes;
+    const auto othersStart = [&] {
+        for (const QStringList& args : {QStringList{puzzle}, QStringList{"-E", "[CLOSE()]"}}) {
+            QElapsedTimer clock;
+            clock.start();
+            QByteArray err;
+            auto ran = std::async(std::launch::async, [&] { return Run(args, &err); });
+            while (ran.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready && clock.elapsed() < 90000)
+                QCoreApplication::processEvents();
+            TOutcome o;
+            o.code = ran.get();
+            o.ms = clock.elapsed();
+            o.said = QString::fromLocal8Bit(err);
+            outcomes.push_back(o);
+        }
+    };
+    bool inDialog = false;
+    int requests = 0;
+    TCommandServer server(TCommandServer::TRun([&](const TCommandRequest&, QStringList& told) {
+        ++requests;
+        if (inDialog) {
+            told << ProgramBusyText();
+            return TMacroResult::Busy;
+        }
+        // The first request opens a dialog that stays while the others
+        // start.
+        inDialog = true;
+        QEventLoop dialog;
+        QTimer::singleShot(0, &dialog, [&] {
+            othersStart();
+            dialog.quit();
+        });
+        dialog.exec();
+        inDialog = false;
+        return TMacroResult::Ran;
+    }));
+    ASSERT_TRUE(server.Listen(name));
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(TestPath(QStringLiteral("app")), {"-E", "[PRINT()]"});
+    QElapsedTimer t;
+    t.start();
+    while (first.state() != QProcess::NotRunning && t.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().constData();
+    EXPECT_EQ(requests, 3);
+    ASSERT_EQ(outcomes.size(), 2u);
+    for (const TOutcome& o : outcomes) {
+        EXPECT_EQ(o.code, 1) << o.said.toStdString();
+        EXPECT_LT(o.ms, 15000) << "it waited for the other start's dialog";
+        EXPECT_TRUE(o.said.contains(ProgramBusyText())) << o.said.toStdString();
+    }
 }

@@ -240,6 +240,69 @@ TEST(MacroExecutor, ErrorsAreToldAndEndTheMacro)
     test::MsgBoxes().Clear();
 }
 
+// What a script's caller reads of a macro's run: the failure with the
+// command and line it came at, and every command that did nothing.
+TEST(MacroExecutor, ToldNamesTheStepAndWhatDidNothing)
+{
+    struct Case {
+        int puzzles;
+        QStringList lines;
+        TMacroResult result;
+        QStringList told;
+    };
+    const Case cases[] = {
+        {1, {"[PRINT()]", "[CLOSE()]"}, TMacroResult::Ran, {}},
+        {0,
+         {R"([PRINT()][EXPORT("PDF","x.pdf")])"},
+         TMacroResult::Ran,
+         {"«[PRINT()]» necesita un crucigrama abierto y no hay ninguno: no se hizo nada.",
+          R"(«[EXPORT("PDF","x.pdf")]» necesita un crucigrama abierto y no hay ninguno: no se hizo nada.)"}},
+        {1,
+         {R"([FOO()][EXPORT("PDF)][EXPORTGROUP(G)] cola)"},
+         TMacroResult::Ran,
+         {"«[FOO()]» no es un comando conocido: no se hizo nada.",
+          R"(«[EXPORT("PDF)]» no indica el archivo de destino: no se hizo nada.)",
+          "«[EXPORTGROUP(G)]» no indica el grupo y el archivo de destino: no se hizo nada.",
+          "«cola» no es un comando entre corchetes: se pasó por alto."}},
+        {1,
+         {"[PRINT()]", R"([OPEN("bad.qlx")][CLOSE()])"},
+         TMacroResult::Failed,
+         {R"(La macro se detuvo en «[OPEN("bad.qlx")]» (línea 2): No se pudo abrir bad.qlx)"}},
+        {1,
+         {"[PRINT()][CLOSE()", "[PRINT()]"},
+         TMacroResult::Failed,
+         {"La macro se detuvo en la línea 1: al comando «[CLOSE()» le falta el «]» de cierre."}},
+        {1,
+         {"[PRINT()]", R"([EXPORT("broken","x.pdf")])"},
+         TMacroResult::Failed,
+         {R"(La macro se detuvo en «[EXPORT("broken","x.pdf")]» (línea 2): No se pudo exportar)"}},
+        {1,
+         {"[EXPORT( two )]"},
+         TMacroResult::Failed,
+         {"La macro se detuvo en la línea 1: 'two' no es un valor entero válido."}},
+    };
+    for (const Case& c : cases) {
+        test::MsgBoxes().Clear();
+        FakeWindows w;
+        w.puzzles = c.puzzles;
+        QStringList told;
+        EXPECT_EQ(ExecuteMacro(c.lines, w, &told), c.result) << c.lines.join('|').toStdString();
+        EXPECT_EQ(told, c.told) << c.lines.join('|').toStdString();
+    }
+    FakeWindows busy;
+    busy.busy = true;
+    QStringList told;
+    EXPECT_EQ(ExecuteMacro({"[PRINT()]"}, busy, &told), TMacroResult::Busy);
+    EXPECT_EQ(told, QStringList{ProgramBusyText()});
+    test::MsgBoxes().Clear();
+}
+
+TEST(MacroParser, EveryLineOfEveryArgument)
+{
+    EXPECT_EQ(MacroArgumentLines({"[OPEN(\"a\")]\n[PRINT()]", "[CLOSE()]\r\n[QUIT()]\r\n"}),
+              QStringList({"[OPEN(\"a\")]", "[PRINT()]", "[CLOSE()]", "[QUIT()]"}));
+}
+
 namespace {
 
 // Sends from a thread of its own while this thread serves the server.
@@ -278,6 +341,14 @@ TEST(CommandServer, CarriesOneMacroAndItsResult)
     EXPECT_EQ(SendServed(name, QStringLiteral("[CLOSE()]")), TSendResult::Busy);
     answer = TMacroResult::Failed;
     EXPECT_EQ(SendServed(name, QStringLiteral("[CLOSE()]")), TSendResult::Failed);
+    // A macro of 100,000 lines (over 1 MB) travels whole.
+    received.clear();
+    answer = TMacroResult::Ran;
+    QStringList many;
+    for (int i = 0; i < 100000; ++i)
+        many << QStringLiteral("[OPEN(\"/a/%1.qlx\")]").arg(i);
+    EXPECT_EQ(SendServed(name, many.join(u'\n')), TSendResult::Ran);
+    EXPECT_EQ(received, many);
     // Too long a macro is refused before it is sent.
     received.clear();
     EXPECT_EQ(SendServed(name, QString(kMaxMacroBytes + 1, QLatin1Char('x'))), TSendResult::Failed);

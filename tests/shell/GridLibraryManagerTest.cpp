@@ -27,8 +27,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -376,4 +380,110 @@ TEST_F(GridLibraryManagerTest, NewAndCopyRefuseTakenNames)
     d->CopyClick();
     EXPECT_EQ(FileNames("Copia"), FileNames("Mine"));
     EXPECT_EQ(d->TreeView->currentItem()->text(0), QStringLiteral("Copia"));
+}
+
+// A folder nothing may be taken out of while it lives: read-only for a user,
+// immutable for the administrator (whom read-only does not stop).
+class TLockedFolder {
+public:
+    explicit TLockedFolder(QString dir)
+        : m_dir(std::move(dir))
+    {
+        if (::getuid() != 0) {
+            m_locked = QFile::setPermissions(m_dir, QFile::ReadOwner | QFile::ExeOwner);
+            return;
+        }
+        m_immutable = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), m_dir}) == 0;
+        m_locked = m_immutable;
+    }
+    ~TLockedFolder()
+    {
+        if (m_immutable)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_dir});
+        QFile::setPermissions(m_dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    bool Locked() const { return m_locked; }
+
+private:
+    QString m_dir;
+    bool m_locked = false, m_immutable = false;
+};
+
+TEST_F(GridLibraryManagerTest, ALibraryThatCannotBeDeletedSaysWhyAndStays)
+{
+    Select(Lib("Mine"));
+    {
+        const TLockedFolder locked(host->dir);
+        if (!locked.Locked())
+            GTEST_SKIP() << "the folder cannot be locked here";
+        MsgBoxes().Queue(IDOK);
+        d->DeleteSelected();
+    }
+    ASSERT_EQ(MsgBoxes().Asked().size(), 2u);
+    const QString told = MsgBoxes().Asked()[1].text;
+    EXPECT_TRUE(told.startsWith(QStringLiteral("No se pudo eliminar la biblioteca «Mine»: "))) << told.toStdString();
+    if (::getuid() != 0) {
+        EXPECT_TRUE(told.contains(QStringLiteral("es de solo lectura"))) << told.toStdString();
+    }
+    EXPECT_TRUE(MsgBoxes().Asked()[1].flags & MB_ICONERROR);
+    EXPECT_TRUE(QFile::exists(host->LibraryFile("Mine")));
+    ASSERT_NE(Lib("Mine"), nullptr) << "the tree keeps it";
+    EXPECT_EQ(Lib("Mine")->childCount(), 2);
+}
+
+TEST_F(GridLibraryManagerTest, AfterAnErrorBoxTheManagerIsInFrontWithTheFocus)
+{
+    // The puzzle window behind it; when a box closes, the window system
+    // hands the focus to it.
+    QWidget puzzle;
+    puzzle.setObjectName(QStringLiteral("Puzzle"));
+    puzzle.resize(300, 200);
+    puzzle.show();
+    d->show();
+    d->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+    MsgBoxes().decide = [&](const MsgBoxRequest&) {
+        puzzle.activateWindow();
+        (void)QTest::qWaitForWindowActive(&puzzle);
+        return 0;
+    };
+    // A name another library has.
+    TGridLibrary other(host->LibraryFile("Other"));
+    other.SaveToFile();
+    d->CheckUpdates();
+    Lib("Mine")->setText(0, QStringLiteral("Other"));
+    MsgBoxes().decide = nullptr;
+    ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(d)) << "the manager is the active window again";
+    EXPECT_EQ(QApplication::activeWindow(), d);
+    EXPECT_TRUE(d->TreeView->hasFocus());
+}
+
+TEST_F(GridLibraryManagerTest, ARenamedPatternStaysSelectedBesideOneOfTheSameName)
+{
+    // "p3" becomes "p1": two patterns of that name, and the renamed one,
+    // which sorts after the other, keeps the selection.
+    QTreeWidgetItem* size = Lib("Mine")->child(0);
+    TGridLibrary* mine = d->LibraryOf(size);
+    ASSERT_NE(mine, nullptr);
+    const TGridPattern first = *mine->GetPat(size->child(0)->data(0, Qt::UserRole).toInt());
+    const TGridPattern renamed = *mine->GetPat(size->child(2)->data(0, Qt::UserRole).toInt());
+    QTreeWidgetItem* p3 = size->child(2);
+    Select(p3);
+    p3->setText(0, QStringLiteral("p1"));
+    QTest::qWait(20);
+    QTreeWidgetItem* sel = d->TreeView->currentItem();
+    ASSERT_NE(sel, nullptr);
+    EXPECT_EQ(sel->text(0), QStringLiteral("p1"));
+    TGridLibrary* lib = d->LibraryOf(sel);
+    const int ix = sel->data(0, Qt::UserRole).toInt();
+    ASSERT_TRUE(lib && ix >= 0 && ix < lib->Patterns.Count());
+    // The selected one is the renamed pattern, not the first "p1".
+    EXPECT_TRUE(lib->GetPat(ix)->Equals(renamed));
+    // "Eliminar" takes that one.
+    d->DeleteSelected();
+    TGridLibrary after(host->LibraryFile("Mine"));
+    after.LoadFromFile();
+    ASSERT_EQ(after.Patterns.Names(), QStringList({"big", "p1", "p2"}));
+    EXPECT_TRUE(after.GetPat(1)->Equals(first));
 }

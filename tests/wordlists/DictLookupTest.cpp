@@ -1,5 +1,6 @@
 #include "wordlists/DictLookup.h"
 
+#include "base/CodePages.h"
 #include "platform/Registry.h"
 
 #include "TestSupport.h"
@@ -41,10 +42,12 @@ public:
         return StartWorks;
     }
     void RunForAnswer(const QString& program, const QStringList& args, const QString&,
-                      std::function<void(bool, const QString&)> done) override
+                      std::function<void(const TProgramAnswer&)> done) override
     {
         Started << (QStringList{program} + args).join(u'|');
-        done(true, QStringLiteral("answer"));
+        TProgramAnswer a;
+        a.Output = QStringLiteral("answer");
+        done(a);
     }
     void After(int ms, std::function<void()> fn) override { Pending.emplace(Now + ms, std::move(fn)); }
     void ShowError(const QString& text) override { Errors << text; }
@@ -308,6 +311,18 @@ QString WriteScript(const QString& name, const QByteArray& body)
     return path;
 }
 
+// The test program's peak resident memory.
+qint64 PeakMemoryKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
 template <typename Pred> bool WaitFor(Pred pred, int ms = 20000)
 {
     QElapsedTimer t;
@@ -335,6 +350,107 @@ TEST(DictLookup, TheAnswerOfAProgramIsItsOutput)
     EXPECT_EQ(answer, QStringLiteral("1:a b; rm x:") + QDir(folder).canonicalPath() + QStringLiteral("\n"));
     // Only the program started in the folder.
     EXPECT_EQ(QDir::currentPath(), before);
+}
+
+// Dictionary programs that misbehave, run through the desktop port: what
+// the look-up hands over or tells, and that no stream of theirs is kept
+// beyond its limit.
+TEST(DictLookup, AProgramsStreamsAreBoundedAndItsEndIsToldAsItWas)
+{
+    struct Case {
+        const char* name;
+        QByteArray script;
+        // The answer handed over (null: none), or the error told.
+        const char* answer;
+        const char* error;
+        int answerBytes = -1; // the answer's length in UTF-8 bytes, when it is long
+    };
+    const Case cases[] = {
+        // 400 MB on the error output and a short answer.
+        {"flood", "#!/bin/sh\nhead -c 400000000 /dev/zero | tr '\\0' 'e' >&2\nprintf 'Gato: felino'\n", "Gato: felino",
+         nullptr},
+        // An answer that stops in the middle of a character ("ñ" is C3 B1).
+        {"half", "#!/bin/sh\nprintf 'ca\\303\\261a\\303'\n", "caña", nullptr},
+        // "a" and 3 MB of "ñ": cut at 1 MB on a character's end.
+        {"long", "#!/bin/sh\nprintf a\nhead -c 3000000 /dev/zero | tr '\\0' 'n' | sed 's/n/\\xc3\\xb1/g'\n", nullptr,
+         nullptr, int(kDictAnswerMaxBytes) - 1},
+        // Silent past the time limit after half an answer.
+        {"slow", "#!/bin/sh\nprintf 'medio '\nexec sleep 60\n", nullptr,
+         "El programa «slow» no respondió en 10 segundos."},
+        // A failure with its reason on the error output, flooded after it.
+        {"fails", "#!/bin/sh\necho 'no existe la palabra' >&2\nhead -c 50000000 /dev/zero | tr '\\0' 'x' >&2\nexit 3\n",
+         nullptr, "El programa «fails» terminó con el código de error 3.\nno existe la palabra"},
+        {"crash", "#!/bin/sh\nkill -SEGV $$\n", nullptr, "El programa «crash» terminó de forma anormal."},
+    };
+    auto port = NewDesktopDictPort(QString());
+    const qint64 peakBefore = PeakMemoryKb();
+    for (const Case& c : cases) {
+        const QString script = WriteScript(QString::fromLatin1(c.name) + QStringLiteral(".sh"), c.script);
+        TDict d(QString::fromLatin1(c.name), script, script + QStringLiteral(" %s"));
+        d.DictAnswer = true;
+        QString answer;
+        bool answered = false;
+        QStringList errors;
+        struct TErrors : IDictLookupPort {
+            IDictLookupPort& real;
+            QStringList& errors;
+            TErrors(IDictLookupPort& r, QStringList& e)
+                : real(r)
+                , errors(e)
+            {
+            }
+            void OpenURL(const QString&) override { }
+            bool CanType() const override { return false; }
+            TWindow FindWindow(const QString&, bool) override { return 0; }
+            void RestoreWindow(TWindow) override { }
+            void TypeKeys(TWindow, const QString&) override { }
+            void SetClipboard(const QString&) override { }
+            bool StartProgram(const QString&, const QStringList&, const QString&) override { return false; }
+            void RunForAnswer(const QString& p, const QStringList& a, const QString& f,
+                              std::function<void(const TProgramAnswer&)> done) override
+            {
+                real.RunForAnswer(p, a, f, std::move(done));
+            }
+            void After(int ms, std::function<void()> fn) override { real.After(ms, std::move(fn)); }
+            void ShowError(const QString& text) override { errors << text; }
+        } errorPort(*port, errors);
+        EXPECT_TRUE(d.Lookup(QStringLiteral("gato"), false, errorPort, [&](const QString& a) {
+            answer = a;
+            answered = true;
+        })) << c.name;
+        QElapsedTimer t;
+        t.start();
+        while (!answered && errors.isEmpty() && t.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (c.error) {
+            EXPECT_FALSE(answered) << c.name << ": a program that gave no answer hands none over";
+            EXPECT_EQ(errors, QStringList{QString::fromUtf8(c.error)}) << c.name;
+        } else {
+            EXPECT_TRUE(errors.isEmpty()) << c.name << ": " << errors.join(u'|').toStdString();
+            ASSERT_TRUE(answered) << c.name;
+            EXPECT_FALSE(answer.contains(QChar::ReplacementCharacter)) << c.name;
+            if (c.answer) {
+                EXPECT_EQ(answer, QString::fromUtf8(c.answer)) << c.name;
+            }
+            if (c.answerBytes >= 0) {
+                EXPECT_EQ(answer.toUtf8().size(), c.answerBytes) << c.name;
+                EXPECT_EQ(answer.mid(1), QString(answer.size() - 1, QChar(0xF1))) << c.name;
+            }
+        }
+    }
+    // 450 MB went by on the error outputs; what was kept of them is small.
+    EXPECT_LT(PeakMemoryKb() - peakBefore, 100 * 1024);
+}
+
+TEST(DictLookup, CutsOnACharactersEnd)
+{
+    const QByteArray n = "a\xc3\xb1\xe2\x82\xac\xf0\x9f\x98\x80";
+    // Every limit: the longest prefix of whole characters.
+    const int ends[] = {0, 1, 1, 3, 3, 3, 6, 6, 6, 6, 10, 10};
+    for (int limit = 0; limit < 12; ++limit)
+        EXPECT_EQ(UTF8WholeCharacters(n, limit), n.left(ends[limit])) << limit;
+    EXPECT_EQ(UTF8WholeCharacters("ab\xc3", 100), QByteArray("ab"));
+    EXPECT_EQ(UTF8WholeCharacters("\xb1\xb1", 100), QByteArray("\xb1\xb1")) << "stray bytes are no sequence";
 }
 
 namespace {
@@ -375,7 +491,7 @@ public:
         return Real->StartProgram(p, a, f);
     }
     void RunForAnswer(const QString& p, const QStringList& a, const QString& f,
-                      std::function<void(bool, const QString&)> done) override
+                      std::function<void(const TProgramAnswer&)> done) override
     {
         Real->RunForAnswer(p, a, f, std::move(done));
     }

@@ -5,6 +5,7 @@
 
 #include "TestSupport.h"
 #include "UserClicks.h"
+#include "WebTestServer.h"
 #include "tests/grid/GridFakes.h"
 
 #include "base/Random.h"
@@ -300,6 +301,14 @@ TEST_F(ClueAssistTest, TheQuotaShowsRequestsLeftAndStaysWithoutNumbers)
         {R"({"content":"Tres"})", "Cuota aproximada restante: 14", "Fichas de generación restantes: 100"},
         {R"({"content":"Cuatro","user_tokens":30,"used_tokens":10})", "Cuota aproximada restante: 3",
          "Fichas de generación restantes: 30"},
+        // The largest whole count a reply can hold is shown whole; numbers
+        // beyond it leave the display as it was.
+        {R"({"content":"Cinco","user_tokens":9007199254740992,"used_tokens":1})",
+         "Cuota aproximada restante: 9007199254740992", "Fichas de generación restantes: 9007199254740992"},
+        {R"({"content":"Seis","user_tokens":1e300,"used_tokens":1})", "Cuota aproximada restante: 9007199254740992",
+         "Fichas de generación restantes: 9007199254740992"},
+        {R"({"content":"Siete","user_tokens":50,"used_tokens":1e300})", "Cuota aproximada restante: 9007199254740992",
+         "Fichas de generación restantes: 9007199254740992"},
     };
     TOneClueAssistant d(host);
     d.ModalWord = QStringLiteral("cat");
@@ -890,6 +899,124 @@ TEST_F(ClueAssistTest, AServiceWithASelfSignedCertificateIsRefused)
         << MsgBoxes().Asked().back().text.toStdString();
     EXPECT_FALSE(d.Busy());
     EXPECT_FALSE(d.Generated);
+}
+
+// Every way the service can fail, against the stand-in web service: what
+// the user reads is Spanish, says what happened and never shows the raw
+// bytes of a reply.
+TEST_F(ClueAssistTest, EveryFailureOfTheServiceIsToldInSpanish)
+{
+    test::TWebTestServer web;
+    QLX_REQUIRE_WEB_SERVER(web, web.Start());
+    host.values[QStringLiteral("Assistant URL")] = web.Url(QStringLiteral("a"));
+    const struct {
+        const char* reply;
+        const char* shown;
+    } cases[] = {
+        {R"({"status": 500})", "El asistente respondió con el error 500 (error interno del servidor)."},
+        {R"({"status": 404})", "El asistente respondió con el error 404 (página no encontrada)."},
+        {R"({"status": 400})", "El asistente respondió con el error 400 (solicitud incorrecta)."},
+        {R"({"status": 401})", "El asistente respondió con el error 401 (no autorizado)."},
+        {R"({"status": 403})", "El asistente respondió con el error 403 (acceso prohibido)."},
+        {R"({"status": 413})", "El asistente respondió con el error 413 (solicitud demasiado grande)."},
+        {R"({"status": 429})", "El asistente respondió con el error 429 (demasiadas solicitudes)."},
+        {R"({"status": 418})", "El asistente respondió con el error 418 (solicitud rechazada)."},
+        {R"({"status": 502})", "El asistente respondió con el error 502 (puerta de enlace incorrecta)."},
+        {R"({"status": 503})", "El asistente respondió con el error 503 (servicio no disponible)."},
+        {R"({"status": 504})", "El asistente respondió con el error 504 (la puerta de enlace no respondió a tiempo)."},
+        {R"({"status": 599})", "El asistente respondió con el error 599 (error del servidor)."},
+        {R"({"status": 500, "body": "Internal Server Error"})",
+         "El asistente respondió con el error 500 (error interno del servidor)."},
+        // The service's own error words, with whatever status.
+        {R"({"status": 500, "body": "error: sin cuota"})", "error: sin cuota"},
+        {R"({"status": 403, "body": "{\"error\":{\"message\":\"clave mala\"}}"})", "clave mala"},
+        // Silence past the time-out is a time-out, not a cancel.
+        {R"({"silent": true})", "El asistente no respondió a tiempo."},
+        // A small reply that unpacks to 20 MB.
+        {R"({"body": "U", "size": 20000000, "gzip": true})",
+         "La respuesta comprimida del asistente es demasiado grande al descomprimirla o está dañada."},
+        // Bytes that are no text.
+        {R"({"body": "\u00ff\u00fe\u00fd", "encoding": "latin-1"})",
+         "La respuesta del asistente no se puede leer (no es texto)."},
+        {R"({"status": 200, "body": "{\"content\":\"x\"}", "cut": true})",
+         "El asistente cerró la conexión antes de terminar."},
+    };
+    TClueAssistant d(host, grid.get());
+    d.TransferTimeout = 3000;
+    d.show();
+    WaitFor([&] { return d.ListGrid->rowCount() == 2; });
+    for (const auto& c : cases) {
+        MsgBoxes().Clear();
+        web.SetReply(QStringLiteral("a"), c.reply);
+        d.GenerateBut->click();
+        WaitFor([&] { return !MsgBoxes().Asked().empty(); });
+        ASSERT_EQ(MsgBoxes().Asked().size(), 1u) << c.reply;
+        EXPECT_EQ(MsgBoxes().Asked().back().text, QString::fromUtf8(c.shown)) << c.reply;
+        EXPECT_FALSE(d.Busy()) << c.reply;
+        EXPECT_EQ(Rows(d), (QStringList{"-cat:", "-cow:"})) << c.reply;
+    }
+    // A cancel by the user is no time-out: nothing is said.
+    MsgBoxes().Clear();
+    web.SetReply(QStringLiteral("a"), R"({"silent": true})");
+    d.TransferTimeout = 30000;
+    const qsizetype asked = web.Requests().size();
+    d.GenerateBut->click();
+    ASSERT_TRUE(d.Busy());
+    WaitFor([&] { return web.Requests().size() > asked; });
+    d.CancelRequest();
+    QTest::qWait(200);
+    EXPECT_TRUE(MsgBoxes().Asked().empty());
+    EXPECT_FALSE(d.Busy());
+    // And the window still works.
+    web.SetReply(QStringLiteral("a"), R"({"body": "{\"content\":\"cat: Felino\"}"})");
+    d.TransferTimeout = 5000;
+    d.GenerateBut->click();
+    WaitFor([&] { return d.Generated; });
+    EXPECT_EQ(Rows(d), (QStringList{"+cat:Felino", "-cow:"}));
+}
+
+// Line and paragraph separators, controls and direction marks in every
+// field of a reply: the clue list, an answer's form, the suggestions of one
+// answer, theme words and the service's error text.
+TEST_F(ClueAssistTest, SeparatorsAndDirectionMarksNeverReachTheWindowsOrThePuzzle)
+{
+    TClueAssistant d(host, grid.get());
+    d.show();
+    WaitFor([&] { return d.ListGrid->rowCount() == 2; });
+    service.Reply = QStringLiteral(R"({"content":"c\u202Eat: Fe\u2028lino\u2069\ncow: Vaca [c\u2028ow]"})").toUtf8();
+    d.GenerateBut->click();
+    WaitFor([&] { return d.Generated; });
+    EXPECT_EQ(Rows(d), (QStringList{"+cat:Fe lino", "+cow:Vaca"}));
+    d.UseBut->click();
+    const TClue* down = grid->GetSq(1, 1)->Clue(false);
+    ASSERT_NE(down, nullptr);
+    EXPECT_EQ(down->Solution, QStringLiteral("cow"));
+    EXPECT_EQ(down->TextClue, QStringLiteral("Vaca"));
+
+    TOneClueAssistant one(host);
+    one.ModalWord = QStringLiteral("cat");
+    one.show();
+    service.Reply = QStringLiteral(R"({"content":"\u202EonileF\nGato\u2029casero\n\u200FMichi"})").toUtf8();
+    one.Generate(false);
+    WaitFor([&] { return one.Generated; });
+    ASSERT_EQ(one.ListGrid->rowCount(), 3);
+    EXPECT_EQ(one.ListGrid->item(0, 0)->text(), QStringLiteral("onileF"));
+    EXPECT_EQ(one.ListGrid->item(1, 0)->text(), QStringLiteral("Gato casero"));
+    EXPECT_EQ(one.ListGrid->item(2, 0)->text(), QStringLiteral("Michi"));
+
+    TThemeListGenDi theme(host);
+    theme.show();
+    theme.Theme->setPlainText(QStringLiteral("ríos"));
+    service.Reply = QStringLiteral(R"({"content":"Danu\u202Ebio\nRin\u2028Main\n\u2066Po\u2069"})").toUtf8();
+    theme.GenerateBut->click();
+    WaitFor([&] { return theme.result() == QDialog::Accepted; });
+    EXPECT_EQ(theme.WordList, QStringLiteral("Danubio\nRin Main\nPo"));
+
+    MsgBoxes().Clear();
+    service.Reply = QStringLiteral("error: sin\u202E cuota\u2028hoy").toUtf8();
+    one.Generate(false);
+    WaitFor([&] { return !MsgBoxes().Asked().empty(); });
+    EXPECT_EQ(MsgBoxes().Asked().back().text, QStringLiteral("error: sin cuota hoy"));
 }
 
 TEST(ClueGenText, ServiceTextIsKeptPlain)

@@ -66,10 +66,12 @@ public:
         return !Missing.contains(program);
     }
     void RunForAnswer(const QString& program, const QStringList& args, const QString&,
-                      std::function<void(bool, const QString&)> done) override
+                      std::function<void(const TProgramAnswer&)> done) override
     {
         Started << (QStringList{program} + args).join(u'|');
-        done(true, Answer);
+        TProgramAnswer a;
+        a.Output = Answer;
+        done(a);
     }
     void After(int, std::function<void()>) override { }
     void ShowError(const QString& text) override { Errors << text; }

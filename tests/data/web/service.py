@@ -13,12 +13,14 @@ from the first segment of the request's path to a reply:
   status (200), body (""), encoding (of the body, "utf-8"), size (the body repeated up to this many bytes),
   content_type ("text/plain; charset=utf-8"), location (a redirect's target),
   silent (read the request, then never answer), cut (promise more bytes
-  than are sent, then close).
+  than are sent, then close), gzip (send the body compressed, with
+  Content-Encoding: gzip).
 A path whose segment is not listed gets 404.
 """
 
 import base64
 import email.parser
+import gzip
 import email.policy
 import json
 import os
@@ -88,8 +90,12 @@ class Handler(BaseHTTPRequestHandler):
         if "size" in reply:
             unit = data or b"x"
             data = (unit * (reply["size"] // len(unit) + 1))[: reply["size"]]
+        if reply.get("gzip"):
+            data = gzip.compress(data, 9)
         self.send_response(reply.get("status", 200))
         self.send_header("Content-Type", reply.get("content_type", "text/plain; charset=utf-8"))
+        if reply.get("gzip"):
+            self.send_header("Content-Encoding", "gzip")
         if "location" in reply:
             self.send_header("Location", reply["location"])
         if reply.get("cut"):
