@@ -439,7 +439,19 @@ TEST(DictLookup, AProgramsStreamsAreBoundedAndItsEndIsToldAsItWas)
         }
     }
     // 450 MB went by on the error outputs; what was kept of them is small.
+    // (Under AddressSanitizer freed buffers stay in its quarantine, so the
+    // process's peak says nothing of what the reader kept.)
+#if defined(__SANITIZE_ADDRESS__)
+    (void)peakBefore;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    (void)peakBefore;
+#else
     EXPECT_LT(PeakMemoryKb() - peakBefore, 100 * 1024);
+#endif
+#else
+    EXPECT_LT(PeakMemoryKb() - peakBefore, 100 * 1024);
+#endif
 }
 
 TEST(DictLookup, CutsOnACharactersEnd)
