@@ -1028,27 +1028,31 @@ TEST(FillTasks, LateHelpersJoinOnlyWorkThatLasts)
     RunTasks(
         ranOn.size(), 4, [&](size_t k) { ranOn[k] = std::this_thread::get_id(); }, 1e12);
     EXPECT_TRUE(std::all_of(ranOn.begin(), ranOn.end(), [&](std::thread::id t) { return t == caller; }));
-    // The caller's first piece waits for the second, which only a helper
-    // can take: it comes once the moment has passed.
+    // Whichever piece starts first waits for the other, which only a second
+    // thread can take: help comes once the moment has passed. (On a loaded
+    // machine the caller may reach its pieces after the moment, so the
+    // helper may well take the first one.)
     std::mutex mutex;
     std::condition_variable changed;
-    std::thread::id second;
-    bool secondDone = false;
+    std::thread::id ran[2];
+    bool started = false;
+    int done = 0;
     RunTasks(
         2, 2,
         [&](size_t k) {
             std::unique_lock<std::mutex> lock(mutex);
-            if (k == 1) {
-                second = std::this_thread::get_id();
-                secondDone = true;
-                changed.notify_all();
-                return;
+            ran[k] = std::this_thread::get_id();
+            if (!started) {
+                started = true;
+                changed.wait_for(lock, std::chrono::seconds(20), [&] { return done == 1; });
             }
-            changed.wait_for(lock, std::chrono::seconds(20), [&] { return secondDone; });
+            ++done;
+            changed.notify_all();
         },
         1e6);
-    EXPECT_TRUE(secondDone);
-    EXPECT_NE(second, caller);
+    EXPECT_EQ(done, 2);
+    EXPECT_NE(ran[0], ran[1]);
+    EXPECT_TRUE(ran[0] == caller || ran[1] == caller);
 }
 
 // A piece of a start goes on a thread of its own only when it takes long
