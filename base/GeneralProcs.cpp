@@ -666,9 +666,7 @@ QString UnencodableWarning(qsizetype lost)
         .arg(lost);
 }
 
-namespace {
-
-TEncoding EncodingOfPreamble(const QByteArray& head, int& preambleLength)
+std::optional<TEncoding> MarkedEncoding(const QByteArray& head, int& preambleLength)
 {
     for (TEncoding e : {TEncoding::Utf8(), TEncoding::Utf16LE(), TEncoding::Utf16BE()}) {
         if (head.startsWith(e.Preamble())) {
@@ -677,9 +675,14 @@ TEncoding EncodingOfPreamble(const QByteArray& head, int& preambleLength)
         }
     }
     preambleLength = 0;
-    if (const std::optional<TEncoding> wide = Utf16WithoutMark(head))
-        return *wide;
-    return TEncoding::AnsiEnc();
+    return Utf16WithoutMark(head);
+}
+
+namespace {
+
+TEncoding EncodingOfPreamble(const QByteArray& head, int& preambleLength)
+{
+    return MarkedEncoding(head, preambleLength).value_or(TEncoding::AnsiEnc());
 }
 
 } // namespace

@@ -153,6 +153,10 @@ inline constexpr qsizetype kEncodingSniffBytes = 4096;
 // UTF-16 written without a byte-order mark, told by its NUL bytes: every
 // other byte of mostly Latin text. Nothing when the bytes do not show it.
 std::optional<TEncoding> Utf16WithoutMark(const QByteArray& head);
+// The encoding that the start of a file tells: its byte-order mark
+// (preambleLength its size) or UTF-16 without a mark (preambleLength 0);
+// nothing when the start tells nothing.
+std::optional<TEncoding> MarkedEncoding(const QByteArray& head, int& preambleLength);
 // The warning after an export that wrote `lost` characters as "?"; empty
 // when none was.
 QString UnencodableWarning(qsizetype lost);

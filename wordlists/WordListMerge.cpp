@@ -338,20 +338,13 @@ TTextImportReport TWordList::MergeTextFile(const QStringList& files, int score, 
                 throw SimpleMessageException(
                     QStringLiteral("No se puede abrir el archivo (%1).\n%2").arg(SpanishReason(f.errorString()), name));
             std::optional<TEncoding> enc = encoding;
-            // The mark at the start decides, in either UTF-16 byte order.
-            const QByteArray head = f.peek(3);
-            if (head.startsWith("\xEF\xBB\xBF")) {
-                enc = TEncoding::Utf8();
-                f.read(3);
-            } else if (head.startsWith("\xFE\xFF")) {
-                enc = TEncoding::Utf16BE();
-                f.read(2);
-            } else if (head.startsWith("\xFF\xFE")) {
-                enc = TEncoding::Utf16LE();
-                f.read(2);
-            } else if (const std::optional<TEncoding> wide = Utf16WithoutMark(f.peek(kEncodingSniffBytes))) {
-                // Read as UTF-8, its NUL bytes would cut every score short.
-                enc = wide;
+            // The mark at the start decides, in either UTF-16 byte order;
+            // UTF-16 without one is told by its NUL bytes, which read as UTF-8
+            // would cut every score short.
+            int markLength = 0;
+            if (const std::optional<TEncoding> marked = MarkedEncoding(f.peek(kEncodingSniffBytes), markLength)) {
+                enc = marked;
+                f.read(markLength);
             }
             const bool utf16 = enc && (enc->kind == TEncoding::UTF16LE || enc->kind == TEncoding::UTF16BE);
             const bool utf8 = enc && enc->kind == TEncoding::UTF8;
