@@ -35,7 +35,7 @@ QByteArray EncodeCodePage(const QString& text, uint32_t codePage)
         if (table[size_t(charset)] == codePage)
             return StringToCharset(text, charset);
     }
-    throw SimpleMessageException(QStringLiteral("Code page %1 is not supported").arg(codePage));
+    throw SimpleMessageException(QStringLiteral("La página de códigos %1 no está admitida").arg(codePage));
 }
 
 char AsciiUpper(char c)
@@ -504,7 +504,7 @@ double StrToFloatInv(const QString& s)
     bool ok = false;
     const double v = QLocale::c().toDouble(s.trimmed(), &ok);
     if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(s));
+        throw EConvertError(QStringLiteral("'%1' no es un número decimal válido").arg(s));
     return v;
 }
 
@@ -843,7 +843,7 @@ QDate ISOStrToDate(const QString& s)
     const int d = s.mid(8, 2).toInt(&okD);
     const QDate date(y, m, d);
     if (!okY || !okM || !okD || !date.isValid())
-        throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(s));
+        throw EConvertError(QStringLiteral("'%1' no es una fecha válida").arg(s));
     return date;
 }
 

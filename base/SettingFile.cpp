@@ -304,11 +304,11 @@ int32_t TSettingFile::ReadInteger(const QString& name) const
         return m_reg->ReadInteger(name);
     const QString* v = m_ini->Value(m_section, name);
     if (!v)
-        throw EConvertError(QStringLiteral("Value \"%1\" not found").arg(name));
+        throw EConvertError(QStringLiteral("No se encuentra el valor \"%1\"").arg(name));
     bool ok = false;
     const int32_t i = v->trimmed().toInt(&ok);
     if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(*v));
+        throw EConvertError(QStringLiteral("'%1' no es un número entero válido").arg(*v));
     return i;
 }
 
@@ -377,7 +377,7 @@ int TSettingFile::ReadBinaryData(const QString& name, void* buffer, int size) co
         return 0;
     const std::optional<QByteArray> bytes = HexToBytes(*v);
     if (!bytes)
-        throw EConvertError(QStringLiteral("Value \"%1\" is not hexadecimal data").arg(name));
+        throw EConvertError(QStringLiteral("El valor \"%1\" no es un dato hexadecimal").arg(name));
     const int n = int(bytes->size());
     if (n > 0 && buffer && size > 0)
         memcpy(buffer, bytes->constData(), size_t(std::min(n, size)));
@@ -436,7 +436,7 @@ std::optional<QRect> TSettingFile::ReadRect(const QString& valueName) const
         return std::nullopt;
     unsigned char buf[16];
     if (ReadBinaryData(valueName, buf, 16) != 16)
-        throw EConvertError(QStringLiteral("Value \"%1\" is not a rectangle").arg(valueName));
+        throw EConvertError(QStringLiteral("El valor \"%1\" no es un rectángulo").arg(valueName));
     int32_t v[4];
     for (int i = 0; i < 4; ++i)
         v[i] = qFromLittleEndian<int32_t>(buf + 4 * i);

@@ -59,7 +59,7 @@ namespace {
 void WriteRaw(QIODevice& stream, const char* data, qint64 n)
 {
     if (stream.write(data, n) != n)
-        throw EWriteError(QStringLiteral("Could not write to the stream: %1").arg(stream.errorString()));
+        throw EWriteError(QStringLiteral("No se pudo escribir en el flujo de datos: %1").arg(stream.errorString()));
 }
 
 // Fixed-size fields (a byte, a number) are read into the caller's buffer:
@@ -231,7 +231,7 @@ void ReadFontFromStream(QIODevice& stream, TFont& font)
 {
     const TFontRecordFields r = ReadFontRecordFields(stream);
     if (r.Charset < 0 || r.Charset > 255)
-        throw EReadError(QStringLiteral("The font character set %1 is not valid.").arg(r.Charset));
+        throw EReadError(QStringLiteral("El conjunto de caracteres de fuente %1 no es válido.").arg(r.Charset));
     font.SetName(FontNameFromUtf8(r.Name));
     font.SetStyle(r.Style);
     font.SetColor(uint32_t(r.Color));

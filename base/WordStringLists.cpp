@@ -16,7 +16,7 @@ namespace {
 
 [[noreturn]] void IndexError(int index)
 {
-    throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    throw EListError(QStringLiteral("Índice de lista fuera de los límites (%1)").arg(index));
 }
 
 // The lines of a text file: a byte-order mark picks UTF-8 or UTF-16,
@@ -73,7 +73,7 @@ void TWordStringList::Put(int index, const QString& s)
 void TWordStringList::SetCapacity(int capacity)
 {
     if (capacity < 0)
-        throw EListError(QStringLiteral("List capacity out of bounds (%1)").arg(capacity));
+        throw EListError(QStringLiteral("Capacidad de lista fuera de los límites (%1)").arg(capacity));
     if (capacity < m_count)
         m_count = capacity;
     m_list.resize(size_t(capacity));
@@ -271,7 +271,7 @@ int TSortWordStringList::CompareWords(const QString& a, const QString& b) const
 void TSortWordStringList::SetCount(int count)
 {
     if (count < 0)
-        throw EListError(QStringLiteral("List count out of bounds (%1)").arg(count));
+        throw EListError(QStringLiteral("Cantidad de lista fuera de los límites (%1)").arg(count));
     if (count > Capacity())
         SetCapacity(count);
     m_count = count;
@@ -341,7 +341,7 @@ QString TabScoreToScored(const QString& text)
     bool ok = false;
     const int score = scoreText.trimmed().toInt(&ok, 10);
     if (!ok || tab < 0 || score < 0 || score > 0xFFFF)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(scoreText));
+        throw EConvertError(QStringLiteral("'%1' no es un número entero válido").arg(scoreText));
     return word + QChar(char16_t(score));
 }
 
@@ -373,7 +373,7 @@ int TNonAnsiStringList::Add(const QString& s)
         if (Duplicates == TDuplicates::dupIgnore)
             return index;
         if (Duplicates == TDuplicates::dupError)
-            throw EListError(QStringLiteral("String list does not allow duplicates"));
+            throw EListError(QStringLiteral("La lista de cadenas no admite duplicados"));
     }
     m_items.insert(m_items.begin() + index, TStringRec{s, QString()});
     return index;
@@ -382,7 +382,7 @@ int TNonAnsiStringList::Add(const QString& s)
 void TNonAnsiStringList::Insert(int index, const QString& s)
 {
     if (m_sorted)
-        throw EListError(QStringLiteral("Operation not allowed on sorted list"));
+        throw EListError(QStringLiteral("Operación no permitida en una lista ordenada"));
     if (index < 0 || index > Count())
         IndexError(index);
     m_items.insert(m_items.begin() + index, TStringRec{s, QString()});
@@ -559,14 +559,14 @@ int TIntList::IndexOfString(const QString& s) const
 QString TIntList::GetString(int index) const
 {
     if (index < 0 || index >= Count())
-        throw EArgumentOutOfRangeException(QStringLiteral("Argument out of range"));
+        throw EArgumentOutOfRangeException(QStringLiteral("Argumento fuera de rango"));
     return m_items[size_t(index)]->S;
 }
 
 void TIntList::SetString(int index, const QString& value)
 {
     if (index < 0 || index >= Count())
-        throw EArgumentOutOfRangeException(QStringLiteral("Argument out of range"));
+        throw EArgumentOutOfRangeException(QStringLiteral("Argumento fuera de rango"));
     m_items[size_t(index)]->S = value;
 }
 

@@ -28,7 +28,7 @@ TGrid::TGrid(int height, int width, IGridHost* host, IGridView* view, QObject* p
     m_input.FirstBlockProc = &TGrid::PutBlock;
     m_input.SecondBlockProc = &TGrid::InsertClueSq;
     if (width < 1 || height < 1)
-        throw std::invalid_argument("A grid needs at least one column and one row");
+        throw std::invalid_argument("Una grilla necesita al menos una columna y una fila");
 
     ClueSettings().Numbered = m_host ? m_host->DefShowNumbers() : true;
     ClueSettings().FillinFormat = QStringLiteral("%u letra de palabra(s)");
@@ -106,7 +106,7 @@ void TGrid::BarsChanged(const TSquare& sq, int delta)
 std::unique_ptr<TSquare> TGrid::PlaceSquare(std::unique_ptr<TSquare> sq)
 {
     if (!sq || sq->Grid() != this || !IsInGrid(sq->Pos()))
-        throw std::invalid_argument("A square can only be placed inside its own grid");
+        throw std::invalid_argument("Una casilla solo puede ponerse dentro de su propia grilla");
     auto& slot = m_squares[size_t(sq->GridIndex())];
     std::unique_ptr<TSquare> old = std::move(slot);
     if (old) {

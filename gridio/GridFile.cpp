@@ -34,7 +34,7 @@ template <typename E> E ReadEnum(QIODevice& S, const char* what)
     const auto e = EnumFromOrdinal<E>(b);
     if (!e)
         throw EReadError(
-            QStringLiteral("The file holds the value %1 for %2, which is not valid.").arg(b).arg(QLatin1String(what)));
+            QStringLiteral("El archivo tiene el valor %1 para %2, que no es válido.").arg(b).arg(QLatin1String(what)));
     return *e;
 }
 
@@ -87,7 +87,7 @@ void ReadFontRecord(QIODevice& S, bool unicode, bool apply, TFont& font)
         if (std::find(std::begin(own), std::end(own), r.Charset) == std::end(own))
             charset = ResolveCharset(kCharsetAnsi);
     } else if (r.Charset < 0 || r.Charset > 255) {
-        throw EReadError(QStringLiteral("The font character set %1 is not valid.").arg(r.Charset));
+        throw EReadError(QStringLiteral("El conjunto de caracteres de fuente %1 no es válido.").arg(r.Charset));
     }
     if (apply) {
         font.SetName(unicode ? FontNameFromUtf8(r.Name) : CharsetToString(r.Name, ANSI_CHARSET));
@@ -498,7 +498,7 @@ std::unique_ptr<TSquare> TGrid::ReadSquare(QIODevice& S, int x, int y, TFileRead
         if (count > kMaxSquareTags)
             throw EAbort(QStringLiteral("Operación abortada"));
         if (count > 0 && qint64(count) * 8 > RemainingBytes(S))
-            throw EReadError(QStringLiteral("A square announces more entries than the file holds."));
+            throw EReadError(QStringLiteral("Una casilla anuncia más entradas de las que tiene el archivo."));
         for (int32_t i = 0; i < count; ++i) {
             const int32_t id = ReadInt32(S, "a square entry");
             const QByteArray v = ReadAnsiString(S);
@@ -622,7 +622,7 @@ std::vector<std::unique_ptr<TPasteImage>> ReadPictures(QIODevice& S, int& pictur
     const int32_t count = ReadInt32(S, "the number of pictures");
     // Every picture record takes at least its 35 fixed bytes.
     if (count < 0 || qint64(count) * 35 > RemainingBytes(S))
-        throw EReadError(QStringLiteral("The file announces more pictures than it holds."));
+        throw EReadError(QStringLiteral("El archivo anuncia más imágenes de las que tiene."));
     std::vector<std::unique_ptr<TPasteImage>> pictures;
     pictureArrows = 0;
     for (int32_t i = 0; i < count; ++i) {
@@ -742,7 +742,7 @@ void TGrid::ReadWordListChoice(QIODevice& S, const TFileReadState& st)
     }
     const int32_t count = ReadInt32(S, "the number of word lists");
     if (count > 0 && qint64(count) * 4 > RemainingBytes(S))
-        throw EReadError(QStringLiteral("The file announces more word lists than it holds."));
+        throw EReadError(QStringLiteral("El archivo anuncia más listas de palabras de las que tiene."));
     QStringList found;
     const QStringList known = m_fileHost ? m_fileHost->WordListNames() : QStringList();
     for (int32_t i = 0; i < count; ++i) {
@@ -860,7 +860,7 @@ void TGrid::ReadVersion4Extras(QIODevice& S, TFileReadState& st)
         return;
     const int32_t count = ReadInt32(S, "the number of colours");
     if (count < 0 || qint64(count) * 4 > RemainingBytes(S))
-        throw EReadError(QStringLiteral("The colour list announces more colours than the file holds."));
+        throw EReadError(QStringLiteral("La lista de colores anuncia más colores de los que tiene el archivo."));
     for (int32_t i = 0; i < count; ++i)
         st.V4Colors.push_back(TColor(ReadInt32(S)));
     if (ReadInt32(S) != 0) {

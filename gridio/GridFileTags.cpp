@@ -241,7 +241,8 @@ std::vector<TEntry> ReadEntries(QIODevice& S)
     // Every entry takes at least its id and its length.
     if (qint64(count) * 8 > RemainingBytes(S))
         throw EReadError(
-            QStringLiteral("The settings section announces %1 entries, more than the file holds.").arg(count));
+            QStringLiteral("La sección de configuración anuncia %1 entradas, más de las que tiene el archivo.")
+                .arg(count));
     out.reserve(size_t(count));
     for (int32_t i = 0; i < count; ++i) {
         TEntry e;

@@ -66,7 +66,7 @@ QByteArray ReadPng(QIODevice& S)
 {
     QByteArray out = ReadBytes(S, 8, "a PNG picture");
     if (out != QByteArray("\x89PNG\r\n\x1a\n", 8))
-        throw EReadError(QStringLiteral("A PNG picture is damaged."));
+        throw EReadError(QStringLiteral("Una imagen PNG está dañada."));
     for (;;) {
         const QByteArray head = ReadBytes(S, 8, "a PNG picture");
         const qint64 len = BE32(head, 0);
@@ -230,12 +230,12 @@ void ReadPasteImage(QIODevice& S, TPasteImage& image)
     image.VisibleInSolution = flags & 2;
     const auto arrow = EnumFromOrdinal<TDirecClue>(ReadByte(S));
     if (!arrow)
-        throw EReadError(QStringLiteral("A picture has an arrow that is not valid."));
+        throw EReadError(QStringLiteral("Una imagen tiene una flecha que no es válida."));
     image.Arrow = *arrow;
     if (image.Arrow == TDirecClue::DiagArrows) {
         const auto diag = EnumFromOrdinal<TDiagClue>(ReadByte(S));
         if (!diag)
-            throw EReadError(QStringLiteral("A picture has an arrow that is not valid."));
+            throw EReadError(QStringLiteral("Una imagen tiene una flecha que no es válida."));
         image.DiagArrow = *diag;
     }
     const int32_t ax = ReadInt32(S);

@@ -11,7 +11,7 @@ TSudokuSolver::TSudokuSolver(int size, int ax, int ay, uint32_t seed)
     , m_rand(seed)
 {
     if (size < 1 || size > 32 || ax < 1 || ay < 1 || ax * ay != size)
-        throw std::invalid_argument("sudoku boxes must tile a grid of at most 32 symbols");
+        throw std::invalid_argument("las cajas del sudoku deben cubrir una grilla de 32 símbolos como máximo");
     Size = size;
     AllLets = size == 32 ? 0xFFFFFFFFu : (1u << size) - 1u;
     const size_t cells = size_t(size) * size_t(size);

@@ -193,7 +193,7 @@ PainterCanvas::PainterCanvas(QPaintDevice* device)
 {
     m_p = m_own.get();
     if (!m_p->isActive())
-        throw std::runtime_error("The picture cannot be drawn: the target could not be opened for painting.");
+        throw std::runtime_error("No se puede dibujar la imagen: no se pudo abrir el destino para pintar.");
     m_raster = m_p->paintEngine() && m_p->paintEngine()->type() == QPaintEngine::Raster;
     m_recorded = m_p->paintEngine() && m_p->paintEngine()->type() == QPaintEngine::Picture;
     m_dpi = m_p->device()->logicalDpiY();
@@ -205,7 +205,7 @@ PainterCanvas::PainterCanvas(QPainter* painter)
     : m_p(painter)
 {
     if (!m_p || !m_p->isActive())
-        throw std::runtime_error("The picture cannot be drawn: the painter is not active.");
+        throw std::runtime_error("No se puede dibujar la imagen: el pintor no está activo.");
     m_raster = m_p->paintEngine() && m_p->paintEngine()->type() == QPaintEngine::Raster;
     m_recorded = m_p->paintEngine() && m_p->paintEngine()->type() == QPaintEngine::Picture;
     m_dpi = m_p->device()->logicalDpiY();

@@ -53,7 +53,7 @@ const QString kHeader = QStringLiteral("Windows Registry Editor Version 5.00");
 
 QString SysError(int err)
 {
-    return QString::fromLocal8Bit(std::strerror(err));
+    return SystemErrorText(err);
 }
 
 // Names compare without regard to case, as the system registry does; the
@@ -93,15 +93,17 @@ void CheckKeyNames(const QStringList& path)
 {
     for (const QString& p : path)
         if (HasLineBreakOrNul(p))
-            throw ERegistryException(QStringLiteral("The key name \"%1\" holds a line break or a null character.")
-                                         .arg(QString(p).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+            throw ERegistryException(
+                QStringLiteral("El nombre de clave \"%1\" contiene un salto de línea o un carácter nulo.")
+                    .arg(QString(p).replace(QLatin1Char('\n'), QLatin1Char(' '))));
 }
 
 void CheckValueName(const QString& name)
 {
     if (HasLineBreakOrNul(name))
-        throw ERegistryException(QStringLiteral("The value name \"%1\" holds a line break or a null character.")
-                                     .arg(QString(name).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+        throw ERegistryException(
+            QStringLiteral("El nombre de valor \"%1\" contiene un salto de línea o un carácter nulo.")
+                .arg(QString(name).replace(QLatin1Char('\n'), QLatin1Char(' '))));
 }
 
 // ---------------------------------------------------------------------------
@@ -306,7 +308,7 @@ struct ParsedFile {
 [[noreturn]] void ParseError(const QString& source, int line, const QString& what)
 {
     throw ERegistryException(
-        QStringLiteral("%1, line %2: %3").arg(QDir::toNativeSeparators(source)).arg(line).arg(what));
+        QStringLiteral("%1, línea %2: %3").arg(QDir::toNativeSeparators(source)).arg(line).arg(what));
 }
 
 // UTF-16 (either byte order, found by its byte-order mark, or little-endian
@@ -318,7 +320,7 @@ QString DecodeText(const QByteArray& bytes, const QString& source)
         QString s = dec(QByteArrayView(bytes.constData() + skip, bytes.size() - skip));
         if (dec.hasError())
             throw ERegistryException(
-                QStringLiteral("%1 is not a valid text file.").arg(QDir::toNativeSeparators(source)));
+                QStringLiteral("%1 no es un archivo de texto válido.").arg(QDir::toNativeSeparators(source)));
         if (s.startsWith(QChar(0xFEFF)))
             s.remove(0, 1);
         return s;
@@ -415,13 +417,13 @@ ParsedFile ParseText(const QString& text, const QString& source)
         if (!file.hasHeader) {
             if (t != kHeader)
                 ParseError(source, lineNo,
-                           QStringLiteral("this is not a registry file (it must begin with \"%1\").").arg(kHeader));
+                           QStringLiteral("no es un archivo de configuración (debe empezar con \"%1\").").arg(kHeader));
             file.hasHeader = true;
             continue;
         }
         if (t.startsWith(QLatin1Char('['))) {
             if (!t.endsWith(QLatin1Char(']')))
-                ParseError(source, lineNo, QStringLiteral("the key line has no closing \"]\"."));
+                ParseError(source, lineNo, QStringLiteral("a la línea de clave le falta el \"]\" de cierre."));
             Section sec;
             sec.line = lineNo;
             QString inner = t.mid(1, t.size() - 2);
@@ -431,14 +433,14 @@ ParsedFile ParseText(const QString& text, const QString& source)
             }
             QStringList parts = SplitPath(inner);
             if (parts.isEmpty())
-                ParseError(source, lineNo, QStringLiteral("the key line names no key."));
+                ParseError(source, lineNo, QStringLiteral("la línea de clave no nombra ninguna clave."));
             sec.rootName = parts.takeFirst();
             sec.path = parts;
             file.sections.push_back(std::move(sec));
             continue;
         }
         if (file.sections.empty())
-            ParseError(source, lineNo, QStringLiteral("a value comes before the first key."));
+            ParseError(source, lineNo, QStringLiteral("hay un valor antes de la primera clave."));
 
         ValueOp v;
         qsizetype pos = 0;
@@ -446,14 +448,14 @@ ParsedFile ParseText(const QString& text, const QString& source)
             pos = 1;
         } else if (t.startsWith(QLatin1Char('"'))) {
             if (!ParseQuoted(t, pos, v.name))
-                ParseError(source, lineNo, QStringLiteral("the value name has no closing quote."));
+                ParseError(source, lineNo, QStringLiteral("al nombre del valor le faltan las comillas de cierre."));
         } else {
-            ParseError(source, lineNo, QStringLiteral("the line is neither a key nor a value: %1").arg(t.left(60)));
+            ParseError(source, lineNo, QStringLiteral("la línea no es una clave ni un valor: %1").arg(t.left(60)));
         }
         while (pos < t.size() && t[pos].isSpace())
             ++pos;
         if (pos >= t.size() || t[pos] != QLatin1Char('='))
-            ParseError(source, lineNo, QStringLiteral("\"=\" is missing after the value name."));
+            ParseError(source, lineNo, QStringLiteral("falta \"=\" después del nombre del valor."));
         ++pos;
         while (pos < t.size() && t[pos].isSpace())
             ++pos;
@@ -466,14 +468,14 @@ ParsedFile ParseText(const QString& text, const QString& source)
             QString str;
             if (!ParseQuoted(data, p, str) || !QStringView(data).mid(p).trimmed().isEmpty())
                 ParseError(source, lineNo,
-                           QStringLiteral("the string value is not closed by a quote at the end of the line."));
+                           QStringLiteral("el valor de texto no termina con comillas al final de la línea."));
             v.type = REG_SZ;
             v.data = Utf16Z(str);
         } else if (data.startsWith(QLatin1String("dword:"), Qt::CaseInsensitive)) {
             uint32_t n = 0;
             if (!ParseHexNumber(QStringView(data).mid(6).trimmed(), n, 8))
                 ParseError(source, lineNo,
-                           QStringLiteral("the number after \"dword:\" is not one of 1 to 8 hexadecimal digits."));
+                           QStringLiteral("el número después de \"dword:\" no tiene de 1 a 8 dígitos hexadecimales."));
             v.type = REG_DWORD;
             v.data = DwordBytes(n);
         } else if (data.startsWith(QLatin1String("hex"), Qt::CaseInsensitive)) {
@@ -482,17 +484,17 @@ ParsedFile ParseText(const QString& text, const QString& source)
             if (p < data.size() && data[p] == QLatin1Char('(')) {
                 const qsizetype close = data.indexOf(QLatin1Char(')'), p);
                 if (close < 0 || !ParseHexNumber(QStringView(data).mid(p + 1, close - p - 1), v.type, 8))
-                    ParseError(source, lineNo, QStringLiteral("the type in \"hex(...)\" is not a hexadecimal number."));
+                    ParseError(source, lineNo, QStringLiteral("el tipo en \"hex(...)\" no es un número hexadecimal."));
                 p = close + 1;
             }
             if (p >= data.size() || data[p] != QLatin1Char(':'))
-                ParseError(source, lineNo, QStringLiteral("\":\" is missing after \"hex\"."));
+                ParseError(source, lineNo, QStringLiteral("falta \":\" después de \"hex\"."));
             QString bytes = data.mid(p + 1).trimmed();
             // Long values continue on the next lines after a trailing "\".
             while (bytes.endsWith(QLatin1Char('\\'))) {
                 bytes.chop(1);
                 if (++i >= lines.size())
-                    ParseError(source, lineNo, QStringLiteral("the file ends inside a continued value."));
+                    ParseError(source, lineNo, QStringLiteral("el archivo termina dentro de un valor continuado."));
                 bytes += lines[i].trimmed();
             }
             v.data.reserve(bytes.size() / 3 + 1);
@@ -502,11 +504,12 @@ ParsedFile ParseText(const QString& text, const QString& source)
                     continue;
                 uint32_t b = 0;
                 if (!ParseHexNumber(piece, b, 2))
-                    ParseError(source, lineNo, QStringLiteral("\"%1\" is not a hexadecimal byte.").arg(piece.left(20)));
+                    ParseError(source, lineNo, QStringLiteral("\"%1\" no es un byte hexadecimal.").arg(piece.left(20)));
                 v.data.append(char(b));
             }
         } else {
-            ParseError(source, lineNo, QStringLiteral("the value data is of an unknown kind: %1").arg(data.left(40)));
+            ParseError(source, lineNo,
+                       QStringLiteral("los datos del valor son de un tipo desconocido: %1").arg(data.left(40)));
         }
         file.sections.back().values.push_back(std::move(v));
     }
@@ -695,7 +698,7 @@ void LoadInto(RegKey& root, const QByteArray& bytes, const QString& path, HKEY h
     for (const Section& sec : file.sections) {
         if (Fold(sec.rootName) != rootName)
             ParseError(path, sec.line,
-                       QStringLiteral("the key \"%1\" does not belong to %2.").arg(sec.rootName, RootName(hive)));
+                       QStringLiteral("la clave \"%1\" no pertenece a %2.").arg(sec.rootName, RootName(hive)));
         ApplySection(root, sec);
     }
 }
@@ -707,7 +710,8 @@ void Refresh(Hive& h, const QString& path, HKEY hive)
     if (fd.get() < 0) {
         const int err = errno;
         if (err != ENOENT)
-            throw ERegistryException(QStringLiteral("Cannot read the registry file %1: %2").arg(path, SysError(err)));
+            throw ERegistryException(
+                QStringLiteral("No se puede leer el archivo de configuración %1: %2").arg(path, SysError(err)));
         if (!h.loaded || h.id.exists) {
             h.Forget();
             h.loaded = true;
@@ -716,16 +720,19 @@ void Refresh(Hive& h, const QString& path, HKEY hive)
     }
     struct stat st;
     if (::fstat(fd.get(), &st) != 0)
-        throw ERegistryException(QStringLiteral("Cannot read the registry file %1: %2").arg(path, SysError(errno)));
+        throw ERegistryException(
+            QStringLiteral("No se puede leer el archivo de configuración %1: %2").arg(path, SysError(errno)));
     const FileId id = IdOf(st);
     if (h.loaded && h.id == id)
         return;
     QFile f;
     if (!f.open(fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-        throw ERegistryException(QStringLiteral("Cannot read the registry file %1: %2").arg(path, f.errorString()));
+        throw ERegistryException(QStringLiteral("No se puede leer el archivo de configuración %1: %2")
+                                     .arg(path, SpanishReason(f.errorString())));
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
-        throw ERegistryException(QStringLiteral("Cannot read the registry file %1: %2").arg(path, f.errorString()));
+        throw ERegistryException(QStringLiteral("No se puede leer el archivo de configuración %1: %2")
+                                     .arg(path, SpanishReason(f.errorString())));
     f.close();
     h.Forget();
     try {
@@ -789,16 +796,16 @@ bool ModifyHive(HKEY hive, const std::function<bool(RegKey&)>& change)
         }();
         TCheckedSaveFile out(path);
         if (!out.open(QIODevice::WriteOnly))
-            throw ERegistryException(
-                QStringLiteral("No se puede escribir el archivo de configuración %1: %2").arg(path, out.errorString()));
+            throw ERegistryException(QStringLiteral("No se puede escribir el archivo de configuración %1: %2")
+                                         .arg(path, SpanishReason(out.errorString())));
         if (::fchmod(out.handle(), mode) != 0)
             throw ERegistryException(
                 QStringLiteral("No se pueden fijar los permisos del archivo de configuración %1: %2")
                     .arg(path, WriteErrorText(errno)));
         out.write(bytes); // a failed write fails the commit
         if (!out.commit())
-            throw ERegistryException(
-                QStringLiteral("No se puede escribir el archivo de configuración %1: %2").arg(path, out.errorString()));
+            throw ERegistryException(QStringLiteral("No se puede escribir el archivo de configuración %1: %2")
+                                         .arg(path, SpanishReason(out.errorString())));
         // Nobody else writes while the lock is held: the tree is the file's.
         Fd written(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
         struct stat st;
@@ -893,7 +900,8 @@ struct TRegistry::Impl {
     {
         if (!(access & KEY_SET_VALUE) || keyReadOnly)
             throw ERegistryException(
-                QStringLiteral("The key \"%1\" is open for reading only: cannot change %2.").arg(CurrentName(), what));
+                QStringLiteral("La clave \"%1\" está abierta solo para lectura: no se puede cambiar %2.")
+                    .arg(CurrentName(), what));
     }
 
     template <class F> auto WithValue(const QString& name, F&& f) const
@@ -911,14 +919,14 @@ struct TRegistry::Impl {
         const auto v
             = WithValue(name, [](const RegValue* p) { return p ? std::optional<RegValue>(*p) : std::nullopt; });
         if (!v)
-            throw ERegistryException(
-                QStringLiteral("The value \"%1\" does not exist in \"%2\".").arg(name, CurrentName()));
+            throw ERegistryException(QStringLiteral("El valor \"%1\" no existe en \"%2\".").arg(name, CurrentName()));
         return *v;
     }
 
     [[noreturn]] void WrongType(const QString& name) const
     {
-        throw ERegistryException(QStringLiteral("Invalid data type for \"%1\" in \"%2\".").arg(name, CurrentName()));
+        throw ERegistryException(
+            QStringLiteral("Tipo de dato no válido para \"%1\" en \"%2\".").arg(name, CurrentName()));
     }
 
     void Put(const QString& name, uint32_t type, const QByteArray& data)
@@ -929,7 +937,7 @@ struct TRegistry::Impl {
         ModifyHive(root, [&](RegKey& r) {
             RegKey* k = FindKey(r, path);
             if (!k)
-                throw ERegistryException(QStringLiteral("The key \"%1\" no longer exists: cannot write \"%2\".")
+                throw ERegistryException(QStringLiteral("La clave \"%1\" ya no existe: no se puede escribir \"%2\".")
                                              .arg(FullName(root, path), name));
             return k->SetValue(name, type, data);
         });
@@ -1036,8 +1044,9 @@ bool TRegistry::CreateKey(const QString& key)
 {
     const QStringList path = d->Resolve(key);
     if (!(d->access & KEY_CREATE_SUB_KEY) || d->keyReadOnly)
-        throw ERegistryException(QStringLiteral("Cannot create the key \"%1\": the registry is open for reading only.")
-                                     .arg(FullName(d->root, path)));
+        throw ERegistryException(
+            QStringLiteral("No se puede crear la clave \"%1\": la configuración está abierta solo para lectura.")
+                .arg(FullName(d->root, path)));
     CheckKeyNames(path);
     ModifyHive(d->root, [&](RegKey& r) {
         bool created = false;
@@ -1053,10 +1062,11 @@ bool TRegistry::DeleteKey(const QString& key)
 {
     const QStringList path = d->Resolve(key);
     if (!(d->access & KEY_SET_VALUE) || d->keyReadOnly)
-        throw ERegistryException(QStringLiteral("Cannot delete the key \"%1\": the registry is open for reading only.")
-                                     .arg(FullName(d->root, path)));
+        throw ERegistryException(
+            QStringLiteral("No se puede eliminar la clave \"%1\": la configuración está abierta solo para lectura.")
+                .arg(FullName(d->root, path)));
     if (path.isEmpty())
-        throw ERegistryException(QStringLiteral("The root key %1 cannot be deleted.").arg(RootName(d->root)));
+        throw ERegistryException(QStringLiteral("La clave raíz %1 no se puede eliminar.").arg(RootName(d->root)));
     return ModifyHive(d->root, [&](RegKey& r) {
         RegKey* parent = FindKey(r, path.mid(0, path.size() - 1));
         return parent && parent->subkeys.erase(Fold(path.last())) > 0;
@@ -1216,7 +1226,7 @@ QByteArray TRegistry::ReadBinary(const QString& name) const
 void TRegistry::WriteBinaryData(const QString& name, const void* buffer, int size)
 {
     if (size < 0 || (size > 0 && !buffer))
-        throw ERegistryException(QStringLiteral("Invalid binary data for \"%1\".").arg(name));
+        throw ERegistryException(QStringLiteral("Datos binarios no válidos para \"%1\".").arg(name));
     WriteBinary(name, QByteArray(static_cast<const char*>(buffer), size));
 }
 
@@ -1248,34 +1258,35 @@ void TRegistry::ExportKey(const QString& key, const QString& fileName) const
         const RegKey* k = FindKey(r, path, &stored);
         if (!k)
             throw ERegistryException(
-                QStringLiteral("Cannot export \"%1\": the key does not exist.").arg(FullName(d->root, path)));
+                QStringLiteral("No se puede exportar \"%1\": la clave no existe.").arg(FullName(d->root, path)));
         QString text = HeaderText();
         AppendKey(text, FullName(d->root, stored), *k, true);
         return text.toUtf8();
     });
     TCheckedSaveFile out(fileName);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw ERegistryException(
-            QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(fileName), out.errorString()));
+        throw ERegistryException(QStringLiteral("No se puede escribir %1: %2")
+                                     .arg(QDir::toNativeSeparators(fileName), SpanishReason(out.errorString())));
 }
 
 void TRegistry::ImportKey(const QString& fileName, const QString& allowedRoot)
 {
     if (!(d->access & KEY_SET_VALUE) || d->keyReadOnly)
-        throw ERegistryException(QStringLiteral("Cannot import %1: the registry is open for reading only.")
-                                     .arg(QDir::toNativeSeparators(fileName)));
+        throw ERegistryException(
+            QStringLiteral("No se puede importar %1: la configuración está abierta solo para lectura.")
+                .arg(QDir::toNativeSeparators(fileName)));
     QFile in(fileName);
     if (!in.open(QIODevice::ReadOnly))
-        throw ERegistryException(
-            QStringLiteral("Cannot open %1: %2").arg(QDir::toNativeSeparators(fileName), in.errorString()));
+        throw ERegistryException(QStringLiteral("No se puede abrir %1: %2")
+                                     .arg(QDir::toNativeSeparators(fileName), SpanishReason(in.errorString())));
     const QByteArray bytes = in.readAll();
     if (in.error() != QFileDevice::NoError)
-        throw ERegistryException(
-            QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(fileName), in.errorString()));
+        throw ERegistryException(QStringLiteral("No se puede leer %1: %2")
+                                     .arg(QDir::toNativeSeparators(fileName), SpanishReason(in.errorString())));
     const ParsedFile file = ParseText(DecodeText(bytes, fileName), fileName);
     if (!file.hasHeader)
         throw ERegistryException(
-            QStringLiteral("%1 is empty: it holds no registry keys.").arg(QDir::toNativeSeparators(fileName)));
+            QStringLiteral("%1 está vacío: no tiene claves de configuración.").arg(QDir::toNativeSeparators(fileName)));
 
     // Every key must lie inside the allowed one; otherwise nothing is taken.
     const QStringList allowed = SplitPath(allowedRoot);
@@ -1286,7 +1297,7 @@ void TRegistry::ImportKey(const QString& fileName, const QString& allowedRoot)
             inside = Fold(sec.path[i]) == Fold(allowed[i]);
         if (!inside)
             throw ERegistryException(
-                QStringLiteral("%1, line %2: the key \"%3\" lies outside \"%4\". Nothing was imported.")
+                QStringLiteral("%1, línea %2: la clave \"%3\" está fuera de \"%4\". No se importó nada.")
                     .arg(QDir::toNativeSeparators(fileName))
                     .arg(sec.line)
                     .arg((QStringList{sec.rootName} + sec.path).join(QLatin1Char('\\')), FullName(d->root, allowed)));
@@ -1314,7 +1325,7 @@ QStringList ParseRegExport(const QByteArray& bytes, const QString& source)
     const ParsedFile file = ParseText(DecodeText(bytes, source), source);
     if (!file.hasHeader)
         throw ERegistryException(
-            QStringLiteral("%1 is empty: it holds no registry keys.").arg(QDir::toNativeSeparators(source)));
+            QStringLiteral("%1 está vacío: no tiene claves de configuración.").arg(QDir::toNativeSeparators(source)));
     QStringList keys;
     for (const Section& sec : file.sections) {
         CheckKeyNames(sec.path);

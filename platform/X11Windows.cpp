@@ -469,15 +469,15 @@ bool TXTestKeySink::HeldDown(uint32_t virtualKey) const
 void TXTestKeySink::Send(const TKeyBatch& batch)
 {
     if (BeforeSend && !BeforeSend())
-        throw ESendKeyError("The window lost the focus");
+        throw ESendKeyError("La ventana perdió el foco");
     Display* dpy = m_impl->Dpy;
     try {
         for (const TKeyEvent& e : batch) {
             const KeyCode code = m_impl->CodeOf(e);
             if (code == 0)
-                throw ESendKeyError("No key for the event");
+                throw ESendKeyError("No hay tecla para el evento");
             if (!XTestFakeKeyEvent(dpy, code, e.Up ? 0 : 1, CurrentTime))
-                throw ESendKeyError("The key was not sent");
+                throw ESendKeyError("La tecla no se envió");
             auto& pressed = m_impl->Pressed;
             if (e.Up)
                 pressed.erase(std::remove(pressed.begin(), pressed.end(), code), pressed.end());

@@ -293,7 +293,7 @@ void TDictList::WriteToReg(TRegistry& reg)
         const QString key = base + QStringLiteral("\\") + d->GetRegKey();
         reg.DeleteKey(key);
         if (!reg.OpenKey(key, true))
-            throw ERegistryException(QStringLiteral("Cannot create ") + key);
+            throw ERegistryException(QStringLiteral("No se puede crear la clave %1").arg(key));
         d->WriteToReg(reg);
     }
     reg.OpenKey(base, false);

@@ -339,7 +339,7 @@ int TScoredEquivWordStringList::CompareEntries(const TWordList* list, const QStr
 void TScoredEquivEntries::CheckIndex(int index) const
 {
     if (index < 0 || index >= Count())
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+        throw EListError(QStringLiteral("Índice de lista fuera de los límites (%1)").arg(index));
 }
 
 TScoredEquivEntries::TData& TScoredEquivEntries::Own()

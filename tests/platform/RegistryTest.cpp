@@ -559,8 +559,8 @@ TEST_F(RegistryTest, ImportRefusesKeysOutsideTheAllowedOneAndWritesNothing)
             reg.ImportKey(file, QStringLiteral("Software\\Quorlex\\11"));
             ADD_FAILURE() << "imported " << content;
         } catch (const ERegistryException& e) {
-            EXPECT_TRUE(e.Message().contains(QStringLiteral("outside"))) << e.what();
-            EXPECT_TRUE(e.Message().contains(QStringLiteral("Nothing was imported"))) << e.what();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("está fuera de"))) << e.what();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("No se importó nada"))) << e.what();
         }
         EXPECT_EQ(ReadBytes(hive), before) << content;
     }
@@ -577,20 +577,22 @@ TEST_F(RegistryTest, MalformedFilesAreRefusedWithTheirLine)
         const char* where;
     };
     const Case cases[] = {
-        {"", "holds no registry keys"},
-        {"just text\n", "line 1"},
-        {"Windows Registry Editor Version 5.00\n\"v\"=\"x\"\n", "line 2"},
-        {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\Software\\Quorlex\\11\n", "line 2"},
-        {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\Software\\Quorlex\\11]\n\"v\"=\"open\n", "line 3"},
+        {"", "no tiene claves de configuración"},
+        {"just text\n", "línea 1"},
+        {"Windows Registry Editor Version 5.00\n\"v\"=\"x\"\n", "línea 2"},
+        {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\Software\\Quorlex\\11\n", "línea 2"},
+        {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\Software\\Quorlex\\11]\n\"v\"=\"open\n", "línea 3"},
         {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\Software\\Quorlex\\11]\n\"v\"=dword:123456789\n",
-         "line 3"},
+         "línea 3"},
         {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\Software\\Quorlex\\11]\n\"v\"=hex:01,zz\n",
-         "line 3"},
-        {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\Software\\Quorlex\\11]\n\"v\"=hex:01,\\", "line 3"},
-        {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\Software\\Quorlex\\11]\n\"v\"=qword:1\n", "line 3"},
-        {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\Software\\Quorlex\\11]\n\"v\" \"x\"\n", "line 3"},
-        {QByteArray("\xff\xfe\x00\xd8", 4), "line 1"}, // UTF-16 that is no registry file
-        {"Windows Registry Editor Version 5.00\n\xc3\x28\n", "not a valid text file"},
+         "línea 3"},
+        {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\Software\\Quorlex\\11]\n\"v\"=hex:01,\\",
+         "línea 3"},
+        {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\Software\\Quorlex\\11]\n\"v\"=qword:1\n",
+         "línea 3"},
+        {"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\Software\\Quorlex\\11]\n\"v\" \"x\"\n", "línea 3"},
+        {QByteArray("\xff\xfe\x00\xd8", 4), "línea 1"}, // UTF-16 that is no registry file
+        {"Windows Registry Editor Version 5.00\n\xc3\x28\n", "no es un archivo de texto válido"},
     };
     for (const Case& c : cases) {
         const QString file = dir + QStringLiteral("/bad.reg");
@@ -599,7 +601,7 @@ TEST_F(RegistryTest, MalformedFilesAreRefusedWithTheirLine)
             reg.ImportKey(file, kProduct);
             ADD_FAILURE() << "accepted " << c.content.toStdString();
         } catch (const ERegistryException& e) {
-            EXPECT_TRUE(e.Message().contains(QString::fromLatin1(c.where))) << e.what();
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.where))) << e.what();
         }
     }
     EXPECT_EQ(ReadBytes(hive), before);

@@ -161,6 +161,18 @@ public:
         return spanish > 0 && spanish >= english;
     }
 
+    // A text in English: more of its words are English and not Spanish than
+    // the other way round.
+    bool IsEnglish(const QString& text)
+    {
+        int spanish = 0, english = 0;
+        for (const QString& w : ShownWords(text)) {
+            const bool inSpanish = !es->IsError(w), inEnglish = !en->IsError(w);
+            spanish += inSpanish && !inEnglish;
+            english += inEnglish && !inSpanish;
+        }
+        return english > spanish;
+    }
     // The words of a shown text that are misspelt; none for a text that is
     // not Spanish.
     QStringList Misspelt(const QString& text)
@@ -218,6 +230,80 @@ TEST(UiTextSpelling, EveryShownSpanishTextIsSpeltRight)
             report << t.where + QStringLiteral(": ") + bad.join(QStringLiteral(", ")) + QStringLiteral("  «")
                     + t.text.left(90) + QStringLiteral("»");
     }
+    EXPECT_TRUE(report.isEmpty()) << report.join(QLatin1Char('\n')).toStdString();
+}
+
+// What an error says reaches the user in a box, so it is in the program's
+// language: every literal of a throw or of a call that makes an error. The
+// few texts kept word for word in English are fixed ones: internal faults
+// and signals never shown, the batch commands', the key scripts', the
+// foreign puzzle format's and the cabinet reader's, and setting names.
+TEST(UiTextSpelling, EveryMessageAnErrorCarriesIsInSpanish)
+{
+    SpanishTexts check;
+    ASSERT_TRUE(check.Ready());
+    const QSet<QString> fixed = {
+        QStringLiteral("Invalid charset"),
+        QStringLiteral("Invalid character_filter"),
+        QStringLiteral("Unknown Export option"),
+        QStringLiteral("Unknown button type"),
+        QStringLiteral("Wrong points passed, possibly two points with same value!"),
+        QStringLiteral("AnsiStrToInt error on digit %1"),
+        QStringLiteral("GetSpecialFolder: Error on ShGetSpecialFolderPath (%1)"),
+        QStringLiteral("Out of system resources"),
+        QStringLiteral("Operation aborted"),
+        QStringLiteral("Print cancelled"),
+        QStringLiteral("Enough words found"),
+        QStringLiteral("Wrong shift!"),
+        QStringLiteral("No closing brace"),
+        QStringLiteral("Unsupported image format "),
+        QStringLiteral("global checksum fail"),
+        QStringLiteral("header checksum fail"),
+        QStringLiteral("magic checksum fail"),
+        QStringLiteral("WS Alphabet"),
+        QStringLiteral("Accidental list"),
+        QStringLiteral("like"),
+        QStringLiteral("insert not implemented"),
+        QStringLiteral("Test user report"),
+    };
+    static const QRegularExpression maker(QStringLiteral(R"(\bthrow\b|\b\w*(?:Error|Exception|Fail)\w*\s*\()"));
+    static const QRegularExpression literal(QStringLiteral(R"re("((?:[^"\\\n]|\\.)*)")re"));
+    const QDir root(SourceRoot());
+    QStringList report;
+    int statements = 0;
+    for (const QString& folder : kSourceFolders) {
+        QDirIterator it(root.filePath(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString rel = root.relativeFilePath(path);
+            if (rel == QLatin1String("base/CabReader.cpp"))
+                continue;
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            const QString source = QString::fromUtf8(f.readAll());
+            for (auto m = maker.globalMatch(source); m.hasNext();) {
+                const qsizetype start = m.next().capturedStart();
+                const qsizetype lineStart = source.lastIndexOf(QLatin1Char('\n'), start) + 1;
+                if (source.mid(lineStart, start - lineStart).contains(QLatin1String("//")))
+                    continue;
+                qsizetype end = source.indexOf(QLatin1Char(';'), start);
+                if (end < 0)
+                    end = source.size();
+                ++statements;
+                const QString statement = source.mid(start, end - start);
+                for (auto l = literal.globalMatch(statement); l.hasNext();) {
+                    const QString text = l.next().captured(1);
+                    if (fixed.contains(text) || !check.IsEnglish(text))
+                        continue;
+                    const int line = int(source.left(start).count(QLatin1Char('\n'))) + 1;
+                    report << rel + QLatin1Char(':') + QString::number(line) + QStringLiteral(": «") + text + u'»';
+                }
+            }
+        }
+    }
+    EXPECT_GT(statements, 500) << "the sources were not found under " << SourceRoot().toStdString();
     EXPECT_TRUE(report.isEmpty()) << report.join(QLatin1Char('\n')).toStdString();
 }
 
