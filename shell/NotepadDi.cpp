@@ -1,5 +1,6 @@
 #include "shell/NotepadDi.h"
 
+#include "base/ui/HelpTopics.h"
 #include "base/ui/ModalDialogs.h"
 #include "base/ui/WindowProcs.h"
 #include "clues/ui/QXRichEdit.h"
@@ -30,7 +31,7 @@ TNotepadDi::TNotepadDi(QWidget* parent)
 {
     setObjectName(QStringLiteral("NotepadDi"));
     setWindowTitle(QStringLiteral("Notas"));
-    setProperty("helpContext", 7000);
+    SetHelpContext(this, 7000);
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,7 @@
 #include "base/ui/HintForm.h"
 
+#include "base/ui/HelpTopics.h"
+#include "base/ui/ModalDialogs.h"
 #include "platform/MsgBox.h"
 #include "platform/ui/MsgBoxDialog.h"
 
@@ -22,7 +24,7 @@ THintForm::THintForm(const HintRequest& request, QWidget* parent)
 {
     setObjectName(QStringLiteral("HintForm"));
     setWindowTitle(request.caption);
-    setProperty("helpContext", request.helpContext);
+    SetHelpContext(this, request.helpContext);
 
     Label1 = new QLabel(request.text, this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -92,7 +94,7 @@ void InstallHintForm()
             return IDOK;
         }
         THintForm form(request);
-        form.exec();
+        ExecModal(form);
         return form.Answer() ? form.Answer() : IDOK;
     });
 }

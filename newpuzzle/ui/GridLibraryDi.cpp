@@ -89,7 +89,7 @@ TPatternRenameDi::TPatternRenameDi(QWidget* parent, const QString& libName, cons
     Template->setCurrentText(current);
     label->setBuddy(Template);
     v->addWidget(Template);
-    setProperty("helpContext", 5007);
+    SetHelpContext(this, 5007);
     PlaceholdersBut = NewPlaceholdersButton(this);
     v->addWidget(PlaceholdersBut, 0, Qt::AlignLeft);
     auto* box = new QDialogButtonBox(this);

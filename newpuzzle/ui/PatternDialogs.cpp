@@ -42,8 +42,7 @@ QPushButton* NewPlaceholdersButton(QWidget* dialog)
     auto* b = new QPushButton(QStringLiteral("Marcadores De Posición..."), dialog);
     b->setObjectName(QStringLiteral("PlaceholdersBut"));
     b->setAutoDefault(false);
-    QObject::connect(b, &QPushButton::clicked, dialog,
-                     [dialog] { ShowHelpTopic(dialog->property("helpContext").toInt()); });
+    QObject::connect(b, &QPushButton::clicked, dialog, [dialog] { ShowHelpTopic(HelpContextOf(dialog)); });
     return b;
 }
 
@@ -115,7 +114,7 @@ TAddGridDi::TAddGridDi(QWidget* parent, TGridLibraryPlaces places)
 
 void TAddGridDi::SetHelpContext(int context)
 {
-    setProperty("helpContext", context);
+    qlx::SetHelpContext(this, context);
 }
 
 QString TAddGridDi::LibName() const

@@ -31,7 +31,7 @@ struct TGridLibraryPlaces {
 };
 
 // The button "Marcadores De Posición...", which opens the help topic of its
-// dialog (its "helpContext" property) on the placeholders of name templates.
+// dialog (its help context) on the placeholders of name templates.
 QPushButton* NewPlaceholdersButton(QWidget* dialog);
 
 // Asks for a library name; none when cancelled, empty, not a plain file

@@ -526,6 +526,8 @@ void TVocabDi::SetWordSearchMode(bool on)
     Tabs->setTabVisible(VocabOptsTab, !on);
     Tabs->setTabVisible(WordSearchOptsTab, on);
     setWindowTitle(on ? QStringLiteral("Crear sopa de letras") : QStringLiteral("Crear puzzle de vocabulario"));
+    // The two puzzles have topics of their own.
+    SetHelpContext(this, on ? 8000 : 320);
 }
 
 int TVocabDi::ActivePage() const

@@ -10,8 +10,11 @@
 #include "tests/wordlists/ListHelpers.h"
 
 #include "ModalAnswers.h"
+#include "ScriptedFileDialogs.h"
 #include "TestSupport.h"
+#include "base/Hints.h"
 #include "base/OSProcs.h"
+#include "base/ui/HintForm.h"
 #include "grid/Squares.h"
 #include "clues/ClueDatabase.h"
 #include "clues/ui/ClueDatabaseManager.h"
@@ -21,6 +24,8 @@
 #include "fill/ui/StatDi.h"
 #include "grid/History.h"
 #include "grid/ui/GridControl.h"
+#include "newpuzzle/GridLibrary.h"
+#include "newpuzzle/ui/GridLibraryDi.h"
 #include "shell/ClueEditorHost.h"
 #include "wordlists/ui/AnagDi.h"
 #include "wordlists/ui/WordFindDi.h"
@@ -29,6 +34,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QLabel>
 #include <QClipboard>
 #include <QLineEdit>
@@ -36,6 +44,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -49,6 +58,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -596,28 +606,182 @@ struct CapturedUrls {
     UrlOpener previous;
 };
 
+// The classes of the program whose code gives a window its help topic, each
+// with where it does so, read from the sources: a window that gets a topic
+// later joins the check below without anyone listing it by hand. Every
+// topic goes through SetHelpContext; the property behind it is named
+// nowhere else.
+std::map<QString, QStringList> ClassesThatGiveHelpTopics(QStringList& bypasses)
+{
+    const QString root = QDir::cleanPath(TestPath(QStringLiteral("data")) + QStringLiteral("/../.."));
+    const QString helpers = QStringLiteral("base/ui/HelpTopics.cpp");
+    // A function's first line starts in the first column; its class (or,
+    // for a free function, its name) comes before "::".
+    static const QRegularExpression definition(
+        QStringLiteral(R"(^[A-Za-z].*?\b(\w+)::~?\w+\(|^[A-Za-z][\w:<>*& ]*\b(\w+)\()"));
+    std::map<QString, QStringList> out;
+    for (const char* folder : {"app", "base", "platform", "richtext", "wordlists", "grid", "gridio", "clues", "fill",
+                               "newpuzzle", "settings", "print", "formats", "export", "shell", "install"}) {
+        QDirIterator it(root + u'/' + QLatin1String(folder), {QStringLiteral("*.cpp")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString rel = QDir(root).relativeFilePath(path);
+            if (rel == helpers)
+                continue;
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+                continue;
+            const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
+            QString owner;
+            for (int i = 0; i < lines.size(); ++i) {
+                const QString& line = lines[i];
+                if (!line.isEmpty() && !line.front().isSpace()) {
+                    if (const QRegularExpressionMatch m = definition.match(line); m.hasMatch())
+                        owner = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+                    continue;
+                }
+                const QString where = rel + u':' + QString::number(i + 1);
+                if (line.contains(QLatin1String("\"helpContext\"")))
+                    bypasses << where;
+                if (line.contains(QLatin1String("SetHelpContext(")) && !line.trimmed().startsWith(QLatin1String("//")))
+                    out[owner] << where;
+            }
+        }
+    }
+    return out;
+}
+
 // Every window with a help topic opens it on F1 and on its "Ayuda" button,
-// a modal one as well while it blocks the main window.
+// a modal one as well while it blocks the main window. The table says how
+// a user opens each window; it has to name every class whose code gives a
+// window a topic.
 TEST_F(WindowChecksTest, EveryWindowOpensItsHelpTopicOnF1AndItsHelpButton)
 {
     CapturedUrls urls;
     std::vector<QString>& opened = urls.opened;
+    ScriptedFileDialogs files;
+    const QString dir = TempDir();
+    main->S.GridLibraryDir = dir + QStringLiteral("/Grillas");
+    // The shipped page templates, for the web page export.
+    main->S.TemplateDir = QDir::cleanPath(TestPath(QStringLiteral("data")) + QStringLiteral("/../../data/Templates"));
+    QDir().mkpath(main->S.GridLibraryDir);
+    for (const char* name : {"Mine", "Other"}) {
+        TGridLibrary lib(main->GridLibraryFile(QString::fromLatin1(name)));
+        TGrid pattern(3, 3);
+        lib.Add(QStringLiteral("abierta"), pattern, false);
+        lib.SaveToFile();
+    }
+    // A command run on a new blank puzzle (for the commands that make one
+    // out of it), or on a new sudoku.
+    auto onBlank = [this](const char* name) {
+        return [this, name] {
+            w = OpenPaintedWindow(*main, {"...", "...", "..."});
+            Open(name);
+        };
+    };
+    auto onSudoku = [this](const char* name) {
+        return [this, name] {
+            w = OpenPaintedWindow(*main, {"1..2", "....", "....", "...."});
+            w->TheGrid->MakeSudokuGrid(2, 2);
+            w->TheGrid->SetSudoku();
+            w->TheGrid->Kind().AlphabetW = QStringLiteral("1234");
+            Open(name);
+        };
+    };
+    // The grid-library manager, open on a library, runs one of its commands.
+    auto manager = [&](const std::function<void(TGridLibraryDi&)>& command) {
+        return [this, command] {
+            Open("GridLibraries1");
+            TGridLibraryDi* d = main->GridLibraryManager;
+            ASSERT_NE(d, nullptr);
+            d->TreeView->setCurrentItem(d->TreeView->topLevelItem(0));
+            command(*d);
+            d->close();
+        };
+    };
+    // A web page of the puzzle, saved where the test says: the window of
+    // its files follows.
+    auto webPage = [&] {
+        files.saves.push_back(dir + QStringLiteral("/pagina.html"));
+        Open("Printablestaticpage1");
+    };
     struct THelpRow {
-        const char* command;
+        const char* source; // the class whose code gives the topic
         const char* window; // the object name of the window that shows
         int context;
         bool modal;
         bool button; // the window has an "Ayuda" button
+        std::function<void()> open;
+    };
+    auto command = [this](const char* name) {
+        return [this, name] {
+            Open(name);
+        };
     };
     const THelpRow rows[] = {
-        {"FindWord1", "WordFindDiQX", 14, false, false},  {"Anagram1", "AnagDi", 10, false, false},
-        {"NotepadMen", "NotepadDi", 7000, false, false},  {"GridLibraries1", "GridLibraryDi", 9002, false, false},
-        {"EditClueMenu", "EditDi", 28, true, false},      {"LinkMenu", "LinkWordsDi", 29, true, true},
-        {"ListUsageMenu", "ListUsageDi", 44, true, true}, {"Squareproperties1", "PropertyBox", 116, true, false},
-        {"Preferences1", "PrefDi", 120, true, true},      {"FillGridMenu", "AutoFillDi", 110, true, false},
+        {"TWordFindDiQX", "WordFindDiQX", 14, false, false, command("FindWord1")},
+        {"TAnagDi", "AnagDi", 10, false, false, command("Anagram1")},
+        {"TNotepadDi", "NotepadDi", 7000, false, false, command("NotepadMen")},
+        {"TGridLibraryDi", "GridLibraryDi", 9002, false, false, command("GridLibraries1")},
+        {"TEditDi", "EditDi", 28, true, false, command("EditClueMenu")},
+        {"TLinkWordsDi", "LinkWordsDi", 29, true, true, command("LinkMenu")},
+        {"TListUsageDi", "ListUsageDi", 44, true, true, command("ListUsageMenu")},
+        {"TPropertyBox", "PropertyBox", 116, true, false, command("Squareproperties1")},
+        {"TPrefDi", "PrefDi", 120, true, true, command("Preferences1")},
+        {"TAutoFillDi", "AutoFillDi", 110, true, false, command("FillGridMenu")},
+        {"TWordListDi", "WordListDi", 100, true, true, command("WordListManager1")},
+        {"TExportDi", "ExportDi", 117, true, true, command("Export1")},
+        {"TAppletExportDi", "AppletExportDi", 5004, true, true, command("Interactivecrossword1")},
+        {"TUploadDi", "UploadDi", 5016, true, true, webPage},
+        {"TAppWebExportPort", "UploadDi", 5016, true, true, webPage},
+        {"TSudokuFillForm", "SudokuFillForm", 6000, true, false, onSudoku("AutoFillMenu")},
+        {"TVocabDi", "VocabDi", 320, true, false, onBlank("VocabMen")},
+        {"TVocabDi", "VocabDi", 8000, true, false, onBlank("WordSearchMen")},
+        {"TUseLibGridDi", "UseLibGridDi", 5006, true, false, onBlank("UseGridLibMen")},
+        {"TAddGridDi", "AddGridDi", 5007, true, false, command("AddGridLibMen")},
+        {"TMain", "AddGridDi", 5008, true, false,
+         [&] {
+             files.ChooseFiles({dir + QStringLiteral("/uno.qlx")});
+             Open("AddGridPatsMen");
+         }},
+        {"TPatternRenameDi", "PatternRenameDi", 5007, true, false,
+         manager([](TGridLibraryDi& d) { d.RenamePatternsClick(); })},
+        {"TMergelibDi", "MergelibDi", 5010, true, false, manager([](TGridLibraryDi& d) { d.MergeClick(false); })},
+        {"THintForm", "HintForm", 5003, true, false,
+         [] {
+             // In its own window, as the program shows hints.
+             const HintPresenter previous = SetHintPresenter(nullptr);
+             InstallHintForm();
+             ShowHintDlg(QStringLiteral("Abrir rompecabezas"), QStringLiteral("La grilla está bloqueada."), 0x1000000,
+                         QString(), HINT_OK, 5003);
+             SetHintPresenter(previous);
+         }},
     };
+
+    // The table names exactly the classes that give topics.
+    QStringList bypasses;
+    const std::map<QString, QStringList> sources = ClassesThatGiveHelpTopics(bypasses);
+    EXPECT_TRUE(bypasses.isEmpty()) << "a topic set past SetHelpContext at " << bypasses.join(u' ').toStdString();
+    EXPECT_GE(sources.size(), 20u);
+    QSet<QString> listed;
+    for (const THelpRow& row : rows)
+        listed << QString::fromLatin1(row.source);
+    for (const auto& [owner, where] : sources)
+        EXPECT_TRUE(listed.contains(owner)) << owner.toStdString() << " gives a window a help topic ("
+                                            << where.join(u' ').toStdString() << ") that no row opens";
+    for (const QString& owner : listed)
+        EXPECT_TRUE(sources.count(owner)) << owner.toStdString() << " gives no window a help topic";
+
     auto topic = [](int context) {
         return QStringLiteral("tema=%1").arg(context);
+    };
+    // The "Ayuda" button as the user reads it.
+    auto helpButton = [](QWidget* window) -> QPushButton* {
+        for (QPushButton* b : window->findChildren<QPushButton*>())
+            if (b->window() == window && b->text().remove(u'&') == QLatin1String("Ayuda"))
+                return b;
+        return nullptr;
     };
     // F1 on the window's focused control (the window itself when none has
     // the focus), then a click on its help button.
@@ -627,9 +791,10 @@ TEST_F(WindowChecksTest, EveryWindowOpensItsHelpTopicOnF1AndItsHelpButton)
         QTest::keyClick(at, Qt::Key_F1);
         ASSERT_EQ(opened.size(), 1u) << row.window << ": F1 opened nothing";
         EXPECT_TRUE(opened.back().endsWith(topic(row.context))) << row.window << ": " << opened.back().toStdString();
-        auto* help = window->findChild<QPushButton*>(QStringLiteral("HelpBtn"));
+        QPushButton* help = helpButton(window);
         EXPECT_EQ(help != nullptr, row.button) << row.window;
         if (help) {
+            EXPECT_TRUE(help->isVisibleTo(window)) << row.window;
             opened.clear();
             help->click();
             ASSERT_EQ(opened.size(), 1u) << row.window << ": the help button opened nothing";
@@ -639,7 +804,7 @@ TEST_F(WindowChecksTest, EveryWindowOpensItsHelpTopicOnF1AndItsHelpButton)
     const THelpRow* current = nullptr;
     bool seen = false;
     ModalAnswers answer([&](QDialog& d) {
-        if (current && d.objectName() == QLatin1String(current->window)) {
+        if (current && !seen && d.objectName() == QLatin1String(current->window)) {
             seen = true;
             // As exec() shows it: modal, active, the main window blocked.
             d.hide();
@@ -650,26 +815,42 @@ TEST_F(WindowChecksTest, EveryWindowOpensItsHelpTopicOnF1AndItsHelpButton)
             QApplication::processEvents();
             EXPECT_EQ(QApplication::activeModalWidget(), &d);
             check(&d, *current);
+            return int(QDialog::Rejected);
         }
-        // A one-time hint on the way is passed with OK.
+        // A one-time hint on the way is passed with OK, and the web page
+        // export goes on to write its page.
+        if (d.objectName() == QLatin1String("ExportWebStaticDi")) {
+            if (auto* save = d.findChild<QPushButton*>(QStringLiteral("HTMExpBut")))
+                save->click();
+            return int(QDialog::Rejected);
+        }
         return d.objectName() == QLatin1String("HintForm") ? int(QDialog::Accepted) : int(QDialog::Rejected);
     });
     for (const THelpRow& row : rows) {
-        SCOPED_TRACE(row.window);
+        SCOPED_TRACE(std::string(row.source) + " " + row.window);
         main->activateWindow();
         w->Control->setFocus();
         QApplication::processEvents();
+        MsgBoxes().Clear();
         if (row.modal) {
             current = &row;
             seen = false;
-            Open(row.command);
-            EXPECT_TRUE(seen) << row.window << " did not open";
+            row.open();
+            EXPECT_TRUE(seen) << row.window << " did not open; said: "
+                              << (MsgBoxes().Asked().empty() ? std::string()
+                                                             : MsgBoxes().Asked().back().text.toStdString());
             current = nullptr;
             continue;
         }
-        QWidget* window = Open(row.command);
+        row.open();
+        QWidget* window = nullptr;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t->isVisible() && t->objectName() == QLatin1String(row.window))
+                window = t;
         ASSERT_NE(window, nullptr) << row.window << " did not open";
-        EXPECT_EQ(window->objectName(), QLatin1String(row.window));
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        QApplication::processEvents();
         check(window, row);
         window->close();
         QApplication::processEvents();

@@ -2,6 +2,7 @@
 
 #include "base/Exceptions.h"
 #include "base/LetterMaps.h"
+#include "base/ui/HelpTopics.h"
 #include "base/ui/ModalDialogs.h"
 #include "base/ui/WindowProcs.h"
 #include "platform/MsgBox.h"
@@ -239,6 +240,7 @@ TWordListDi::TWordListDi(QWidget* owner, IWordListManHost& host)
     , Host(host)
 {
     setObjectName(QStringLiteral("WordListDi"));
+    SetHelpContext(this, 100);
     setWindowTitle(QStringLiteral("Administrador de Lista de Palabras"));
     auto* top = new QVBoxLayout(this);
     auto* split = ManNamed(new QSplitter(Qt::Horizontal, this), "Splitter1");
@@ -321,6 +323,8 @@ TWordListDi::TWordListDi(QWidget* owner, IWordListManHost& host)
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
+    HelpBut = ManNamed(NewHelpButton(this), "HelpBut");
+    buttons->addWidget(HelpBut);
     CloseBut = ManNamed(new QPushButton(QStringLiteral("Cerrar"), this), "CloseBut");
     CloseBut->setAutoDefault(false);
     buttons->addWidget(CloseBut);

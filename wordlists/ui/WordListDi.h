@@ -121,6 +121,7 @@ public:
     QComboBox* FilterScore;
     TListView* TheWords;
     TStartLetChooser* LetChooser;
+    QPushButton* HelpBut;
     QPushButton* CloseBut;
     QTimer* Timer;
     QMenu* MatchesPopup;
