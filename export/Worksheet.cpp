@@ -111,6 +111,7 @@ void LoadSheetDefaults(const TRegistry& reg, TSheetChoices& c)
 namespace {
 
 constexpr int kSheetColumnGap = 352; // 200 twips
+constexpr int kSheetFrameTextGap = 441; // the grid frame's 250 twips from the text
 constexpr int kSheetMaxPasses = 6;
 
 int HmmToTwips(int v)
@@ -261,16 +262,47 @@ QByteArray BuildWordDocument(TGrid& g, const TSheetChoices& c, const TWordPage& 
                 wrap = false;
             }
         }
+        // The room beside the grid is taken in whole columns: a column the
+        // grid covers only in part would keep a strip beside it too narrow
+        // to read, so the grid's frame covers that column too and its clues
+        // go on below the grid. Without a whole column beside it, the grid
+        // stands above the columns.
+        bool below = c.CluesBelow;
+        int frameW = 0;
+        if (!below && columns > 1) {
+            // The frame keeps its distance from the text on both sides
+            // within the margins.
+            const int beside = colsRight && wrap
+                ? (usableW - gridW - 2 * kSheetFrameTextGap + kSheetColumnGap) / (colW + kSheetColumnGap)
+                : 0;
+            if (beside < 1) {
+                below = true;
+                colsRight = false;
+                wrap = false;
+            } else {
+                // Its text distance starts a little inside the last column
+                // beside it rather than leave a sliver of the next one.
+                frameW = usableW - beside * colW - (beside - 1) * kSheetColumnGap - 2 * kSheetFrameTextGap + 20;
+            }
+        }
         TRTFOpts o;
         o.NumColumns = columns;
         o.WrapText = wrap;
         o.ColsRight = colsRight;
-        o.BelowOnly = c.CluesBelow;
+        o.BelowOnly = below;
         o.CentredGrid = c.CentreGrid;
+        o.GridFrameWidth = frameW;
         TExportWhats whats;
         whats.Include(ExpPuzzle);
         whats.Include(c.FillIn ? ExpFillIn : ExpClues);
         doc = compose(g.GetRTFText(whats, o));
+        if (columns > 1 && doc.endsWith('}')) {
+            // The columns end in a continuous break: the word processor then
+            // shares the clues out among all of them, rather than fill the
+            // first ones to the foot of the page and leave the last empty.
+            doc.chop(1);
+            doc += "\\pard\\sect\\sectd\\sbknone\\pard}";
+        }
         if (!c.FitOnePage)
             break;
         const QString file = QDir(workDir).filePath(QStringLiteral("pass%1.rtf").arg(pass));

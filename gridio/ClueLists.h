@@ -51,6 +51,11 @@ public:
     bool BelowOnly = false; // the lists start below the grid pictures
     bool LatestFormat = false;
     bool CentredGrid = false;
+    // Hundredths of a millimetre: the frame that holds the grid beside the
+    // columns is made at least this wide, the grid at its outer edge, so
+    // that it covers whole text columns and leaves none a narrow strip
+    // (0: as wide as the grid).
+    int32_t GridFrameWidth = 0;
 };
 
 // The date the fields of page headers show (a null date: today's); set by

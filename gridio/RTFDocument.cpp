@@ -53,9 +53,11 @@ QString RTFPicturePart(TGrid& g, TExportWhat what, const TRTFOpts& opts, bool sh
     if (frame) {
         // The frame as wide as the grid: without a width a reader may make
         // it as wide as one text column and cut the grid off.
-        t += QStringLiteral("{\\phmrg\\absw%1").arg(HmmToTwips(old.XExt));
+        t += QStringLiteral("{\\phmrg\\absw%1").arg(HmmToTwips(std::max(old.XExt, opts.GridFrameWidth)));
         if (opts.ColsRight)
             t += QStringLiteral("\\posxr");
+        if (opts.GridFrameWidth > old.XExt)
+            t += opts.ColsRight ? QStringLiteral("\\qr") : QStringLiteral("\\ql");
         t += QStringLiteral("\\dfrmtxtx250\\pvpara");
         t += opts.WrapText ? QStringLiteral("\\dfrmtxtx250") : QStringLiteral("\\nowrap");
     }

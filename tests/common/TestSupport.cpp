@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QSettings>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -93,6 +95,26 @@ QString RunTool(const QString& program, const QStringList& args)
     if (!p.waitForFinished(20000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return QStringLiteral("<%1 failed: %2>").arg(program, QString::fromUtf8(p.readAllStandardError()));
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+bool OfficeConvert(const QString& dir, const QString& to, const QStringList& files)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        return false;
+    QProcess p;
+    p.start(soffice,
+            QStringList{QStringLiteral("-env:UserInstallation=")
+                            + QUrl::fromLocalFile(dir + QStringLiteral("/profile")).toString(),
+                        QStringLiteral("--headless"), QStringLiteral("--convert-to"), to, QStringLiteral("--outdir"),
+                        dir}
+                + files);
+    if (!p.waitForFinished(600000)) {
+        p.kill();
+        p.waitForFinished();
+        return false;
+    }
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 long EndedProcessId()

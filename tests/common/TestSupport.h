@@ -77,6 +77,12 @@ QString TestPath(const QString& key);
 // text naming the failure, which no test expects.
 QString RunTool(const QString& program, const QStringList& args);
 
+// Converts the files into the folder dir with LibreOffice ("pdf", "png",
+// "txt:Text (encoded):UTF8" ...), all in one run and under a profile of
+// their own in dir, so that runs of other tests never meet; true when
+// soffice ran to its end.
+bool OfficeConvert(const QString& dir, const QString& to, const QStringList& files);
+
 // The number of a process that has ended (a child started and reaped).
 long EndedProcessId();
 

@@ -212,13 +212,9 @@ bool RunProgram(const QString& program, const QStringList& args, int seconds = 6
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-// LibreOffice with a profile of its own, so that runs never meet.
 bool Office(const QString& dir, const QString& to, const QString& file)
 {
-    return RunProgram(Reader("soffice"),
-                      {QStringLiteral("-env:UserInstallation=file://") + dir + QStringLiteral("/profile"),
-                       QStringLiteral("--headless"), QStringLiteral("--convert-to"), to, QStringLiteral("--outdir"),
-                       dir, file});
+    return test::OfficeConvert(dir, to, {file});
 }
 
 QStringList Options(const char* format, const char* ext, std::initializer_list<const char*> more)

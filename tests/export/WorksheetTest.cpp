@@ -8,6 +8,7 @@
 #include "export/LibreOffice.h"
 #include "grid/Grid.h"
 #include "platform/Registry.h"
+#include "tests/common/FakeGridHost.h"
 #include "tests/common/FreshHives.h"
 #include "tests/common/TestSupport.h"
 #include "tests/grid/GridFakes.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QUrl>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -357,6 +359,156 @@ QString SheetTool(const char* name)
     return QStandardPaths::findExecutable(QString::fromLatin1(name));
 }
 
+// A word of a PDF page as poppler's pdftotext -bbox gives it, in points.
+struct TPageWord {
+    int page = 0;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    QString text;
+    double Height() const { return y1 - y0; }
+};
+
+struct TPdfWords {
+    QList<TPageWord> words;
+    QList<double> pageWidths;
+};
+
+TPdfWords PdfWords(const QString& pdf)
+{
+    TPdfWords out;
+    const QString html = test::RunTool(SheetTool("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    static const QRegularExpression item(
+        QStringLiteral("<page width=\"([0-9.]+)\"|<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+                       "yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    for (auto it = item.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (!m.captured(1).isEmpty()) {
+            out.pageWidths << m.captured(1).toDouble();
+            continue;
+        }
+        QString text = m.captured(6);
+        text.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+            .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        out.words << TPageWord{int(out.pageWidths.size()), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                               m.captured(4).toDouble(),   m.captured(5).toDouble(), text};
+    }
+    return out;
+}
+
+// What a reader sees of a worksheet page: the grid (its numbers, in a far
+// smaller type than the clues) and the clue text in x-bands, one a text
+// column. Every line of clue text must have room for twenty characters (or
+// nearly a whole column, when a column holds fewer) before the next column,
+// the grid or the right margin, and the first page must show the chosen
+// number of columns.
+QStringList SheetPageFaults(const TPdfWords& pdf, const TGrid& g, int columns)
+{
+    QStringList faults;
+    if (pdf.words.isEmpty() || pdf.pageWidths.isEmpty())
+        return {QStringLiteral("no text on the page")};
+    QList<double> heights;
+    for (const TPageWord& w : pdf.words)
+        heights << w.Height();
+    std::sort(heights.begin(), heights.end());
+    const double textHeight = heights.last();
+    QList<TPageWord> numbers, text;
+    for (const TPageWord& w : pdf.words)
+        (w.Height() < textHeight * 0.55 ? numbers : text) << w;
+
+    // The grid: every numbered square's number on the first page, and the
+    // box they span (numbers stand in the top row and the first column).
+    int numbered = 0;
+    for (int i = 0; i < g.xmaxymax(); ++i)
+        if (g.Square(i)->IsLet() && (g.Square(i)->HasStart(true) || g.Square(i)->HasStart(false)))
+            ++numbered;
+    double gx0 = 1e9, gy0 = 1e9, gx1 = 0, gy1 = 0;
+    int onFirst = 0;
+    for (const TPageWord& w : numbers) {
+        if (w.page != 1)
+            continue;
+        ++onFirst;
+        gx0 = std::min(gx0, w.x0);
+        gy0 = std::min(gy0, w.y0);
+        gx1 = std::max(gx1, w.x0);
+        gy1 = std::max(gy1, w.y0);
+    }
+    if (onFirst != numbered)
+        faults << QStringLiteral("grid numbers on the first page: %1 of %2").arg(onFirst).arg(numbered);
+    if (onFirst > 1) {
+        const double cellW = (gx1 - gx0) / (g.xmax() - 1), cellH = (gy1 - gy0) / (g.ymax() - 1);
+        gx0 -= cellW * 0.2;
+        gy0 -= cellH * 0.2;
+        gx1 = gx0 + cellW * g.xmax();
+        gy1 = gy0 + cellH * g.ymax();
+    }
+
+    // Lines of text cut where the gap is wider than between words: the
+    // pieces of the columns.
+    struct Piece {
+        int page;
+        double x0, x1, y0, y1;
+    };
+    std::sort(text.begin(), text.end(), [](const TPageWord& a, const TPageWord& b) {
+        return std::tie(a.page, a.y0, a.x0) < std::tie(b.page, b.y0, b.x0);
+    });
+    QList<Piece> pieces;
+    double chars = 0, width = 0;
+    for (const TPageWord& w : text) {
+        chars += w.text.size();
+        width += w.x1 - w.x0;
+        Piece* last = pieces.isEmpty() ? nullptr : &pieces.last();
+        if (last && last->page == w.page && std::abs(last->y0 - w.y0) < 1 && w.x0 - last->x1 < textHeight * 0.5
+            && w.x0 > last->x0)
+            last->x1 = w.x1;
+        else
+            pieces << Piece{w.page, w.x0, w.x1, w.y0, w.y1};
+    }
+    // Twenty characters, or nearly a whole column where a column of the page
+    // holds fewer (four columns of a large type).
+    const double leftMargin
+        = std::min_element(pieces.begin(), pieces.end(), [](auto& a, auto& b) { return a.x0 < b.x0; })->x0;
+    const double rightMargin = pdf.pageWidths.first() - leftMargin;
+    const double column = (rightMargin - leftMargin - (columns - 1) * 10.0) / columns;
+    const double room = std::min(20 * width / std::max(1.0, chars), column * 0.9);
+    for (int page = 1; page <= pdf.pageWidths.size(); ++page) {
+        QList<double> bands;
+        for (const Piece& p : pieces)
+            if (p.page == page)
+                bands << p.x0;
+        std::sort(bands.begin(), bands.end());
+        QList<double> lefts;
+        for (double x : bands)
+            if (lefts.isEmpty() || x > lefts.last() + 3)
+                lefts << x;
+        if (page == 1 && lefts.size() != columns)
+            faults << QStringLiteral("%1 columns of clues on the first page, not %2").arg(lefts.size()).arg(columns);
+        for (const Piece& p : pieces) {
+            if (p.page != page)
+                continue;
+            double limit = rightMargin;
+            for (double x : lefts)
+                if (x > p.x0 + 3) {
+                    limit = x;
+                    break;
+                }
+            const bool besideGrid = page == 1 && onFirst > 1 && p.y1 > gy0 && p.y0 < gy1;
+            if (besideGrid && p.x1 > gx0 && p.x0 < gx1)
+                faults << QStringLiteral("text over the grid at %1,%2").arg(p.x0).arg(p.y0);
+            else if (besideGrid && gx0 > p.x0)
+                limit = std::min(limit, gx0);
+            if (limit - p.x0 < room)
+                faults << QStringLiteral("page %1: a column %2 pt wide at x %3, y %4 (readable: %5 pt)")
+                              .arg(page)
+                              .arg(int(limit - p.x0))
+                              .arg(int(p.x0))
+                              .arg(int(p.y0))
+                              .arg(int(room));
+        }
+    }
+    return faults;
+}
+
 TEST_F(SheetFitting, LibreOfficeFitsOnePageThenTheSolution)
 {
     if (SheetTool("soffice").isEmpty() || SheetTool("pdfinfo").isEmpty())
@@ -442,6 +594,115 @@ TEST_F(SheetFitting, LibreOfficeShowsTheWholeGridAtTheDefaults)
     ASSERT_TRUE(text.waitForFinished(30000));
     const QString page = QString::fromUtf8(text.readAllStandardOutput()).section(u'\f', 0, 0);
     EXPECT_TRUE(GridWholeInText(g, page)) << page.toStdString();
+    // The fitted page keeps its four columns, each wide enough to read.
+    const QStringList faults = SheetPageFaults(PdfWords(dir + QStringLiteral("/defaults.pdf")), g, 4);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}
+
+// The default settings and every number of columns up to four on a 15×15
+// with clues of every length, laid out by the real LibreOffice (one run for
+// all the documents) and read back by poppler: the grid is there, every
+// clue is whole, and the clues stand in the chosen number of columns, each
+// wide enough to read.
+TEST_F(SheetFitting, LibreOfficeLaysTheCluesInReadableColumns)
+{
+    if (SheetTool("soffice").isEmpty() || SheetTool("pdftotext").isEmpty())
+        GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
+    const QStringList things = {QStringLiteral("Ave rapaz"),
+                                QStringLiteral("Río caudaloso"),
+                                QStringLiteral("Ciudad portuaria"),
+                                QStringLiteral("Instrumento de cuerda"),
+                                QStringLiteral("Mamífero marino"),
+                                QStringLiteral("Planta aromática"),
+                                QStringLiteral("Metal"),
+                                QStringLiteral("Fruta tropical"),
+                                QStringLiteral("Danza popular"),
+                                QStringLiteral("Piedra preciosa")};
+    const QStringList kinds
+        = {QStringLiteral("de Andalucía"),           QStringLiteral("del norte de África"),
+           QStringLiteral("de la costa cantábrica"), QStringLiteral("que aparece en los cuentos populares"),
+           QStringLiteral("muy apreciado"),          QStringLiteral("de color oscuro"),
+           QStringLiteral("de los Andes"),           QStringLiteral("del Mediterráneo"),
+           QStringLiteral("citado por los clásicos")};
+    test::FakeGridHost host;
+    host.noClueTxt = QStringLiteral("Ninguna pista");
+    g.SetHost(&host);
+    QStringList clues;
+    int n = 0, unwritten = 0;
+    for (int i = 0; i < g.xmaxymax(); ++i)
+        for (const bool across : {true, false})
+            if (g.Square(i)->IsLet() && g.Square(i)->HasStart(across)) {
+                // A few clues not written yet: they print the text for that.
+                QString text;
+                if (n % 23 == 7)
+                    ++unwritten;
+                else
+                    text = things[n % things.size()] + u' ' + kinds[(n / things.size()) % kinds.size()];
+                g.Square(i)->GetMakeClue(across)->TextClue = text;
+                if (!text.isEmpty())
+                    clues << text;
+                ++n;
+            }
+    ASSERT_GT(unwritten, 1);
+    g.Look().PuzSize = 700;
+    g.ClueSettings().ClueFont = TFont(QStringLiteral("DejaVu Sans"), 10);
+    g.ClueSettings().ClueProps.BetweenSpace = 100;
+
+    struct Case {
+        QString name;
+        int columns;
+        std::function<void(TSheetChoices&)> set;
+    };
+    // As the dialog leaves the choices: one column puts the clues below the
+    // grid and fits nothing.
+    auto columnsOf = [](int k) {
+        return [k](TSheetChoices& s) {
+            s.Columns = k;
+            s.CluesBelow = k == 1;
+            s.WrapText = k > 1;
+            s.FitOnePage = k > 1;
+        };
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("defaults"), 4,
+         [](TSheetChoices&) {
+         }},
+        {QStringLiteral("one column"), 1, columnsOf(1)},
+        {QStringLiteral("two columns"), 2, columnsOf(2)},
+        {QStringLiteral("three columns"), 3, columnsOf(3)},
+        {QStringLiteral("four columns"), 4, columnsOf(4)},
+        {QStringLiteral("four columns below the grid"), 4,
+         [](TSheetChoices& s) {
+             s.CluesBelow = true;
+             s.WrapText = false;
+         }},
+    };
+    QStringList files;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        TSheetChoices choices;
+        cases[i].set(choices);
+        ScriptedWordProcessor wp; // one page at once: the document as the settings give it
+        const QByteArray doc = BuildWordDocument(g, choices, TWordPage(), wp, dir, {});
+        const QString file = dir + QStringLiteral("/sheet%1.rtf").arg(i);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(doc);
+        f.close();
+        files << file;
+    }
+    ASSERT_TRUE(test::OfficeConvert(dir, QStringLiteral("pdf"), files));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name.toStdString());
+        const QString pdf = dir + QStringLiteral("/sheet%1.pdf").arg(i);
+        const QStringList faults = SheetPageFaults(PdfWords(pdf), g, cases[i].columns);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+        // Every clue whole, in reading order.
+        const QString read = test::RunTool(SheetTool("pdftotext"), {pdf, QStringLiteral("-")}).simplified();
+        for (const QString& clue : clues)
+            EXPECT_TRUE(read.contains(clue)) << clue.toStdString();
+        EXPECT_EQ(read.count(QStringLiteral("Ninguna pista")), unwritten);
+    }
+    g.SetHost(nullptr);
 }
 
 TEST(SheetPages, TemplatePageFromStyles)

@@ -393,17 +393,7 @@ TEST(ClueLists, LibreOfficeReadsTheTextsLiterally)
         o.FonIndex = index;
         write(start + g->GetFormattedClues(ExpClues, o) + u'}');
     }
-    QProcess lo;
-    QStringList args = {QStringLiteral("-env:UserInstallation=file://") + dir + QStringLiteral("/profile"),
-                        QStringLiteral("--headless"),
-                        QStringLiteral("--convert-to"),
-                        QStringLiteral("txt:Text (encoded):UTF8"),
-                        QStringLiteral("--outdir"),
-                        dir};
-    args << files;
-    lo.start(soffice, args);
-    // A loaded machine can take minutes to start a fresh office profile.
-    ASSERT_TRUE(lo.waitForFinished(600000));
+    ASSERT_TRUE(test::OfficeConvert(dir, QStringLiteral("txt:Text (encoded):UTF8"), files));
     auto text = [&](int i) {
         QFile f(dir + QStringLiteral("/list%1.txt").arg(i));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << i;

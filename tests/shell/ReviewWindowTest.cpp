@@ -382,12 +382,8 @@ TEST_F(ReviewWindowTest, NewPuzzleClueListsShowBothHeadingsInLibreOffice)
     const QByteArray rtf = g.GetRTFText({ExpClues}, o);
     const QString dir = TempDir();
     WriteFile(dir + QStringLiteral("/clues.rtf"), rtf);
-    QProcess lo;
-    lo.start(soffice,
-             {QStringLiteral("-env:UserInstallation=file://") + dir + QStringLiteral("/profile"),
-              QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("txt:Text (encoded):UTF8"),
-              QStringLiteral("--outdir"), dir, dir + QStringLiteral("/clues.rtf")});
-    ASSERT_TRUE(lo.waitForFinished(600000));
+    ASSERT_TRUE(
+        test::OfficeConvert(dir, QStringLiteral("txt:Text (encoded):UTF8"), {dir + QStringLiteral("/clues.rtf")}));
     const QString text = QString::fromUtf8(ReadFile(dir + QStringLiteral("/clues.txt")));
     const qsizetype across = text.indexOf(QStringLiteral("Horizontales"));
     const qsizetype down = text.indexOf(QStringLiteral("Verticales"));
