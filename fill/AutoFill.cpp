@@ -9,6 +9,7 @@
 #include "platform/CrashReport.h"
 
 #include "base/Exceptions.h"
+#include "base/Hints.h"
 #include "base/OSProcs.h"
 #include "fill/AutoFillInternal.h"
 #include "fill/FillTasks.h"
@@ -476,14 +477,15 @@ void TAutoFill::StartFilling()
     }
     Alph.Build(counter.Tally(), gridLetters, m_opts.Pangram, m_grid.Alphabet, int(RebusEquivWords.size()));
     if (!Alph.LeftOut.isEmpty() && Host && !m_opts.Silent) {
-        IFillHost* host = Host;
         // Multi-letter texts show as themselves, not as their codes.
         const QString alphabet = MapRebusText(Alph.AlpS.left(Alph.NumCodes));
         const QString msg = QStringLiteral("La lista de palabras contiene más de %1 letras. El relleno usará las "
                                            "letras\n%2\ny ignorará\n%3.")
                                 .arg(kMaxLetterCodes)
                                 .arg(alphabet, Alph.LeftOut);
-        Synchronize([host, msg] { host->FillMessage(msg, 0, 1); });
+        // A one-time hint with its help topic: a setter whose lists always
+        // hold more letters than a fill can use may switch it off.
+        Synchronize([msg] { ShowHintDlg(QStringLiteral("Rellenar"), msg, 2, QString(), HINT_OK, 5000); });
     }
     std::vector<int> lens;
     for (int len = 2; len <= kMaxFillWordLen; ++len) {

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "base/Hints.h"
 #include "fill/AutoFill.h"
 #include "fill/FillAlphabet.h"
 #include "fill/FillTasks.h"
@@ -439,6 +440,45 @@ TEST(FillAlphabet, HoldsAtMost127Codes)
     EXPECT_NE(a.Code(0x300), 0); // the grid's letters come first
     EXPECT_EQ(a.Code(0x100 + 126), 0); // the least frequent other drops out
     EXPECT_EQ(a.LeftOut, QString(QChar(char16_t(0x100 + 126))));
+}
+
+// A fill whose lists hold more letters than it can use says which it
+// leaves out in a one-time hint with its help topic; a silent one does not.
+TEST(FillAlphabet, LettersLeftOutAreToldInAOneTimeHint)
+{
+    // 50 words of three letters each, no two alike: 150 letters (of a
+    // script without case, so that none folds into another).
+    QStringList words;
+    for (char16_t c = 0x4E00; c < 0x4E00 + 150; c += 3)
+        words << QString::fromUtf16(std::array<char16_t, 3>{c, char16_t(c + 1), char16_t(c + 2)}.data(), 3);
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent);
+        std::vector<HintRequest> hints;
+        const HintPresenter previous = SetHintPresenter([&](const HintRequest& r) {
+            hints.push_back(r);
+            return IDOK;
+        });
+        HeadlessHost host;
+        TAutoFillOptions o;
+        o.Silent = silent;
+        TAutoFill f(&host, TFillGridDef::FromRows({"..."}), LinesFillWords(words), o);
+        f.Start();
+        PumpUntil(f, [&] { return host.Querying || host.Finished; });
+        f.FillStateChange(fcCancel, false);
+        PumpUntil(f, [&] { return host.Finished; });
+        f.WaitFor();
+        SetHintPresenter(previous);
+        if (silent) {
+            EXPECT_TRUE(hints.empty());
+            continue;
+        }
+        ASSERT_EQ(hints.size(), 1u);
+        EXPECT_EQ(hints[0].caption, QStringLiteral("Rellenar"));
+        EXPECT_EQ(hints[0].msgBit, 2);
+        EXPECT_EQ(hints[0].helpContext, 5000);
+        EXPECT_TRUE(hints[0].text.startsWith(QStringLiteral("La lista de palabras contiene más de 127 letras.")));
+        EXPECT_TRUE(host.Messages.empty());
+    }
 }
 
 // The counter's tally is in character order, from its table and beyond it
