@@ -292,6 +292,13 @@ void TVocabFiller::AcceptFill()
         }
     }
     PrepareGrid();
+    // The layout on show may have been drawn while this accept was on its
+    // way, with its empty squares still open: the puzzle takes it as a
+    // finished layout draws it.
+    {
+        const TNoHistory noHistory(TheGrid);
+        DrawChars(shown.Chars, false);
+    }
     g.GetNewNumbers();
     g.FixupSolutionWords(false, false);
     std::vector<TFillOutcome::Word> words;

@@ -239,6 +239,9 @@ void TMain::UpdateFillPanel()
 {
     TCWWin* w = ActiveCWWin();
     SetToolBar(w ? w->FillerState : TFillState::NoFill);
+    // Saving and printing wait for the fill's end; their shortcuts must
+    // work again as soon as it ends, not only once the menu is opened.
+    UpdateFileCommands();
 }
 
 } // namespace qlx

@@ -30,6 +30,7 @@ public:
         f.ShowFill();
     }
     static void NextTry(TVocabFiller& f) { ++f.FillTry; }
+    static void Accept(TVocabFiller& f) { f.AcceptFill(); }
     static void ApplyRequests(TVocabFiller& f) { f.ApplyPendingRequests(); }
     static TBestFill Best(const TVocabFiller& f) { return f.BestFill; }
     static void TryLimits(TVocabFiller& f, int poor, int num)
@@ -581,6 +582,28 @@ TEST(VocabDisplay, AcceptedFillMatchesItsGoldenGridAndOneUndoRemovesIt)
     h->Undo();
     for (int i = 0; i < grid.xmaxymax(); ++i)
         EXPECT_TRUE(grid.Square(i)->IsBlank()) << i;
+}
+
+// "Aceptar" pressed while the engine draws a layout: that layout is drawn
+// with its empty squares still open, and the puzzle accepted from it has
+// them as blocks all the same, not open squares numbered as words.
+TEST(VocabDisplay, AFillAcceptedWhileItWasDrawnKeepsNoOpenSquares)
+{
+    TGrid grid(7, 7);
+    TVocabHost host;
+    TVocabFiller f(&host, &grid, TypedWords({"gato", "toro", "oso", "rata"}));
+    f.Prepare();
+    ASSERT_EQ(f.InsertWord(true, 0, 0, TVocabFillerAccess::Entry(f, "GATO"), 4, 0), 0);
+    TVocabFillerAccess::NextTry(f);
+    f.FillStateChange(fcAccept, false);
+    TVocabFillerAccess::Show(f, 1);
+    ASSERT_EQ(f.FillShowingNum.load(), 1);
+    const QString drawn = Rows(grid).join(u'/');
+    ASSERT_EQ(drawn.count(u'.'), 7 * 7 - 4) << "drawn with the accept on its way: open squares";
+    TVocabFillerAccess::Accept(f);
+    QString accepted = drawn;
+    accepted.replace(u'.', u'#');
+    EXPECT_EQ(Rows(grid).join(u'/').toStdString(), accepted.toStdString());
 }
 
 TEST(VocabDisplay, ClueLinesBecomeClues)

@@ -3,6 +3,7 @@
 // while a fill is offered, its buttons browse and accept, and the accepted
 // words land in the grid and its clues.
 
+#include "ScriptedFileDialogs.h"
 #include "TestSupport.h"
 #include "tests/shell/PuzzleWindowFixture.h"
 
@@ -192,6 +193,31 @@ TEST(FillControl, AcceptingAFillKeepsTheCluesOfItsSlots)
     EXPECT_TRUE(orphan) << "the clue of RAT was lost";
     // Row 1 kept its clue through the second fill too.
     EXPECT_EQ(g.GetSq(1, 1)->Clue(true)->TextClue, QStringLiteral("Felino"));
+}
+
+// The puzzle's file commands wait while a fill runs (the "Archivo" menu
+// opened meanwhile shows them off) and come back when it ends, without the
+// menu being opened again: "Guardar" (Ctrl+S) right after "Aceptar" saves.
+TEST(FillControl, TheFileCommandsFollowTheFillWithoutTheMenuOpened)
+{
+    FillWindow f;
+    ScriptedFileDialogs files;
+    QAction* save = f.main.FileMenu->findChild<QAction*>(QStringLiteral("Save1"), Qt::FindDirectChildrenOnly);
+    QAction* print = f.main.FileMenu->findChild<QAction*>(QStringLiteral("Print1"), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(save && print);
+    f.w->MenuItem(QStringLiteral("AutoFillMenu"))->trigger();
+    PumpOrDie([&] { return f.w->FillerState == TFillState::FillQuery; });
+    emit f.main.FileMenu->aboutToShow();
+    EXPECT_FALSE(save->isEnabled()) << "a fill on show is no puzzle to save yet";
+    EXPECT_FALSE(print->isEnabled());
+    f.Panel("AcceptButton")->trigger();
+    PumpOrDie([&] { return f.w->FillerState == TFillState::NoFill && !f.w->Filler; });
+    EXPECT_TRUE(print->isEnabled());
+    const QString file = f.dir + QStringLiteral("/relleno.qlx");
+    files.saves.push_back(file);
+    save->trigger();
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_FALSE(f.w->TheGrid->HasChanged());
 }
 
 TEST(FillControl, CancelFromThePanelLeavesTheGridAsItWas)

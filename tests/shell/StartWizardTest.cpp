@@ -3,6 +3,10 @@
 // custom start buttons of config.ini. Widgets are found by object name.
 
 #include "tests/shell/ShellFixture.h"
+#include "tests/shell/PuzzleWindowFixture.h"
+
+#include "ModalAnswers.h"
+#include "ScriptedFileDialogs.h"
 
 #include "UserClicks.h"
 
@@ -21,6 +25,15 @@
 #include "base/ui/ModalDialogs.h"
 #include "newpuzzle/ui/StartWizDi.h"
 #include "base/ui/Controls.h"
+#include "clues/ui/ClueEdit.h"
+#include "clues/ui/ClueSqDi.h"
+#include "clues/ui/QXRichEdit.h"
+#include "export/Exporter.h"
+#include "export/ui/ExportDialog.h"
+#include "fill/ui/AutoFillDi.h"
+#include "newpuzzle/ui/SudokuFillForm.h"
+#include "newpuzzle/ui/VocabDi.h"
+#include "print/ui/PrintDialogs.h"
 #include "shell/CWWin.h"
 #include "shell/DefaultTemplate.h"
 #include "shell/Main.h"
@@ -47,6 +60,10 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
+#include <QTabWidget>
+#include <QRegularExpression>
+#include <QImage>
+#include <QToolBar>
 
 using namespace qlx;
 using namespace qlx::test;
@@ -1128,5 +1145,392 @@ TEST_F(StartWizardTest, FinishingEachStyleWithEveryQuestionRefusedIsNoCrash)
             }
             Settle();
         }
+    }
+}
+
+// ---------------------------------------------------------------- a new user's road
+
+namespace {
+
+// How the wizard's last step goes in a style.
+enum class TRoad : uint8_t {
+    Pattern, // size, the first stored pattern, "AutoRellenado opc. por defecto"
+    Shape, // the first shape, "Crear puzzle de vocabulario"
+    Words, // size, the words typed in the set-up dialog
+    Sudoku, // "9 x 9", filled on its own
+};
+
+// What a style's puzzle holds that the walk looks for.
+enum class TClues : uint8_t {
+    None, // nothing to write
+    Numbered, // the clue editor on a word
+    InSquares, // the clue-square editor on a word
+};
+
+struct TWalkStyle {
+    const char* name;
+    const char* button;
+    const char* size;
+    TRoad road;
+    TClues clues;
+    TExportFormat format;
+    const char* ext; // the file name the export is given
+};
+
+// Words of the vocabulary, word-search and shape set-ups.
+const QString kTypedWords = QStringLiteral("gato\nperro\nrana\nmulo\ntigre\ncabra\nsol\nmar\npez\nluz\n");
+
+// The letters and clues of a puzzle, to compare the one saved with the one
+// opened again.
+QStringList PuzzleText(TGrid& g)
+{
+    QStringList d;
+    for (int y = 1; y <= g.ymax(); ++y) {
+        QString row;
+        for (int x = 1; x <= g.xmax(); ++x) {
+            const TSquare* sq = g.GetSq(x, y);
+            row += sq->IsClueSquare() ? QStringLiteral("*")
+                : sq->IsLet()         ? (sq->IsBlank() ? QStringLiteral(".") : sq->LetterText())
+                                      : QStringLiteral("#");
+        }
+        d << row;
+    }
+    for (int i = 0; i < g.xmaxymax(); ++i) {
+        TSquare* sq = g.Square(i);
+        if (sq->IsClueSquare())
+            d << QStringLiteral("square %1: %2").arg(i).arg(static_cast<TClueSquare*>(sq)->ClueLines().join(u'/'));
+        for (bool across : {true, false})
+            if (sq->IsLet() && TClue::HasClue(sq->Clue(across)))
+                d << QStringLiteral("clue %1%2: %3").arg(i).arg(across ? u'A' : u'D').arg(sq->Clue(across)->TextClue);
+    }
+    for (const auto& k : g.KeyWords)
+        d << QStringLiteral("word ") + k->KWord;
+    return d;
+}
+
+int LetterCount(const TGrid& g)
+{
+    int n = 0;
+    for (int i = 0; i < g.xmaxymax(); ++i)
+        n += g.Square(i)->IsNonBlankLetter();
+    return n;
+}
+
+// The first square of the n-th slot (across first) that has letters in
+// each of its squares, counted over the grid.
+TSquare* NthWordStart(TGrid& g, int n, bool& across)
+{
+    for (bool a : {true, false})
+        for (int i = 0; i < g.xmaxymax(); ++i) {
+            TSquare* sq = g.Square(i);
+            if (sq->IsLet() && sq->HasStart(a) && n-- == 0) {
+                across = a;
+                return sq;
+            }
+        }
+    return nullptr;
+}
+
+} // namespace
+
+// The README's first puzzle, in each of the wizard's nine styles, as a new
+// user makes it in the program as laid out for its first day (the shipped
+// templates, pattern libraries, word lists and config.ini): the wizard
+// makes it, the fill fills it, two clues are written where the style has
+// clues (in an arrow-word puzzle, Ctrl+E on a word writes its clue square),
+// "Guardar" saves it, "Abrir..." brings it back as it was, "Guardar PDF..."
+// prints it with its clues where the style prints clues (read back with
+// pdftotext), and "Exportar..." writes it in a format of its kind.
+TEST_F(StartWizardTest, ANewUserMakesSavesPrintsAndExportsAPuzzleInEveryStyle)
+{
+    // The posted messages go to their windows as in the program.
+    qApp->removeEventFilter(&recorder);
+    const QString source = TestPath(QStringLiteral("data")) + QStringLiteral("/../../data");
+    const QString prog = Folder("prog");
+    ASSERT_TRUE(QFile::copy(source + QStringLiteral("/config.ini"), prog + QStringLiteral("/config.ini")));
+    InitLanguageSettings(prog);
+    for (const QString& name : QDir(source + QStringLiteral("/Templates")).entryList({"*.ctm"}, QDir::Files)) {
+        QFile::remove(templates + u'/' + name);
+        ASSERT_TRUE(QFile::copy(source + QStringLiteral("/Templates/") + name, templates + u'/' + name));
+    }
+    for (const QString& name : QDir(source + QStringLiteral("/Templates/Grids")).entryList({"*.glb"}, QDir::Files)) {
+        QFile::remove(grids + u'/' + name);
+        ASSERT_TRUE(QFile::copy(source + QStringLiteral("/Templates/Grids/") + name, grids + u'/' + name));
+    }
+    const QString built = BinaryFile(QStringLiteral("../data/lists"));
+    for (const char* list : {"spanish.lst", "english.lst"})
+        ASSERT_TRUE(QFile::copy(built + u'/' + QLatin1String(list), Folder("lists") + u'/' + QLatin1String(list)))
+            << list;
+    main = Start();
+    ASSERT_NE(main, nullptr);
+    main->S.GridInsightOptions.Enabled = false;
+    main->show();
+    const QString out = Folder("out");
+
+    const TWalkStyle styles[] = {
+        {"Críptico", "StyleBut1", "Size13", TRoad::Pattern, TClues::Numbered, ExfAcross, "puz"},
+        {"Americano", "StyleBut2", "Size15", TRoad::Pattern, TClues::Numbered, ExfIPuz, "ipuz"},
+        {"Vocabulario", "StyleBut3", "Size11", TRoad::Words, TClues::Numbered, ExfRichText, "rtf"},
+        {"Forma", "StyleBut4", nullptr, TRoad::Shape, TClues::Numbered, ExfPDFPrint, "pdf"},
+        {"Sopa de letras", "StyleBut5", "Size11", TRoad::Words, TClues::None, ExfPlainTExt, "txt"},
+        {"Sudoku", "StyleBut6", nullptr, TRoad::Sudoku, TClues::None, ExfIPuz, "ipuz"},
+        {"Autodefinido", "StyleBut7", "Size11", TRoad::Pattern, TClues::InSquares, ExfPicture, "bmp"},
+        {"Barrado", "StyleBut8", "Size13", TRoad::Pattern, TClues::Numbered, ExfIPuz, "ipuz"},
+        {"Cifrado", "StyleBut9", "Size15", TRoad::Pattern, TClues::None, ExfPDF, "pdf"},
+    };
+    for (const TWalkStyle& s : styles) {
+        SCOPED_TRACE(s.name);
+        MsgBoxes().Clear();
+        ScriptedFileDialogs files;
+        QStringList unexpected, offeredLists;
+        // The dialogs a user meets on the road, answered as the README says.
+        ModalAnswers dialogs([&](QDialog& d) {
+            if (auto* fill = qobject_cast<TAutoFillDi*>(&d)) {
+                offeredLists << (fill->TheLIsts->currentItem() ? fill->TheLIsts->currentItem()->text() : QString());
+                fill->OKBtnClick();
+                return fill->result();
+            }
+            if (auto* vocab = qobject_cast<TVocabDi*>(&d)) {
+                vocab->Tabs->setCurrentIndex(TVocabDi::WordsTab);
+                vocab->Strs->setPlainText(kTypedWords);
+                return vocab->OKBtnClick() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+            }
+            if (auto* sudoku = qobject_cast<TSudokuFillForm*>(&d)) {
+                sudoku->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+                return sudoku->result();
+            }
+            unexpected << d.objectName();
+            d.reject();
+            return int(QDialog::Rejected);
+        });
+
+        // The wizard.
+        TStartWizDi* w = OpenWizard();
+        ASSERT_NE(w, nullptr);
+        Click(w, s.button);
+        switch (s.road) {
+        case TRoad::Pattern:
+            Click(w, s.size);
+            ASSERT_EQ(w->ActivePanel(), w->GridPage);
+            ClickRow(Find<QListWidget>(w, "PatNames"), 0);
+            Click(w, "UseGridBut");
+            ASSERT_EQ(w->ActivePanel(), w->FillPage);
+            Click(w, "AutoFillBut");
+            break;
+        case TRoad::Shape:
+            ASSERT_EQ(w->ActivePanel(), w->ShapePage);
+            ClickRow(Find<QListWidget>(w, "ShapePats"), 0);
+            Click(w, "UseShapeBut");
+            ASSERT_EQ(w->ActivePanel(), w->ShapeFillPage);
+            Click(w, "ShapeVocabBut");
+            break;
+        case TRoad::Words: Click(w, s.size); break;
+        case TRoad::Sudoku: Click(w, "Sud9But"); break;
+        }
+        Settle();
+        ASSERT_EQ(StartWizard(), nullptr);
+        TCWWin* win = main->ActiveCWWin();
+        ASSERT_NE(win, nullptr);
+        TGrid* g = win->TheGrid;
+
+        // The fill, accepted as it stands (a vocabulary fill goes on looking
+        // for better ones meanwhile).
+        const auto offered = [&] {
+            return win->FillerState == TFillState::FillQuery
+                || (win->FillerState == TFillState::Filling && win->Filler && win->Filler->Vocab
+                    && win->Filler->FillShowingNum > 0);
+        };
+        PumpOrDie(
+            [&] {
+                return offered() || (win->FillerState == TFillState::NoFill && !win->Filler && LetterCount(*g) > 0);
+            },
+            "the offered fill");
+        if (offered()) {
+            main->FillPanel->findChild<QAction*>(QStringLiteral("AcceptButton"))->trigger();
+            PumpOrDie([&] { return win->FillerState == TFillState::NoFill && !win->Filler; });
+        }
+        Settle();
+        const int letters = LetterCount(*g);
+        int blank = 0;
+        for (int i = 0; i < g->xmaxymax(); ++i)
+            blank += g->Square(i)->IsLet() && g->Square(i)->IsBlank();
+        EXPECT_GT(letters, 0);
+        EXPECT_EQ(blank, 0) << "an accepted fill leaves no open square";
+        // The fill dialog offers the list of the program's language.
+        for (const QString& list : offeredLists)
+            EXPECT_EQ(list, QStringLiteral("spanish"));
+
+        // Two clues, on the first two words (across first).
+        const QStringList written
+            = {QStringLiteral("Primera%1").arg(int(&s - styles)), QStringLiteral("Segunda%1").arg(int(&s - styles))};
+        if (s.clues != TClues::None) {
+            for (int n = 0; n < 2; ++n) {
+                bool across = true;
+                TSquare* start = NthWordStart(*g, n, across);
+                ASSERT_NE(start, nullptr);
+                g->SetCursorPos(start->Pos());
+                g->SetCurDirec(across);
+                bool typed = false;
+                ModalAnswers editor([&](QDialog& d) {
+                    if (auto* ed = qobject_cast<TEditDi*>(&d); ed && s.clues == TClues::Numbered) {
+                        ed->ClueText->setFocus();
+                        QTest::keyClicks(ed->ClueText, written[n]);
+                        typed = true;
+                        ed->OkButClick();
+                        return ed->result();
+                    }
+                    if (auto* sq = qobject_cast<TClueSqDi*>(&d); sq && s.clues == TClues::InSquares) {
+                        sq->Memo1->setFocus();
+                        sq->Memo1->selectAll();
+                        QTest::keyClicks(sq->Memo1, written[n]);
+                        typed = true;
+                        sq->OKBtn->click();
+                        return sq->result();
+                    }
+                    unexpected << d.objectName();
+                    d.reject();
+                    return int(QDialog::Rejected);
+                });
+                win->MenuItem(QStringLiteral("EditClueMenu"))->trigger();
+                Settle();
+                EXPECT_TRUE(typed) << n;
+            }
+            const QString shown = PuzzleText(*g).join(u'\n');
+            for (const QString& clue : written)
+                EXPECT_TRUE(shown.contains(clue)) << clue.toStdString() << "\n" << shown.toStdString();
+        }
+
+        // Saved, closed and opened again as it was.
+        const QString file = out + QStringLiteral("/walk%1.qlx").arg(int(&s - styles));
+        files.saves.push_back(file);
+        QAction* save = main->FileMenu->findChild<QAction*>(QStringLiteral("Save1"));
+        EXPECT_TRUE(save->isEnabled() && save->isVisible()) << save->isEnabled() << save->isVisible();
+        save->trigger();
+        Settle();
+        ASSERT_TRUE(QFile::exists(file)) << AskedTexts().join(u'|').toStdString();
+        const QStringList saved = PuzzleText(*g);
+        win->close();
+        Settle();
+        EXPECT_TRUE(main->PuzzleWindows().isEmpty());
+        files.ChooseFiles({file});
+        main->FileMenu->findChild<QAction*>(QStringLiteral("Open1"))->trigger();
+        Settle();
+        win = main->ActiveCWWin();
+        ASSERT_NE(win, nullptr);
+        g = win->TheGrid;
+        EXPECT_EQ(PuzzleText(*g), saved);
+
+        // "Guardar PDF..." in the print dialog.
+        const QString pdf = out + QStringLiteral("/walk%1.pdf").arg(int(&s - styles));
+        files.saves.push_back(pdf);
+        bool cluesTicked = false, printShown = false;
+        {
+            ModalAnswers print([&](QDialog& d) {
+                auto* p = qobject_cast<TThePrintDi*>(&d);
+                if (!p) {
+                    unexpected << d.objectName();
+                    d.reject();
+                    return int(QDialog::Rejected);
+                }
+                printShown = true;
+                cluesTicked = p->Clues->isEnabled() && p->Clues->isChecked();
+                p->PDFBut->click();
+                return p->result();
+            });
+            main->FileMenu->findChild<QAction*>(QStringLiteral("Print1"), Qt::FindDirectChildrenOnly)->trigger();
+            Settle();
+        }
+        EXPECT_TRUE(printShown);
+        ASSERT_TRUE(QFile::exists(pdf)) << AskedTexts().join(u'|').toStdString();
+        const QString text = RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        if (s.clues == TClues::Numbered) {
+            EXPECT_TRUE(cluesTicked);
+        }
+        // A sudoku prints its givens, a coded puzzle its numbers: no letter
+        // of the solution.
+        if (g->IsSudoku() || g->IsCoded()) {
+            const QStringList printed = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+            int givens = 0;
+            for (int i = 0; i < g->xmaxymax(); ++i)
+                givens += g->Square(i)->IsLet() && g->Square(i)->PuzVisible();
+            for (const QString& token : printed)
+                EXPECT_TRUE(token.toInt() > 0) << token.toStdString();
+            if (g->IsSudoku()) {
+                EXPECT_EQ(printed.size(), givens);
+            }
+        }
+        for (const auto& k : g->KeyWords)
+            EXPECT_TRUE(text.contains(k->KWord, Qt::CaseInsensitive)) << k->KWord.toStdString();
+        if (s.clues != TClues::None) {
+            for (const QString& clue : written)
+                EXPECT_TRUE(text.contains(clue)) << clue.toStdString() << "\n" << text.toStdString();
+        }
+
+        // "Exportar..." in the style's format.
+        const QString exported = out + QStringLiteral("/walk%1.%2").arg(int(&s - styles)).arg(QLatin1String(s.ext));
+        files.saves.push_back(exported);
+        bool exportShown = false;
+        {
+            ModalAnswers exportAnswer([&](QDialog& d) {
+                auto* e = qobject_cast<TExportDi*>(&d);
+                if (!e) {
+                    unexpected << d.objectName();
+                    d.reject();
+                    return int(QDialog::Rejected);
+                }
+                exportShown = true;
+                e->SelectFormat(s.format);
+                // The clues go with the grid where the format takes both.
+                if (s.clues == TClues::Numbered && ExportFormatTakesSeveral(s.format)) {
+                    auto* clues = e->findChild<QCheckBox*>(ExportWhatName(ExpClues));
+                    EXPECT_NE(clues, nullptr);
+                    if (clues && !clues->isChecked())
+                        clues->click();
+                }
+                e->FileButClick();
+                return e->result();
+            });
+            main->findChild<QAction*>(QStringLiteral("Export1"))->trigger();
+            Settle();
+        }
+        EXPECT_TRUE(exportShown);
+        EXPECT_TRUE(QFile::exists(exported)) << exported.toStdString() << " " << AskedTexts().join(u'|').toStdString();
+        ASSERT_FALSE(files.saveAsked.isEmpty());
+        EXPECT_EQ(files.saveAsked.back().defaultExt, QLatin1String(s.ext));
+        QFile exportedFile(exported);
+        const QByteArray bytes = exportedFile.open(QIODevice::ReadOnly) ? exportedFile.readAll() : QByteArray();
+        // What the file holds, read back as its readers read it.
+        QString held;
+        const QString ext = QLatin1String(s.ext);
+        if (ext == QLatin1String("puz") || ext == QLatin1String("ipuz")) {
+            TCWWin* back = nullptr;
+            main->OpenFile(exported, false, false, back);
+            ASSERT_NE(back, nullptr) << AskedTexts().join(u'|').toStdString();
+            const QStringList came = PuzzleText(*back->TheGrid);
+            held = came.join(u'\n');
+            EXPECT_EQ(came.mid(0, g->ymax()), saved.mid(0, g->ymax())) << "the letters";
+            back->TheGrid->SetHasChanged(false);
+            back->close();
+            Settle();
+        } else if (ext == QLatin1String("pdf")) {
+            held = RunTool(QStringLiteral("pdftotext"), {exported, QStringLiteral("-")});
+        } else if (ext == QLatin1String("bmp")) {
+            const QImage picture(exported);
+            EXPECT_GT(picture.width(), 100);
+            EXPECT_GT(picture.height(), 100);
+        } else {
+            held = QString::fromUtf8(bytes);
+        }
+        for (const QString& clue : s.clues == TClues::Numbered ? written : QStringList())
+            EXPECT_TRUE(held.contains(clue)) << clue.toStdString() << "\n" << held.toStdString();
+        if (ext == QLatin1String("txt")) {
+            // The word search's rows.
+            EXPECT_TRUE(held.contains(saved.value(0))) << held.toStdString();
+        }
+
+        EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join(u',').toStdString();
+        g->SetHasChanged(false);
+        win->close();
+        Settle();
     }
 }
