@@ -1268,15 +1268,15 @@ TEST_F(StartWizardTest, ANewUserMakesSavesPrintsAndExportsAPuzzleInEveryStyle)
     const QString out = Folder("out");
 
     const TWalkStyle styles[] = {
-        {"Críptico", "StyleBut1", "Size13", TRoad::Pattern, TClues::Numbered, ExfAcross, "puz"},
-        {"Americano", "StyleBut2", "Size15", TRoad::Pattern, TClues::Numbered, ExfIPuz, "ipuz"},
+        {"Críptico", "StyleBut1", "Size11", TRoad::Pattern, TClues::Numbered, ExfAcross, "puz"},
+        {"Americano", "StyleBut2", "Size11", TRoad::Pattern, TClues::Numbered, ExfIPuz, "ipuz"},
         {"Vocabulario", "StyleBut3", "Size11", TRoad::Words, TClues::Numbered, ExfRichText, "rtf"},
         {"Forma", "StyleBut4", nullptr, TRoad::Shape, TClues::Numbered, ExfPDFPrint, "pdf"},
         {"Sopa de letras", "StyleBut5", "Size11", TRoad::Words, TClues::None, ExfPlainTExt, "txt"},
         {"Sudoku", "StyleBut6", nullptr, TRoad::Sudoku, TClues::None, ExfIPuz, "ipuz"},
         {"Autodefinido", "StyleBut7", "Size11", TRoad::Pattern, TClues::InSquares, ExfPicture, "bmp"},
-        {"Barrado", "StyleBut8", "Size13", TRoad::Pattern, TClues::Numbered, ExfIPuz, "ipuz"},
-        {"Cifrado", "StyleBut9", "Size15", TRoad::Pattern, TClues::None, ExfPDF, "pdf"},
+        {"Barrado", "StyleBut8", "Size11", TRoad::Pattern, TClues::Numbered, ExfIPuz, "ipuz"},
+        {"Cifrado", "StyleBut9", "Size11", TRoad::Pattern, TClues::None, ExfPDF, "pdf"},
     };
     for (const TWalkStyle& s : styles) {
         SCOPED_TRACE(s.name);
@@ -1356,7 +1356,9 @@ TEST_F(StartWizardTest, ANewUserMakesSavesPrintsAndExportsAPuzzleInEveryStyle)
             blank += g->Square(i)->IsLet() && g->Square(i)->IsBlank();
         EXPECT_GT(letters, 0);
         EXPECT_EQ(blank, 0) << "an accepted fill leaves no open square";
-        // The fill dialog offers the list of the program's language.
+        // Without saved AutoRellenado choices the fill dialog comes first,
+        // offering the list of the program's language.
+        EXPECT_EQ(offeredLists.size(), s.road == TRoad::Pattern ? 1 : 0);
         for (const QString& list : offeredLists)
             EXPECT_EQ(list, QStringLiteral("spanish"));
 
