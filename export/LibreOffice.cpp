@@ -177,7 +177,9 @@ std::optional<int> TLibreOffice::CountPages(const QString& rtfFile)
 
 bool TLibreOffice::Edit(const QString& file)
 {
-    return !m_soffice.isEmpty() && QProcess::startDetached(m_soffice, {QStringLiteral("-n"), file});
+    // Opened for editing where it is, so that the user's saves land in it.
+    return !m_soffice.isEmpty()
+        && QProcess::startDetached(m_soffice, {QStringLiteral("-o"), QFileInfo(file).absoluteFilePath()});
 }
 
 bool TLibreOffice::View(const QString& file)

@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -439,7 +440,7 @@ IWordProcessor* TWordPrintDi::Word()
     return m_word.get();
 }
 
-QString TWordPrintDi::BuildDocument(IWordProcessor& wp)
+QString TWordPrintDi::BuildDocument(IWordProcessor& wp, bool forEditing)
 {
     if (m_workDir.isEmpty()) {
         // The documents stay while LibreOffice may still open them; the
@@ -466,6 +467,8 @@ QString TWordPrintDi::BuildDocument(IWordProcessor& wp)
         MsgBoxWnd(this, error, kSheetCaption, MB_OK | MB_ICONERROR);
         return {};
     }
+    if (forEditing)
+        return WriteEditDocument(doc);
     const QString file = QDir(m_workDir).filePath(QStringLiteral("Hoja de trabajo.rtf"));
     QFile f(file);
     if (!f.open(QIODevice::WriteOnly) || f.write(doc) != doc.size()) {
@@ -473,6 +476,49 @@ QString TWordPrintDi::BuildDocument(IWordProcessor& wp)
         return {};
     }
     return file;
+}
+
+QString TWordPrintDi::WriteEditDocument(const QByteArray& doc)
+{
+    // A document the user edits is the user's: LibreOffice saves it where it
+    // was opened, so it goes where exports go (else beside the puzzle, else
+    // into the documents folder), never into a folder of ours that goes
+    // when the program ends. It takes a name no file has yet, so an earlier
+    // worksheet the user edited is never written over.
+    const QFileInfo puzzle(TheGrid->FileState().FName);
+    QStringList folders;
+    if (!m_ports.ExportFolder.isEmpty())
+        folders << m_ports.ExportFolder;
+    if (!TheGrid->FileState().FName.isEmpty())
+        folders << puzzle.absolutePath();
+    folders << QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) << QDir::homePath();
+    const QString base = puzzle.completeBaseName().isEmpty()
+        ? QStringLiteral("Hoja de trabajo")
+        : puzzle.completeBaseName() + QStringLiteral(" - hoja de trabajo");
+    QString tried;
+    for (const QString& folder : folders) {
+        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+            continue;
+        for (int n = 1; n < 1000; ++n) {
+            const QString file = QDir(folder).absoluteFilePath(
+                base + (n > 1 ? QStringLiteral(" (%1)").arg(n) : QString()) + QStringLiteral(".rtf"));
+            QFile f(file);
+            if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+                if (f.write(doc) == doc.size() && f.flush()) {
+                    f.close();
+                    return file;
+                }
+                f.close();
+                f.remove();
+            } else if (QFileInfo::exists(file) || QFileInfo(file).isSymLink()) {
+                continue;
+            }
+            tried = file;
+            break;
+        }
+    }
+    MsgBoxWnd(this, QStringLiteral("No se puede escribir el archivo ") + tried, kSheetCaption, MB_OK | MB_ICONERROR);
+    return {};
 }
 
 namespace {
@@ -489,7 +535,7 @@ void TWordPrintDi::ExportButClick()
     IWordProcessor* wp = Word();
     if (!wp || !TheGrid)
         return;
-    const QString file = BuildDocument(*wp);
+    const QString file = BuildDocument(*wp, true);
     if (!file.isEmpty() && !wp->Edit(file))
         SheetWordFailed(this);
 }
@@ -499,7 +545,7 @@ void TWordPrintDi::PreviewButClick()
     IWordProcessor* wp = Word();
     if (!wp || !TheGrid)
         return;
-    const QString file = BuildDocument(*wp);
+    const QString file = BuildDocument(*wp, false);
     if (!file.isEmpty() && !wp->View(file))
         SheetWordFailed(this);
 }
@@ -509,7 +555,7 @@ void TWordPrintDi::WordPrintButClick()
     IWordProcessor* wp = Word();
     if (!wp || !TheGrid)
         return;
-    const QString file = BuildDocument(*wp);
+    const QString file = BuildDocument(*wp, false);
     if (file.isEmpty())
         return;
     QPrintDialog dialog(&m_printer, this);

@@ -100,9 +100,11 @@ public:
 
 private:
     bool ShowAcDown() const;
-    // The worksheet as an RTF file in the private work folder; empty after
-    // a failure (already reported).
-    QString BuildDocument(IWordProcessor& wp);
+    // The worksheet as an RTF file: to view or print, in the private work
+    // folder; to edit, a new file of the user's (WriteEditDocument). Empty
+    // after a failure (already reported).
+    QString BuildDocument(IWordProcessor& wp, bool forEditing);
+    QString WriteEditDocument(const QByteArray& doc);
     IWordProcessor* Word();
 
     QPrinter& m_printer;

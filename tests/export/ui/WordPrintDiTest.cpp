@@ -18,11 +18,13 @@
 #include <QPrinter>
 #include <QPushButton>
 #include "base/OSProcs.h"
+#include "export/LibreOffice.h"
 
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -42,9 +44,13 @@ public:
         edited << file;
         return true;
     }
-    bool View(const QString&) override { return true; }
+    bool View(const QString& file) override
+    {
+        viewed << file;
+        return true;
+    }
     bool Print(const QString&, const QString&, int) override { return true; }
-    static inline QStringList edited;
+    static inline QStringList edited, viewed;
 };
 
 // 15 × 15 with a block pattern and a clue on every entry.
@@ -74,8 +80,10 @@ protected:
         printer.setPageSize(QPageSize(QPageSize::A4));
         SheetPuzzle(g);
         SheetFakeWord::edited.clear();
+        SheetFakeWord::viewed.clear();
     }
-    std::unique_ptr<TWordPrintDi> Dialog(bool word = true, bool printerInstalled = true)
+    std::unique_ptr<TWordPrintDi> Dialog(bool word = true, bool printerInstalled = true,
+                                         const QString& exportFolder = QString())
     {
         TWordPrintPorts ports;
         ports.Registry = [] {
@@ -91,6 +99,7 @@ protected:
             ports.WordProcessor = [] {
                 return std::make_unique<SheetFakeWord>();
             };
+        ports.ExportFolder = exportFolder;
         auto d = std::make_unique<TWordPrintDi>(nullptr, printer, std::move(ports));
         d->TheGrid = &g;
         return d;
@@ -156,17 +165,12 @@ TEST_F(WordPrintDialog, WordProcessorActionAndTemplates)
     d->PDFAction->click();
     EXPECT_EQ(d->DoHeads->text(), QStringLiteral("Incluir encabezados"));
 
-    // "A&brir para editar..." builds the document and hands it over.
+    // "Vi&sta Previa" hands over a document in a folder of ours, which
+    // outlives the dialog (LibreOffice still reads it) but not the program.
     d->WordAction->click();
-    d->findChild<QPushButton*>(QStringLiteral("ExportBut"))->click();
-    ASSERT_EQ(SheetFakeWord::edited.size(), 1);
-    QFile doc(SheetFakeWord::edited[0]);
-    ASSERT_TRUE(doc.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(doc.readAll().contains("Pistita"));
-    doc.close();
-    // The document's folder is ours and outlives the dialog (LibreOffice
-    // still reads it), but not the program: its end removes it.
-    const QString folder = QFileInfo(SheetFakeWord::edited[0]).absolutePath();
+    d->findChild<QPushButton*>(QStringLiteral("PreviewBut"))->click();
+    ASSERT_EQ(SheetFakeWord::viewed.size(), 1);
+    const QString folder = QFileInfo(SheetFakeWord::viewed[0]).absolutePath();
     EXPECT_TRUE(QFileInfo(folder).fileName().startsWith(QStringLiteral("Quorlex-")));
     d.reset();
     EXPECT_TRUE(QFileInfo::exists(folder));
@@ -178,6 +182,83 @@ TEST_F(WordPrintDialog, WordProcessorActionAndTemplates)
     plain->FormShow();
     EXPECT_EQ(plain->WordAction, nullptr);
     EXPECT_EQ(plain->findChild<QRadioButton*>(QStringLiteral("WordAction")), nullptr);
+}
+
+// "A&brir para editar..." makes the worksheet a document of the user's:
+// where exports go, else beside the puzzle, under a new name each time, so
+// that the user's saves in LibreOffice land in a file that stays after the
+// program has ended, and an edited worksheet is never written over.
+TEST_F(WordPrintDialog, TheDocumentToEditIsTheUsers)
+{
+    const QString puzzleDir = test::TempDir() + QStringLiteral("/puzzles");
+    const QString exportDir = test::TempDir() + QStringLiteral("/export");
+    ASSERT_TRUE(QDir().mkpath(puzzleDir) && QDir().mkpath(exportDir));
+    g.FileState().FName = puzzleDir + QStringLiteral("/Mi puzzle.qlx");
+    struct Case {
+        const char* name;
+        QString exportFolder, expected;
+    };
+    const std::vector<Case> cases = {
+        {"beside the puzzle", QString(), puzzleDir},
+        {"in the export folder", exportDir, exportDir},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        SheetFakeWord::edited.clear();
+        auto d = Dialog(true, true, k.exportFolder);
+        d->FormShow();
+        d->show();
+        d->WordAction->click();
+        auto* edit = d->findChild<QPushButton*>(QStringLiteral("ExportBut"));
+        edit->click();
+        ASSERT_EQ(SheetFakeWord::edited.size(), 1);
+        const QString first = SheetFakeWord::edited[0];
+        EXPECT_EQ(first, k.expected + QStringLiteral("/Mi puzzle - hoja de trabajo.rtf"));
+        QFile doc(first);
+        ASSERT_TRUE(doc.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(doc.readAll().contains("Pistita"));
+        doc.close();
+        // The user edits and saves it; a second worksheet takes a new name.
+        ASSERT_TRUE(doc.open(QIODevice::WriteOnly));
+        doc.write("{\\rtf1 editado}");
+        doc.close();
+        edit->click();
+        ASSERT_EQ(SheetFakeWord::edited.size(), 2);
+        EXPECT_EQ(SheetFakeWord::edited[1], k.expected + QStringLiteral("/Mi puzzle - hoja de trabajo (2).rtf"));
+        // The program's end and the next start's clean-up leave both.
+        d.reset();
+        RemoveKeptTempFolders();
+        RemoveStaleTempFolders(k.expected);
+        ASSERT_TRUE(doc.open(QIODevice::ReadOnly));
+        EXPECT_EQ(doc.readAll(), QByteArray("{\\rtf1 editado}"));
+        doc.close();
+        EXPECT_TRUE(QFileInfo::exists(SheetFakeWord::edited[1]));
+    }
+}
+
+// LibreOffice is asked to edit the file where it is (not to make a new
+// document of it as a template, which would leave the user's save to
+// find a folder): a stand-in soffice records its arguments.
+TEST(SheetLibreOffice, EditsTheFileWhereItIs)
+{
+    const QString dir = test::TempDir();
+    const QString fake = dir + QStringLiteral("/soffice");
+    {
+        QFile f(fake);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args.tmp\"\nmv \"$0.args.tmp\" \"$0.args\"\n");
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+    TLibreOffice office(fake, dir);
+    const QString doc = dir + QStringLiteral("/Mi hoja.rtf");
+    ASSERT_TRUE(office.Edit(doc));
+    QFile args(fake + QStringLiteral(".args"));
+    for (int i = 0; i < 200 && !args.exists(); ++i)
+        QThread::msleep(50);
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(args.readAll()).split(u'\n', Qt::SkipEmptyParts),
+              (QStringList{QStringLiteral("-o"), doc}));
 }
 
 TEST_F(WordPrintDialog, NoPrinterOpensOnThePdfAction)
