@@ -1,10 +1,12 @@
-// "Exportar a archivos..." of the interactive puzzle: writing the puzzle
-// finds its words without a clue by selecting them, yet after the export
-// the grid shows what it showed before: the user's selection, the cursor
-// and its direction.
+// The web exports. "Exportar a archivos..." of the interactive puzzle:
+// writing the puzzle finds its words without a clue by selecting them, yet
+// after the export the grid shows what it showed before: the user's
+// selection, the cursor and its direction.
 
+#include "ModalAnswers.h"
 #include "ShellFixture.h"
 #include "ScriptedFileDialogs.h"
+#include "TestSupport.h"
 #include "export/ui/AppletExportDi.h"
 #include "grid/Grid.h"
 #include "grid/Squares.h"
@@ -13,10 +15,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTimer>
 
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -103,5 +108,56 @@ TEST_F(AppletExportMarksTest, TheGridShowsItsSelectionAndCursorAsBefore)
         EXPECT_EQ(g.Input().SomeSel, !c.selected.empty());
         EXPECT_EQ(g.CursorPos(), c.cursor);
         EXPECT_EQ(g.CurDirec(), c.across);
+    }
+}
+
+// Both web pages, the printable one and the interactive one, made through
+// their commands: while the window of the exported files says the page was
+// made, the grid shows the user's selection, not the words the export
+// looked at.
+TEST_F(AppletExportMarksTest, WebPagesKeepTheUsersSelectionWhileTheirFilesAreListed)
+{
+    const struct {
+        const char* command;
+        const char* dialog;
+        const char* button;
+    } cases[] = {
+        {"Printablestaticpage1", "ExportWebStaticDi", "HTMExpBut"},
+        {"Interactivecrossword1", "AppletExportDi", "JavExp"},
+    };
+    TMain* main = Start({puzzles + "/a.qlx"});
+    ASSERT_NE(main, nullptr);
+    // The shipped page templates and player.
+    const QString shipped = QDir::cleanPath(TestPath(QStringLiteral("data")) + QStringLiteral("/../../data"));
+    main->S.TemplateDir = shipped + QStringLiteral("/Templates");
+    main->ExeDir = shipped;
+    TCWWin* w = main->ActiveCWWin();
+    ASSERT_NE(w, nullptr);
+    TGrid& g = *w->TheGrid;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        g.ClearSelection();
+        for (const QPoint& p : {QPoint(2, 2), QPoint(4, 5)})
+            g.GetSq(p.x(), p.y())->SetSelected(true);
+        g.Input().SomeSel = true;
+        const std::vector<QPoint> users = Selected(g);
+        const QString page = Folder(QStringLiteral("web-") + QLatin1String(c.command)) + QStringLiteral("/p.html");
+        dialogs.saves.push_back(page);
+        std::optional<std::vector<QPoint>> whileShown;
+        ModalAnswers answers([&](QDialog& d) {
+            if (d.objectName() == QLatin1String(c.dialog)) {
+                if (auto* b = d.findChild<QPushButton*>(QString::fromLatin1(c.button)))
+                    b->click();
+            } else if (d.objectName() == QLatin1String("UploadDi")) {
+                whileShown = Selected(g);
+            }
+            return int(QDialog::Rejected);
+        });
+        MsgBoxes().Clear();
+        main->findChild<QAction*>(QString::fromLatin1(c.command))->trigger();
+        SettleEvents();
+        ASSERT_TRUE(whileShown.has_value()) << "no page was made: " << AskedTexts().join(u'|').toStdString();
+        EXPECT_EQ(*whileShown, users);
+        EXPECT_EQ(Selected(g), users);
     }
 }
