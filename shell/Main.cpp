@@ -678,8 +678,20 @@ bool TMain::eventFilter(QObject* watched, QEvent* event)
                 activateWindow();
         });
     }
-    if (EnterKeptByTextBox(watched, *event) || StrayAltKey(watched, *event)
-        || EnterPressesFocusedButton(watched, *event))
+    if (EnterKeptByTextBox(watched, *event) || CtrlTabLeavesTextBox(watched, *event))
+        return true;
+    if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) && watched->isWidgetType()
+        && watched == QApplication::focusWidget()) {
+        // A tool window's own keys act in it before this window's items (its
+        // mnemonics before a text box drops a stray Alt letter).
+        auto* w = static_cast<QWidget*>(watched);
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        if (event->type() == QEvent::ShortcutOverride ? ClaimToolWindowKey(w, key) : RunToolWindowKey(w, key)) {
+            event->accept();
+            return true;
+        }
+    }
+    if (StrayAltKey(watched, *event) || EnterPressesFocusedButton(watched, *event))
         return true;
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         // A modal window blocks the help key of this window; F1 inside it
@@ -700,16 +712,6 @@ bool TMain::eventFilter(QObject* watched, QEvent* event)
         if (w->isWindow() && w->testAttribute(Qt::WA_Moved) && type != Qt::Popup && type != Qt::ToolTip
             && type != Qt::SplashScreen && !(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
             FitFormToMonitor(w);
-    }
-    if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) && watched->isWidgetType()
-        && watched == QApplication::focusWidget()) {
-        // A tool window's own keys act in it before this window's items.
-        auto* w = static_cast<QWidget*>(watched);
-        const auto& key = *static_cast<QKeyEvent*>(event);
-        if (event->type() == QEvent::ShortcutOverride ? ClaimToolWindowKey(w, key) : RunToolWindowKey(w, key)) {
-            event->accept();
-            return true;
-        }
     }
     if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMetaMethod>
 #include <QAction>
@@ -16,6 +18,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QWidget>
@@ -81,6 +84,92 @@ bool StandardViewKey(QWidget* focus, const QKeyEvent& event)
         && (event.matches(QKeySequence::Copy) || event.matches(QKeySequence::SelectAll));
 }
 
+// The letter a caption marks with "&" (upper case), or none.
+QChar MarkedLetter(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != u'&')
+            continue;
+        if (text[i + 1] != u'&')
+            return text[i + 1].toUpper();
+        ++i;
+    }
+    return QChar();
+}
+
+// A control of a tool window that Alt with a letter names: what the
+// toolkit gives the key to (a button, a label, a group box, a tab bar) and
+// the tab it names in a tab bar.
+struct TMnemonicTarget {
+    QWidget* control = nullptr;
+    int tab = -1;
+};
+
+// The controls of the window whose caption marks the letter of Alt+key;
+// more than one when the window names the letter twice.
+QList<TMnemonicTarget> MnemonicTargets(QWidget* window, const QKeyEvent& event)
+{
+    QList<TMnemonicTarget> found;
+    if ((event.modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier || event.key() > 0xffff)
+        return found;
+    const QChar letter = QChar(char16_t(event.key())).toUpper();
+    if (!letter.isLetterOrNumber())
+        return found;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->window() != window || !w->isVisibleTo(window))
+            continue;
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            if (MarkedLetter(b->text()) == letter)
+                found.push_back({b});
+        } else if (auto* l = qobject_cast<QLabel*>(w)) {
+            if (l->buddy() && MarkedLetter(l->text()) == letter)
+                found.push_back({l});
+        } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+            if (MarkedLetter(g->title()) == letter)
+                found.push_back({g});
+        } else if (auto* t = qobject_cast<QTabBar*>(w)) {
+            for (int i = 0; i < t->count(); ++i)
+                if (t->isTabVisible(i) && MarkedLetter(t->tabText(i)) == letter)
+                    found.push_back({t, i});
+        }
+    }
+    return found;
+}
+
+// Acts on the control as the toolkit does for its mnemonic.
+void RunMnemonic(const TMnemonicTarget& target)
+{
+    QWidget* w = target.control;
+    if (!w->isEnabled())
+        return;
+    if (auto* l = qobject_cast<QLabel*>(w)) {
+        w = l->buddy();
+        if (!w || !w->isEnabled())
+            return;
+        if (w->focusPolicy() != Qt::NoFocus)
+            w->setFocus(Qt::ShortcutFocusReason);
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            b->animateClick();
+    } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        b->animateClick();
+    } else if (auto* t = qobject_cast<QTabBar*>(w)) {
+        t->setCurrentIndex(target.tab);
+    } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+        if (g->isCheckable()) {
+            g->setChecked(!g->isChecked());
+            g->setFocus(Qt::ShortcutFocusReason);
+            return;
+        }
+        // Its first control that takes the focus by Tab.
+        for (QWidget* next = g->nextInFocusChain(); next && next != g; next = next->nextInFocusChain())
+            if (g->isAncestorOf(next) && next->isVisible() && next->isEnabled()
+                && (next->focusPolicy() & Qt::TabFocus)) {
+                next->setFocus(Qt::ShortcutFocusReason);
+                break;
+            }
+    }
+}
+
 } // namespace
 
 bool ClaimToolWindowKey(QWidget* focus, const QKeyEvent& event)
@@ -89,6 +178,14 @@ bool ClaimToolWindowKey(QWidget* focus, const QKeyEvent& event)
     s_claimed = nullptr;
     if (probing || !ToolWindowOf(focus))
         return false;
+    // A letter the window's own captions mark is the window's, enabled or
+    // not: the owner's menu bar would otherwise share it (and open its
+    // menu), and a disabled control's letter must do nothing.
+    if (!MnemonicTargets(ToolWindowOf(focus), event).isEmpty()) {
+        s_claimed = focus;
+        s_claimedKey = event.keyCombination();
+        return true;
+    }
     if (!OwnAction(focus, event) && !StandardViewKey(focus, event))
         return false;
     // A key the focused control wants for itself (Delete in a text box)
@@ -110,6 +207,13 @@ bool RunToolWindowKey(QWidget* focus, const QKeyEvent& event)
     if (!s_claimed || s_claimed != focus || s_claimedKey != event.keyCombination())
         return false;
     s_claimed = nullptr;
+    if (QWidget* window = ToolWindowOf(focus)) {
+        const QList<TMnemonicTarget> targets = MnemonicTargets(window, event);
+        if (targets.size() == 1)
+            RunMnemonic(targets.front());
+        if (!targets.isEmpty())
+            return true;
+    }
     QAction* a = OwnAction(focus, event);
     if (!a)
         return false;
@@ -198,6 +302,35 @@ bool EnterPressesFocusedButton(QObject* watched, const QEvent& event)
         return false;
     }
     button->click();
+    return true;
+}
+
+bool CtrlTabLeavesTextBox(QObject* watched, const QEvent& event)
+{
+    if (event.type() != QEvent::KeyPress)
+        return false;
+    const auto& key = static_cast<const QKeyEvent&>(event);
+    const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
+    const bool forward = key.key() == Qt::Key_Tab && mods == Qt::ControlModifier;
+    const bool back = (key.key() == Qt::Key_Backtab || key.key() == Qt::Key_Tab)
+        && mods == (Qt::ControlModifier | Qt::ShiftModifier);
+    if (!forward && !back)
+        return false;
+    QWidget* box = nullptr;
+    if (auto* t = qobject_cast<QTextEdit*>(watched); t && !t->tabChangesFocus())
+        box = t;
+    else if (auto* p = qobject_cast<QPlainTextEdit*>(watched); p && !p->tabChangesFocus())
+        box = p;
+    if (!box || box != QApplication::focusWidget())
+        return false;
+    QWidget* next = box;
+    do {
+        next = forward ? next->nextInFocusChain() : next->previousInFocusChain();
+        if (next == box)
+            return false;
+    } while (next->window() != box->window() || !next->isVisible() || !next->isEnabled()
+             || !(next->focusPolicy() & Qt::TabFocus) || next->focusProxy());
+    next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }
 

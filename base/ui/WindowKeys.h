@@ -3,8 +3,9 @@
 // act in a tool window too, so a key both offer (Ctrl+C of a result list
 // and of the grid) is ambiguous and neither acts, and a key the focused
 // control handles itself (Ctrl+A in a list) runs the owner's item instead.
-// While the focus is in a tool window, its own item for the key (enabled
-// and reachable from the focus) takes the key, then the focused control's
+// While the focus is in a tool window, a letter its captions mark (Alt with
+// it) is its own mnemonic, then its own item for the key (enabled and
+// reachable from the focus) takes the key, then the focused control's
 // standard editing keys; the owner's items keep the rest.
 
 class QEvent;
@@ -42,5 +43,10 @@ bool StrayAltKey(QObject* watched, const QEvent& event);
 // dialog and in a tool window alike (the toolkit presses only buttons that
 // stand in for the dialog's default). True when it pressed one.
 bool EnterPressesFocusedButton(QObject* watched, const QEvent& event);
+
+// Ctrl+Tab (Ctrl+Shift+Tab) in a text box that types tabs moves the focus
+// to the next (previous) control, so that the controls after it are
+// reached from the keyboard. True when it moved the focus.
+bool CtrlTabLeavesTextBox(QObject* watched, const QEvent& event);
 
 } // namespace qlx

@@ -95,13 +95,18 @@ TClueDatabaseManager* TClueDatabaseManager::Instance()
 
 TClueDatabaseManager* TClueDatabaseManager::Show(QWidget* owner, const QString& gridDatabase)
 {
-    if (!g_manager) {
+    const bool opening = !g_manager;
+    if (opening) {
         g_manager = new TClueDatabaseManager(owner);
         g_manager->FillDatabaseCombo();
         if (IClueDbHost* host = ClueDbHost())
             g_manager->SetDatabaseFont(host->DatabaseFont());
     }
     g_manager->SetGridDatabase(gridDatabase);
+    // A user comes to look up an answer: the window opens on its box (a
+    // window brought forward keeps its focus).
+    if (opening && g_manager->WordEdit->isVisibleTo(g_manager) && g_manager->WordEdit->isEnabled())
+        g_manager->WordEdit->setFocus(Qt::OtherFocusReason);
     g_manager->show();
     g_manager->raise();
     g_manager->activateWindow();

@@ -31,6 +31,15 @@
 #include "wordlists/ui/WordFindDi.h"
 
 #include <QAction>
+#include <QTimer>
+#include <QTabBar>
+#include <QStandardPaths>
+#include <QPointer>
+#include <QProcess>
+#include <QGroupBox>
+#include <QFile>
+#include <QElapsedTimer>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -86,17 +95,34 @@ struct TToolWindow {
     const char* caption; // names the row in failures
     bool modal = false; // a modal dialog: checked while it is open, from
                         // the responder that answers it
+    // The keyboard walk: the control a user types into first (its object
+    // name), what is typed into it before Enter (none: Enter is not tried
+    // there), and what Enter did then.
+    const char* first = nullptr;
+    const char* typed = nullptr;
+    bool (*entered)(QWidget* window) = nullptr;
 };
 
 const TToolWindow kToolWindows[] = {
-    {"FindWord1", "find word"},
-    {"Anagram1", "anagrams"},
-    {"Browseclues1", "clue database manager"},
-    {"ReviewCluesMenu", "review"},
-    {"WdStatMen", "statistics"},
-    {"InsCharMen", "character map"},
-    {"NotepadMen", "notepad"},
-    {"EditClueMenu", "clue editor", true},
+    {"FindWord1", "find word", false, "SearchText", "?O?",
+     [](QWidget* x) {
+         return !qobject_cast<TWordFindDiQX*>(x)->MatchList.Words().isEmpty();
+     }},
+    {"Anagram1", "anagrams", false, "AnagWord", "tac",
+     [](QWidget* x) {
+         CheckSynchronize(0);
+         return qobject_cast<TAnagDi*>(x)->TheFinds->count() > 0;
+     }},
+    {"Browseclues1", "clue database manager", false, "WordEdit", "dog",
+     [](QWidget* x) {
+         return qobject_cast<TClueDatabaseManager*>(x)->CountLabel->text().endsWith(QStringLiteral(": 1"));
+     }},
+    {"ReviewCluesMenu", "review", false, "ReviewEdit"},
+    // Nothing to type: the pages' tabs, the first character.
+    {"WdStatMen", "statistics", false, "qt_tabwidget_tabbar"},
+    {"InsCharMen", "character map", false, "Let128"},
+    {"NotepadMen", "notepad", false, "Memo"},
+    {"EditClueMenu", "clue editor", true, "ClueText"},
 };
 
 class WindowChecksTest : public HiveTest {
@@ -158,6 +184,20 @@ protected:
         return main->findChild<QAction*>(QString::fromLatin1(name));
     }
 
+    // Runs the command as its menu item does.
+    bool Trigger(const char* command)
+    {
+        QAction* a = Command(command);
+        EXPECT_NE(a, nullptr) << command;
+        if (!a)
+            return false;
+        if (auto* menu = qobject_cast<QMenu*>(a->parent()); menu && main->ActiveCWWin())
+            main->ActiveCWWin()->RunOpeningHandler(menu);
+        a->setEnabled(true);
+        a->trigger();
+        return true;
+    }
+
     // Runs the command and returns the top-level window it showed (or
     // brought forward), active.
     QWidget* Open(const char* command)
@@ -166,14 +206,8 @@ protected:
         for (QWidget* t : QApplication::topLevelWidgets())
             if (t->isVisible())
                 before.insert(t);
-        QAction* a = Command(command);
-        EXPECT_NE(a, nullptr) << command;
-        if (!a)
+        if (!Trigger(command))
             return nullptr;
-        if (auto* menu = qobject_cast<QMenu*>(a->parent()); menu && main->ActiveCWWin())
-            main->ActiveCWWin()->RunOpeningHandler(menu);
-        a->setEnabled(true);
-        a->trigger();
         QApplication::processEvents();
         QWidget* opened = nullptr;
         for (QWidget* t : QApplication::topLevelWidgets())
@@ -1161,6 +1195,440 @@ TEST_F(WindowChecksTest, TheClueEditorsWordWindowsOpenBesideItAndInsertAtTheCare
     });
     Open("EditClueMenu");
     EXPECT_TRUE(walked);
+}
+
+// ---- The keyboard walk under a window manager ----
+
+// Waits (serving the window manager's events) until pred holds.
+bool Within(const std::function<bool()>& pred, int ms = 5000)
+{
+    return QTest::qWaitFor(pred, ms);
+}
+
+// What the walk saw of a window, said in a failure.
+std::string Named(const QWidget* x)
+{
+    if (!x)
+        return "nothing";
+    QString name = x->objectName().isEmpty() ? QString::fromLatin1(x->metaObject()->className()) : x->objectName();
+    if (const auto* b = qobject_cast<const QAbstractButton*>(x))
+        name += QStringLiteral(" \"") + b->text() + u'"';
+    return name.toStdString();
+}
+
+// The letter after a single "&" of a caption, or none.
+QChar MnemonicOf(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != u'&')
+            continue;
+        if (text[i + 1] == u'&') {
+            ++i;
+            continue;
+        }
+        return text[i + 1].toUpper();
+    }
+    return QChar();
+}
+
+// A control a mnemonic names: the widget that gets the Shortcut event, and
+// the one it acts on (a label's buddy).
+struct TMnemonic {
+    QChar letter;
+    QWidget* receiver;
+    QWidget* control;
+};
+
+std::vector<TMnemonic> Mnemonics(QWidget* window)
+{
+    std::vector<TMnemonic> found;
+    for (QWidget* x : window->findChildren<QWidget*>()) {
+        if (!x->isVisibleTo(window) || x->window() != window)
+            continue;
+        if (auto* b = qobject_cast<QAbstractButton*>(x)) {
+            if (const QChar c = MnemonicOf(b->text()); !c.isNull())
+                found.push_back({c, b, b});
+        } else if (auto* l = qobject_cast<QLabel*>(x)) {
+            if (const QChar c = MnemonicOf(l->text()); !c.isNull() && l->buddy())
+                found.push_back({c, l, l->buddy()});
+        } else if (auto* g = qobject_cast<QGroupBox*>(x)) {
+            if (const QChar c = MnemonicOf(g->title()); !c.isNull())
+                found.push_back({c, g, g});
+        } else if (auto* t = qobject_cast<QTabBar*>(x)) {
+            for (int i = 0; i < t->count(); ++i)
+                if (const QChar c = MnemonicOf(t->tabText(i)); !c.isNull() && t->isTabVisible(i))
+                    found.push_back({c, t, t});
+        }
+    }
+    return found;
+}
+
+// The focused control of the active window, and the text it holds.
+QWidget* Focused()
+{
+    return QApplication::focusWidget();
+}
+
+QString TextOf(QWidget* x)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(x))
+        return e->text();
+    if (auto* e = qobject_cast<QTextEdit*>(x))
+        return e->toPlainText();
+    if (auto* e = qobject_cast<QPlainTextEdit*>(x))
+        return e->toPlainText();
+    return QString();
+}
+
+void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget* at = Focused() ? Focused() : QApplication::activeWindow();
+    if (at)
+        QTest::keyClick(at, key, modifiers);
+    QApplication::processEvents();
+}
+
+// Each control a user reaches with Tab in the window: visible, enabled,
+// taking focus by Tab, not standing for another.
+QList<QWidget*> TabStops(QWidget* window)
+{
+    QList<QWidget*> stops;
+    for (QWidget* x : window->findChildren<QWidget*>())
+        if (x->window() == window && x->isVisibleTo(window) && x->isEnabled() && (x->focusPolicy() & Qt::TabFocus)
+            && !x->focusProxy())
+            stops << x;
+    return stops;
+}
+
+// Tabs from the focused control round the window; every stop is reached.
+void ExpectTabReachesEveryControl(QWidget* window, const char* caption)
+{
+    QWidget* start = Focused();
+    QSet<QWidget*> reached;
+    for (int i = 0; i < 400; ++i) {
+        QWidget* before = Focused();
+        if (before)
+            reached << before;
+        Key(Qt::Key_Tab);
+        if (Focused() == before && before) {
+            // A text box that types tabs is left with Ctrl+Tab.
+            Key(Qt::Key_Tab, Qt::ControlModifier);
+        }
+        if (Focused() == start && i > 0)
+            break;
+    }
+    QStringList missed;
+    for (QWidget* x : TabStops(window)) {
+        bool seen = reached.contains(x);
+        for (QWidget* r : reached)
+            seen = seen || x->isAncestorOf(r);
+        if (!seen)
+            missed << QString::fromStdString(Named(x));
+    }
+    EXPECT_TRUE(missed.isEmpty()) << caption << ": Tab never reaches "
+                                  << missed.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(window->isVisible()) << caption << ": Tab closed the window";
+}
+
+// What a key did to the window's controls: the buttons it pressed, where
+// the focus went, the tab it chose. The buttons' commands do not run: their
+// signals are held while a press passes, and ticks come back as they were.
+struct TKeyEffect {
+    QList<QAbstractButton*> pressed;
+    QWidget* focus = nullptr;
+    QTabBar* tabs = nullptr; // the tab bar whose current tab changed
+    QString typed; // the focused box's text after the key
+};
+
+TKeyEffect KeyEffect(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    const QList<QAbstractButton*> buttons = window->findChildren<QAbstractButton*>();
+    const QList<QTabBar*> bars = window->findChildren<QTabBar*>();
+    std::vector<bool> checked;
+    for (QAbstractButton* b : buttons) {
+        checked.push_back(b->isChecked());
+        b->blockSignals(true);
+    }
+    std::vector<int> current;
+    for (QTabBar* t : bars)
+        current.push_back(t->currentIndex());
+    QWidget* box = Focused();
+    QTest::keyClick(box ? box : window, key, modifiers);
+    TKeyEffect effect;
+    effect.focus = Focused();
+    effect.typed = TextOf(box);
+    for (QAbstractButton* b : buttons)
+        if (b->isDown())
+            effect.pressed << b;
+    for (size_t i = 0; i < current.size(); ++i)
+        if (bars[qsizetype(i)]->currentIndex() != current[i]) {
+            effect.tabs = bars[qsizetype(i)];
+            QSignalBlocker hold(effect.tabs);
+            effect.tabs->setCurrentIndex(current[i]);
+        }
+    // The press ends in a click a moment later.
+    Within(
+        [&] {
+            for (QAbstractButton* b : effect.pressed)
+                if (b->isDown())
+                    return false;
+            return true;
+        },
+        2000);
+    for (size_t i = 0; i < size_t(buttons.size()); ++i) {
+        buttons[qsizetype(i)]->setChecked(checked[i]);
+        buttons[qsizetype(i)]->blockSignals(false);
+    }
+    return effect;
+}
+
+// Whether the key acted on the control a mnemonic names, as its kind of
+// control acts: a button is pressed, a tab chosen, the control (or a
+// control inside it) focused.
+bool ActedOn(const TKeyEffect& e, const TMnemonic& m)
+{
+    if (auto* b = qobject_cast<QAbstractButton*>(m.control))
+        return e.pressed == QList<QAbstractButton*>{b} || (b->isCheckable() && e.pressed.isEmpty() && e.focus == b);
+    if (auto* t = qobject_cast<QTabBar*>(m.control))
+        return e.tabs == t && e.pressed.isEmpty();
+    return e.pressed.isEmpty() && e.focus && (e.focus == m.control || m.control->isAncestorOf(e.focus));
+}
+
+// Every mnemonic of the window stands for one control, and Alt with its
+// letter acts on that control (nothing when it is disabled) without typing
+// into the focused box; the focus comes back to the box after each.
+void ExpectMnemonicsAct(QWidget* window, const std::vector<TMnemonic>& mnemonics, const char* caption, const char* when)
+{
+    std::map<QChar, QStringList> controls;
+    for (const TMnemonic& m : mnemonics)
+        controls[m.letter] << QString::fromStdString(Named(m.control));
+    for (const auto& [letter, names] : controls)
+        EXPECT_EQ(names.size(), 1) << caption << " " << when << ": Alt+" << QString(letter).toStdString() << " names "
+                                   << names.join(QStringLiteral(", ")).toStdString();
+    QWidget* box = Focused();
+    const QString typed = TextOf(box);
+    for (const TMnemonic& m : mnemonics) {
+        if (controls[m.letter].size() != 1)
+            continue;
+        const std::string key = std::string(caption) + " " + when + ": Alt+" + QString(m.letter).toStdString() + " of "
+            + Named(m.control);
+        const TKeyEffect e = KeyEffect(window, Qt::Key(m.letter.unicode()), Qt::AltModifier);
+        if (m.control->isEnabled()) {
+            EXPECT_TRUE(ActedOn(e, m)) << key << " pressed " << e.pressed.size() << " buttons, focused "
+                                       << Named(e.focus) << (e.tabs ? ", chose a tab" : "");
+        } else {
+            EXPECT_TRUE(e.pressed.isEmpty() && e.focus == box && !e.tabs)
+                << key << " (disabled) pressed " << e.pressed.size() << " buttons, focused " << Named(e.focus);
+        }
+        EXPECT_EQ(e.typed, typed) << key << " typed into " << Named(box);
+        EXPECT_TRUE(window->isActiveWindow()) << key << " left the window";
+        if (!window->isVisible())
+            return;
+        if (box && Focused() != box) {
+            window->activateWindow();
+            box->setFocus(Qt::OtherFocusReason);
+            Within([&] { return Focused() == box; }, 2000);
+        }
+    }
+}
+
+QString FocusName()
+{
+    return QString::fromStdString(Named(Focused()));
+}
+
+// One window walked by keys as a user meets it under a window manager: it
+// opens active, wholly on the screen, with the focus on the control a user
+// types into first; Tab reaches every control; each mnemonic acts, before
+// and after the window's texts change; Enter does the window's own thing;
+// Escape closes it.
+void WalkOpenWindow(const TToolWindow& row, QWidget* window)
+{
+    const char* c = row.caption;
+    ASSERT_TRUE(Within([&] { return window->isActiveWindow(); })) << c << ": never active";
+    // The frame is known once the window manager has put it round the
+    // window and said where the window now stands in it.
+    Within([&] { return window->geometry().top() > window->frameGeometry().top(); }, 3000);
+    const QRect area = window->screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(window->frameGeometry()))
+        << c << ": its frame " << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+        << window->frameGeometry().width() << "x" << window->frameGeometry().height() << " leaves the screen "
+        << area.width() << "x" << area.height();
+    ASSERT_TRUE(Within([&] { return Focused() && Focused()->window() == window; })) << c << ": no focus in it";
+    QWidget* first = Focused();
+    EXPECT_EQ(first->objectName(), QLatin1String(row.first)) << c << ": opens with the focus on " << Named(first);
+
+    const std::vector<TMnemonic> before = Mnemonics(window);
+    ExpectMnemonicsAct(window, before, c, "on opening");
+    first->setFocus(Qt::TabFocusReason);
+    ExpectTabReachesEveryControl(window, c);
+    first->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+
+    if (row.typed && first->objectName() == QLatin1String(row.first)) {
+        QTest::keyClicks(first, QString::fromUtf8(row.typed));
+        Key(Qt::Key_Return);
+        EXPECT_TRUE(window->isVisible()) << c << ": Enter closed it";
+        if (row.entered) {
+            EXPECT_TRUE(Within([&] { return row.entered(window); })) << c << ": Enter did not do its own thing";
+        }
+        QApplication::processEvents();
+        const std::vector<TMnemonic> after = Mnemonics(window);
+        for (const TMnemonic& m : before) {
+            if (!m.control->isVisibleTo(window))
+                continue;
+            bool kept = false;
+            for (const TMnemonic& n : after)
+                kept = kept || (n.letter == m.letter && n.control == m.control);
+            EXPECT_TRUE(kept) << c << ": Alt+" << QString(m.letter).toStdString() << " of " << Named(m.control)
+                              << " is gone after Enter";
+        }
+        if (Focused() && Focused()->window() == window)
+            ExpectMnemonicsAct(window, after, c, "after Enter");
+    }
+    window->activateWindow();
+    if (!Focused() || Focused()->window() != window)
+        first->setFocus(Qt::TabFocusReason);
+    // A window that deletes itself on closing is gone then.
+    const QPointer<QWidget> alive(window);
+    Key(Qt::Key_Escape);
+    EXPECT_TRUE(Within([&] { return !alive || !alive->isVisible(); })) << c << ": Escape did not close it";
+}
+
+// Dialogs during the walk: the one a modal row opens runs modally for real
+// and is walked from inside its loop; any other is a fault (a key pressed a
+// button it should not have) and is cancelled.
+class TWalkedDialogs {
+public:
+    TWalkedDialogs()
+        : m_answers([this](QDialog& d) {
+            if (!m_row || m_walked) {
+                ADD_FAILURE() << (m_row ? m_row->caption : "a key") << " opened " << Named(&d) << " \""
+                              << d.windowTitle().toStdString() << '"';
+                return int(QDialog::Rejected);
+            }
+            m_walked = true;
+            d.hide();
+            d.setAttribute(Qt::WA_DontShowOnScreen, false);
+            QTimer::singleShot(0, &d, [this, &d] {
+                WalkOpenWindow(*m_row, &d);
+                if (d.isVisible())
+                    d.reject();
+            });
+            return d.exec();
+        })
+    {
+    }
+    // Runs the command of a modal row; whether its dialog opened.
+    bool Walk(const TToolWindow& row, const std::function<bool()>& trigger)
+    {
+        m_row = &row;
+        m_walked = false;
+        trigger();
+        m_row = nullptr;
+        return m_walked;
+    }
+
+private:
+    const TToolWindow* m_row = nullptr;
+    bool m_walked = false;
+    ModalAnswers m_answers;
+};
+
+// The child of EveryWindowByKeysUnderAWindowManager: on the display it
+// was given, with a window manager placing and activating the windows,
+// every window of the table walked by keys from the puzzle's grid, which
+// has the focus again once the window is gone.
+TEST_F(WindowChecksTest, ChildWalksEveryWindowByKeys)
+{
+    if (qEnvironmentVariableIsEmpty("QLX_KEYBOARD_WALK"))
+        GTEST_SKIP() << "run as the child of EveryWindowByKeysUnderAWindowManager";
+    ASSERT_TRUE(Within([&] { return main->isActiveWindow(); })) << "the main window never became active";
+    TWalkedDialogs dialogs;
+    for (const TToolWindow& row : kToolWindows) {
+        SCOPED_TRACE(row.caption);
+        main->activateWindow();
+        w->Control->setFocus();
+        EXPECT_TRUE(Within([&] { return main->isActiveWindow() && Focused() == w->Control; }))
+            << row.caption << ": the grid cannot get the focus back";
+        if (row.modal) {
+            EXPECT_TRUE(dialogs.Walk(row, [&] { return Trigger(row.command); })) << row.caption << " did not open";
+        } else {
+            // Shown and activated as the command does it, the window
+            // manager deciding.
+            const QWidgetList before = QApplication::topLevelWidgets();
+            ASSERT_TRUE(Trigger(row.command));
+            QWidget* window = nullptr;
+            Within([&] {
+                for (QWidget* t : QApplication::topLevelWidgets())
+                    if (t->isVisible() && t != main && !qobject_cast<QMenu*>(t)
+                        && (!before.contains(t) || t->isActiveWindow()))
+                        window = t;
+                return window != nullptr;
+            });
+            ASSERT_NE(window, nullptr) << row.caption << " did not open";
+            WalkOpenWindow(row, window);
+        }
+        EXPECT_TRUE(Within([&] { return main->isActiveWindow() && Focused() == w->Control; }))
+            << row.caption << ": once closed the focus is on " << FocusName().toStdString();
+    }
+}
+
+// Every window of the table walked by keys under a real window manager on
+// a display of the test's own (the child above does the walking).
+TEST(KeyboardWalk, EveryWindowByKeysUnderAWindowManager)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    const QString touch = QStandardPaths::findExecutable(QStringLiteral("touch"));
+    if (xvfb.isEmpty() || openbox.isEmpty() || touch.isEmpty()) {
+        if (!qEnvironmentVariableIsEmpty("CI"))
+            FAIL() << "Xvfb or openbox is not installed (scripts/setup installs them): the keyboard walk cannot run";
+        GTEST_SKIP() << "Xvfb or openbox is not installed: the keyboard walk not run";
+    }
+    QProcess server;
+    server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    ASSERT_TRUE(server.waitForReadyRead(20000)) << "Xvfb did not start";
+    const QString display = QStringLiteral(":") + QString::fromLatin1(server.readLine()).trimmed();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    // The window manager says it is ready by touching a file once it runs.
+    const QString ready = TempDir() + QStringLiteral("/wm-ready");
+    QProcess wm;
+    wm.setProcessEnvironment(env);
+    wm.setProcessChannelMode(QProcess::MergedChannels);
+    wm.start(openbox, {QStringLiteral("--startup"), touch + u' ' + ready});
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(ready) && t.elapsed() < 20000 && wm.state() != QProcess::NotRunning)
+        wm.waitForReadyRead(100);
+    QByteArray said;
+    int exitCode = -1;
+    if (QFile::exists(ready)) {
+        QProcessEnvironment childEnv = env;
+        childEnv.insert(QStringLiteral("QLX_TEST_PLATFORM"), QStringLiteral("xcb"));
+        childEnv.insert(QStringLiteral("QLX_KEYBOARD_WALK"), QStringLiteral("1"));
+        const QString helper = qEnvironmentVariable("QLX_TEST_HELPER", QCoreApplication::applicationFilePath());
+        QProcess child;
+        child.setProcessEnvironment(childEnv);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(helper,
+                    {QStringLiteral("--gtest_filter=WindowChecksTest.ChildWalksEveryWindowByKeys"),
+                     QStringLiteral("--gtest_brief=1")});
+        if (!child.waitForFinished(240000)) {
+            child.kill();
+            child.waitForFinished();
+        }
+        said = child.readAll();
+        exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+    }
+    wm.terminate();
+    wm.waitForFinished(10000);
+    server.terminate();
+    server.waitForFinished(10000);
+    ASSERT_TRUE(QFile::exists(ready)) << "openbox did not start: " << wm.readAll().toStdString();
+    EXPECT_EQ(exitCode, 0) << said.toStdString();
+    EXPECT_TRUE(said.contains("[  PASSED  ] 1 test")) << said.toStdString();
 }
 
 } // namespace
