@@ -1,5 +1,8 @@
 #include "base/CheckedFile.h"
 
+#include "base/FileNameBytes.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -11,6 +14,7 @@
 #include <csignal>
 #include <limits>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -108,9 +112,9 @@ void IgnoreFileSizeSignal()
 
 QString WhyNotReplaceable(const QString& fileName)
 {
-    const QFileInfo fi(fileName);
-    const QByteArray file = QFile::encodeName(fi.absoluteFilePath());
-    const QByteArray folder = QFile::encodeName(fi.absolutePath());
+    const QFileInfo fi(AbsoluteFileName(fileName));
+    const QByteArray file = FileNameToBytes(fi.absoluteFilePath());
+    const QByteArray folder = FileNameToBytes(fi.absolutePath());
     struct stat st { };
     if (::stat(file.constData(), &st) == 0) {
         if (S_ISDIR(st.st_mode))
@@ -198,7 +202,7 @@ void TCheckedSaveFile::Discard()
     if (isOpen())
         QFile::close();
     if (!m_temp.isEmpty())
-        ::unlink(QFile::encodeName(m_temp).constData());
+        ::unlink(FileNameToBytes(m_temp).constData());
     m_temp.clear();
 }
 
@@ -214,46 +218,65 @@ bool TCheckedSaveFile::open(OpenMode mode)
         return false;
     }
     // A link is followed: the file it names is replaced, the link stays.
-    QFileInfo target(m_target);
-    if (target.isSymLink()) {
-        const QString linked = target.symLinkTarget();
-        if (!linked.isEmpty())
-            target = QFileInfo(linked);
+    // The target is looked at by its exact bytes, so that a name that is
+    // not UTF-8 is replaced where it is instead of written beside it.
+    QString target = AbsoluteFileName(m_target);
+    {
+        const QByteArray bytes = FileNameToBytes(target);
+        struct stat link { };
+        if (::lstat(bytes.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
+            QByteArray linked(qsizetype(link.st_size > 0 ? link.st_size : 4095) + 1, '\0');
+            const ssize_t n = ::readlink(bytes.constData(), linked.data(), size_t(linked.size()));
+            if (n > 0 && n < linked.size()) {
+                linked.truncate(n);
+                const QString to = FileNameFromBytes(linked);
+                target = QDir::isRelativePath(to) ? QDir::cleanPath(QFileInfo(target).absolutePath() + u'/' + to)
+                                                  : QDir::cleanPath(to);
+            }
+        }
     }
-    if (target.isDir()) {
-        setErrorString(WriteErrorText(EISDIR));
-        return false;
-    }
-    std::optional<QFile::Permissions> keep;
-    if (target.exists()) {
-        if (!target.isWritable()) {
+    const QByteArray targetBytes = FileNameToBytes(target);
+    struct stat st { };
+    std::optional<mode_t> keep;
+    if (::stat(targetBytes.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            setErrorString(WriteErrorText(EISDIR));
+            return false;
+        }
+        if (::access(targetBytes.constData(), W_OK) != 0) {
             setErrorString(WriteErrorText(EACCES));
             return false;
         }
-        keep = target.permissions();
+        keep = st.st_mode & 07777;
     }
-    m_target = target.absoluteFilePath();
-    const QString folder = target.absolutePath();
+    m_target = target;
+    const QString folder = QFileInfo(target).absolutePath();
     const QString pattern = OwnTempTemplate(folder);
+    const int access = (mode & ReadOnly) ? O_RDWR : O_WRONLY;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name = WithRandomPart(pattern, pattern.size() - 6);
-        QFile::setFileName(name);
-        errno = 0;
         // A new file only: an existing name is never written over. Until it
         // has the old file's permissions, only its owner may open it.
-        const bool opened
-            = m_private || keep ? QFile::open(mode | NewOnly, ReadOwner | WriteOwner) : QFile::open(mode | NewOnly);
-        if (opened) {
-            m_temp = name;
-            if (keep && !m_private)
-                QFile::setPermissions(*keep);
-            return true;
+        const int fd = ::open(FileNameToBytes(name).constData(), access | O_CREAT | O_EXCL | O_CLOEXEC,
+                              m_private || keep ? 0600 : 0666);
+        if (fd < 0) {
+            if (errno != EEXIST)
+                break;
+            continue;
         }
-        if (errno != EEXIST)
+        if (keep && !m_private)
+            (void)::fchmod(fd, *keep);
+        if (!QFile::open(fd, mode, AutoCloseHandle)) {
+            const int err = errno;
+            ::close(fd);
+            ::unlink(FileNameToBytes(name).constData());
+            errno = err;
             break;
+        }
+        m_temp = name;
+        return true;
     }
     const int err = errno;
-    QFile::setFileName(QString());
     setErrorString(err > 0 ? WriteErrorText(err) : SpanishReason(errorString()));
     return false;
 }
@@ -317,14 +340,13 @@ bool TCheckedSaveFile::commit()
     }
     QFile::close();
     errno = 0;
-    if (::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_target).constData()) != 0) {
+    if (::rename(FileNameToBytes(m_temp).constData(), FileNameToBytes(m_target).constData()) != 0) {
         const int err = errno;
         Discard();
         setErrorString(WriteErrorText(err));
         return false;
     }
     m_temp.clear();
-    QFile::setFileName(QString());
     return true;
 }
 
@@ -363,18 +385,23 @@ bool CopyFileChecked(const QString& source, const QString& target, QString* reas
             *reason = why;
         return false;
     };
-    const QFileInfo from(source);
-    if (from.exists() && from.canonicalFilePath() == QFileInfo(target).canonicalFilePath())
+    struct stat a {
+    }, b{};
+    if (::stat(FileNameToBytes(source).constData(), &a) == 0 && ::stat(FileNameToBytes(target).constData(), &b) == 0
+        && a.st_dev == b.st_dev && a.st_ino == b.st_ino)
         return true;
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return fail(SpanishReason(in.errorString()));
+    QFile in;
+    QString why;
+    if (!OpenFileForReading(in, source, &why))
+        return fail(why);
     TCheckedSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))
         return fail(SpanishReason(out.errorString()));
     // The new file carries the source's permissions from the moment it
     // takes the target's name (a program stays a program).
-    out.setPermissions(in.permissions());
+    struct stat mode { };
+    if (::fstat(in.handle(), &mode) == 0)
+        (void)::fchmod(out.handle(), mode.st_mode & 0777);
     QByteArray block;
     while (!in.atEnd()) {
         block = in.read(1 << 20);
@@ -393,7 +420,7 @@ bool CopyFileChecked(const QString& source, const QString& target, QString* reas
 
 bool MoveFileOver(const QString& from, const QString& to, QString* reason)
 {
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+    if (std::rename(FileNameToBytes(from).constData(), FileNameToBytes(to).constData()) == 0)
         return true;
     const int err = errno;
     if (err != EXDEV) {
@@ -403,7 +430,7 @@ bool MoveFileOver(const QString& from, const QString& to, QString* reason)
     }
     if (!CopyFileChecked(from, to, reason))
         return false;
-    QFile::remove(from);
+    ::unlink(FileNameToBytes(from).constData());
     return true;
 }
 

@@ -1,4 +1,6 @@
 #include "base/OSProcs.h"
+
+#include "base/FileNameBytes.h"
 #include "base/CheckedFile.h"
 
 #include "base/Exceptions.h"
@@ -252,7 +254,8 @@ bool SafeFileExists(const QString& fileName, bool assumeOnOtherDrives)
     const QByteArray type = volume.fileSystemType();
     if (type == "iso9660" || type == "udf")
         return assumeOnOtherDrives;
-    return QFileInfo(path).isFile();
+    // By its exact bytes: a name that is not UTF-8 still finds its file.
+    return FileFacts(path).isFile;
 }
 
 bool ForceDeleteFile(const QString& fileName)

@@ -9,6 +9,7 @@
 #include "fill/ProSettings.h"
 
 #include "base/CheckedFile.h"
+#include "base/FileNameBytes.h"
 #include "clues/ui/ReviewDi.h"
 #include "base/Exceptions.h"
 #include "base/GeneralProcs.h"
@@ -604,12 +605,12 @@ bool TCWWin::WriteFile(const QString& fileName, const QByteArray& bytes)
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
         throw EWriteError(QStringLiteral("No se pudo guardar el archivo %1.\n\n(%2)")
                               .arg(QDir::toNativeSeparators(fileName), SpanishReason(f.errorString())));
-    if (m_main && m_main->S.MakeBackups && QFile::exists(fileName)) {
+    if (m_main && m_main->S.MakeBackups && FileFacts(fileName).exists) {
         const QFileInfo fi(fileName);
         const QString bak = fi.dir().filePath(fi.completeBaseName() + QStringLiteral(".BAK"));
-        QFile old(fileName);
+        QFile old;
         TCheckedSaveFile backup(bak);
-        if (old.open(QIODevice::ReadOnly) && backup.open(QIODevice::WriteOnly)) {
+        if (OpenFileForReading(old, fileName) && backup.open(QIODevice::WriteOnly)) {
             const QByteArray oldBytes = old.readAll();
             if (backup.write(oldBytes) == oldBytes.size())
                 backup.commit(); // a backup that cannot be written does not stop the save
@@ -630,15 +631,16 @@ bool TCWWin::FileSave(bool Template)
     if (IsUntitledName(name)
         || (ext != QStringLiteral(".QLX") && ext != QStringLiteral(".CTM") && ext != QStringLiteral(".XML")))
         return Saveas1Click();
-    const QFileInfo fi(name);
-    if (fi.exists() && !fi.isWritable()) {
+    // Looked at by its exact bytes: a name that is not UTF-8 is this file too.
+    const TFileFacts fi = FileFacts(name);
+    if (fi.exists && !fi.writable) {
         MsgBox(QStringLiteral("Archivo de sólo lectura"), kSaveCaption, MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
         return Saveas1Click();
     }
     const bool wasChanged = TheGrid->HasChanged();
     try {
-        if (SavedTime.isValid() && ext != QStringLiteral(".CTM") && fi.exists()) {
-            const QDateTime onDisk = fi.lastModified();
+        if (SavedTime.isValid() && ext != QStringLiteral(".CTM") && fi.exists) {
+            const QDateTime onDisk = fi.modified;
             if (onDisk.isValid() && std::abs(onDisk.msecsTo(SavedTime)) > kSameTimeMs) {
                 if (MsgBox(QStringLiteral("El archivo ha cambiado en el disco- ¿Está seguro que desea "
                                           "sobrescribirlo con esta versión?"),
@@ -659,7 +661,7 @@ bool TCWWin::FileSave(bool Template)
         // The changed flag clears only once the file is in place.
         WriteFile(name, bytes);
         TheGrid->SetHasChanged(false);
-        SavedTime = QFileInfo(name).lastModified();
+        SavedTime = FileFacts(name).modified;
         UpdateCaption();
         return true;
     } catch (const EAbort&) {

@@ -1,6 +1,7 @@
 #include "shell/CommandServer.h"
 
 #include "base/Exceptions.h"
+#include "base/FileNameBytes.h"
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
 
@@ -344,7 +345,8 @@ QByteArray EncodeRequest(const TCommandRequest& request)
         return kRequestMacro + request.macroLines.join(QLatin1Char('\n')).toUtf8();
     QByteArray bytes(1, kRequestFiles);
     for (const QString& name : request.openFiles) {
-        bytes += name.toUtf8();
+        // The name's own bytes: one that is not UTF-8 arrives as it is.
+        bytes += FileNameToBytes(name);
         bytes += '\0';
     }
     return bytes;
@@ -365,7 +367,7 @@ std::optional<TCommandRequest> DecodeRequest(const QByteArray& bytes)
     for (const QByteArray& name : body.left(body.size() - 1).split('\0')) {
         if (name.isEmpty())
             return std::nullopt;
-        request.openFiles << QString::fromUtf8(name);
+        request.openFiles << FileNameFromBytes(name);
     }
     return request;
 }

@@ -5,6 +5,7 @@
 
 #include "shell/Main.h"
 #include "base/CheckedFile.h"
+#include "base/FileNameBytes.h"
 
 #include "base/Exceptions.h"
 #include "base/GeneralProcs.h"
@@ -46,10 +47,8 @@ const QString kOpenedCaption = QStringLiteral("Archivo abierto");
 
 QByteArray ReadWholeFile(const QString& name, qint64 maxBytes = -1)
 {
-    QFile f(name);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("No se pudo abrir el archivo %1.\n\n(%2)")
-                              .arg(QDir::toNativeSeparators(name), SpanishReason(f.errorString())));
+    QFile f;
+    OpenPuzzleFileForReading(f, name);
     return maxBytes < 0 ? f.readAll() : f.read(maxBytes);
 }
 
@@ -102,7 +101,7 @@ TCWWin* TMain::NewImportWindow(const QString& TemName, const QString& FName, QPo
         form->IsTemporaryForm = true;
         return form;
     }
-    form->SavedTime = QFileInfo(FName).lastModified();
+    form->SavedTime = FileFacts(FName).modified;
     form->SetWindowSizes();
     form->TheGrid->SetFileLoadedState();
     form->TheGrid->SetHasChanged(false);

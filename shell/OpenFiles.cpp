@@ -4,6 +4,7 @@
 
 #include "shell/Main.h"
 #include "base/CheckedFile.h"
+#include "base/FileNameBytes.h"
 
 #include "base/Exceptions.h"
 #include "base/Hints.h"
@@ -70,7 +71,7 @@ bool ShiftHeld()
 
 QString ShortenPathForDisplay(const QString& fileName)
 {
-    const QString name = QDir::fromNativeSeparators(fileName);
+    const QString name = QDir::fromNativeSeparators(FileNameForDisplay(fileName));
     const QFileInfo fi(name);
     const QString current = QDir::current().canonicalPath();
     if (fi.absolutePath() == QDir::current().absolutePath()
@@ -162,10 +163,8 @@ void TMain::OpenFile(const QString& AName, bool AsTemplate, bool AsForOverlay, T
 
     QByteArray bytes;
     {
-        QFile f(name);
-        if (!f.open(QIODevice::ReadOnly))
-            throw EFOpenError(QStringLiteral("No se pudo abrir el archivo %1.\n\n(%2)")
-                                  .arg(QDir::toNativeSeparators(name), SpanishReason(f.errorString())));
+        QFile f;
+        OpenPuzzleFileForReading(f, name);
         bytes = f.readAll();
     }
     if (bytes.isEmpty()) {
@@ -184,7 +183,7 @@ void TMain::OpenFile(const QString& AName, bool AsTemplate, bool AsForOverlay, T
         AForm->TheGrid->ClueSettings().UnNumberedClueKey = GlobalRandom().Below(0x1000000);
     } else if (!MakeHiddenMDI) {
         SetOpenedCaption(AForm, name, ctrl, ShiftHeld());
-        AForm->SavedTime = QFileInfo(name).lastModified();
+        AForm->SavedTime = FileFacts(name).modified;
         AForm->TheGrid->SetFileLoadedState();
     }
 }
@@ -458,10 +457,8 @@ void TMain::ReadAppletFile(const QString& FName, const QString& TemplateSel, boo
     // 1-4: read, parse and check everything before a window exists.
     QByteArray text;
     {
-        QFile f(FName);
-        if (!f.open(QIODevice::ReadOnly))
-            throw EFOpenError(QStringLiteral("No se pudo abrir el archivo %1.\n\n(%2)")
-                                  .arg(QDir::toNativeSeparators(FName), SpanishReason(f.errorString())));
+        QFile f;
+        OpenPuzzleFileForReading(f, FName);
         if (f.size() > TXMLLimits::MaxFileBytes)
             refuse(QStringLiteral("El archivo es demasiado grande para ser un rompecabezas (%1 MB; se admiten %2 MB).")
                        .arg(f.size() / (1024 * 1024))
@@ -561,7 +558,7 @@ void TMain::ReadAppletFile(const QString& FName, const QString& TemplateSel, boo
         form->IsTemporaryForm = true;
         return;
     }
-    form->SavedTime = QFileInfo(FName).lastModified();
+    form->SavedTime = FileFacts(FName).modified;
     form->SetZoom(100);
     form->SetWindowSizes();
     form->TheGrid->SetFileLoadedState();

@@ -1,6 +1,7 @@
 #include "shell/Startup.h"
 
 #include "base/CheckedFile.h"
+#include "base/FileNameBytes.h"
 #include "grid/ClueRichEdit.h"
 #include "clues/PuzzleClues.h"
 
@@ -59,8 +60,8 @@ int IStartupPorts::RunBatch(const QStringList& args)
         if (in.open(stdin, QIODevice::ReadOnly))
             json = in.readAll();
     } else {
-        QFile f(args.first());
-        if (f.open(QIODevice::ReadOnly))
+        QFile f;
+        if (OpenFileForReading(f, args.first()))
             json = f.readAll();
     }
     QJsonParseError error;
@@ -278,8 +279,18 @@ QStringList AbsoluteFileArgs(QStringList args)
         return args;
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (!args[i].startsWith(QLatin1Char('-')))
-            args[i] = QFileInfo(args[i]).absoluteFilePath();
+            args[i] = AbsoluteFileName(args[i]);
     }
+    return args;
+}
+
+QStringList ProgramArguments(int argc, char** argv)
+{
+    // A file name is bytes: one that is not UTF-8 keeps them, so that the
+    // file it names is the one opened and saved.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << FileNameFromBytes(QByteArrayView(argv[i]));
     return args;
 }
 
@@ -446,9 +457,7 @@ int RunQlx(int argc, char** argv)
     // A save past the file-size limit fails with a message instead of
     // ending the program with the user's edits.
     IgnoreFileSizeSignal();
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
+    QStringList args = ProgramArguments(argc, argv);
     IStartupPorts& ports = DefaultStartupPorts();
     if (IsBatchStart(args)) {
         // Nothing of the windowed program runs: no registry, no config.ini.

@@ -23,6 +23,9 @@ bool IsShellCommandStart(const QStringList& args);
 // The arguments with every file name made absolute against the current
 // folder (the flags stay as they are); a "-E" start's macro stays as given.
 QStringList AbsoluteFileArgs(QStringList args);
+// The program's arguments (without the program) as text; a file name that
+// is not UTF-8 keeps its bytes (FileNameFromBytes).
+QStringList ProgramArguments(int argc, char** argv);
 
 // Loads the toolkit's translations for a language code of config.ini;
 // false when there are none (English, or the package is missing).
