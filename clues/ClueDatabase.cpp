@@ -3,6 +3,7 @@
 #include "base/CodePages.h"
 #include "base/GeneralProcs.h"
 #include "base/LetterMaps.h"
+#include "platform/FileLock.h"
 #include "richtext/RTFUtils.h"
 #include "wordlists/WideStrListLen.h"
 
@@ -128,6 +129,19 @@ struct TClueDatabase::Shared : std::enable_shared_from_this<TClueDatabase::Share
         });
     }
 };
+
+std::unique_ptr<TFileLock> LockClueDatabaseForWriting(const QString& dbFile,
+                                                      const std::function<bool(const QString& holder)>& waiting)
+{
+    return TakeWriteLock(QFileInfo(dbFile).absoluteFilePath() + QStringLiteral(".lock"), waiting);
+}
+
+QString ClueDatabaseWaitText(const QString& holder)
+{
+    return holder.isEmpty()
+        ? QString()
+        : QStringLiteral("La base de datos está en uso por %1. Esperando a que termine...").arg(holder);
+}
 
 TClueDatabase::TClueDatabase(const QString& fileName, bool makeNotExist, TEquivSetting equivLetters)
     : m_fileName(fileName)

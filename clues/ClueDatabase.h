@@ -22,6 +22,7 @@
 
 namespace qlx {
 
+class TFileLock;
 class TWideStrListLen;
 
 // The treatment of incoming clues that match a stored row (stored ordinals).
@@ -50,7 +51,20 @@ public:
     virtual void Started(std::function<void()> abort) = 0;
     virtual void Pump() = 0;
     virtual void Finished() = 0;
+    // Another program writes the database: the merge waits for it (holder:
+    // who, in words), with the window's button still working; an empty
+    // holder ends the wait.
+    virtual void WaitingFor(const QString& holder) { (void)holder; }
 };
+
+// The lock that programs importing into or merging into one clue database
+// take in turn ("<database>.lock" beside it): while another holds it,
+// waiting(holder) hears who about every 100 ms and a false from it ends the
+// wait with EAbort (see TakeWriteLock). Null where no lock can be made.
+std::unique_ptr<TFileLock> LockClueDatabaseForWriting(const QString& dbFile,
+                                                      const std::function<bool(const QString& holder)>& waiting);
+// What the wait window says while it waits for holder (empty: nothing).
+QString ClueDatabaseWaitText(const QString& holder);
 
 // What a merge of records did.
 struct TClueMergeResult {

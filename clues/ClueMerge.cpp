@@ -4,11 +4,13 @@
 
 #include "base/Exceptions.h"
 #include "platform/Event.h"
+#include "platform/FileLock.h"
 #include "platform/MsgBox.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <atomic>
 #include <exception>
 #include <thread>
 
@@ -184,6 +186,34 @@ void TClueDatabase::MergeDatabase(const QString& guestFile, IMergeWait* wait, bo
             newCols.clear();
     }
 
+    // The window shows from here on: while another program imports into
+    // this database, the merge waits for it and says so, and the window's
+    // button ends the wait as it stops the insert later.
+    con->ClearInterrupt();
+    TSqliteDb* const conPtr = con.get();
+    std::atomic<bool> stop{false};
+    struct Finish {
+        IMergeWait* wait;
+        ~Finish()
+        {
+            if (wait)
+                wait->Finished();
+        }
+    } finish{wait};
+    if (wait)
+        wait->Started([conPtr, &stop] {
+            stop = true;
+            conPtr->Interrupt();
+        });
+    const auto lock = LockClueDatabaseForWriting(m_fileName, [&](const QString& holder) {
+        if (wait) {
+            wait->WaitingFor(holder);
+            if (!holder.isEmpty())
+                wait->Pump();
+        }
+        return !stop;
+    });
+
     TSqliteTransaction tr(*con);
     for (const QString& c : newCols)
         con->Exec(QStringLiteral("ALTER TABLE \"tblClues\" ADD %1 TEXT").arg(TSqliteDb::QuoteName(c)));
@@ -219,10 +249,6 @@ void TClueDatabase::MergeDatabase(const QString& guestFile, IMergeWait* wait, bo
               .arg(kMaxClueKeyLength);
     TSqliteStmt insert = con->Prepare(sql);
 
-    con->ClearInterrupt();
-    TSqliteDb* const conPtr = con.get();
-    if (wait)
-        wait->Started([conPtr] { conPtr->Interrupt(); });
     Event done;
     std::exception_ptr failure;
     std::thread worker([&] {
@@ -241,6 +267,7 @@ void TClueDatabase::MergeDatabase(const QString& guestFile, IMergeWait* wait, bo
     con->ClearInterrupt();
     if (wait)
         wait->Finished();
+    finish.wait = nullptr;
     if (failure) {
         try {
             std::rethrow_exception(failure);

@@ -303,6 +303,16 @@ void ImportClueTextFile(const QString& textFile, const QString& dbFile, IClueFil
     if (wordPos < 0 || cluePos < 0)
         throw SimpleMessageException(QStringLiteral("Faltan las columnas Palabra y Pista"));
 
+    // Another program's import or merge into the same database goes first:
+    // this one waits for it, its window saying for whom, and a stop ends
+    // the wait with the database as the other left it.
+    const auto lock = LockClueDatabaseForWriting(dbFile, [progress](const QString& holder) {
+        if (!progress)
+            return true;
+        progress->WaitingFor(holder);
+        return !progress->Aborted();
+    });
+
     // The rows go to a temporary file beside the target, which replaces the
     // target only at the end.
     const QFileInfo target(dbFile);

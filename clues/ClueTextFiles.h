@@ -23,6 +23,10 @@ public:
     virtual ~IClueFileProgress() = default;
     virtual void Progress(qint64 done, qint64 total) = 0;
     virtual bool Aborted() = 0;
+    // Another program imports into the same database: this import waits
+    // for it (holder: who, in words) and Aborted still ends the wait; an
+    // empty holder ends the wait. Called on the import's thread.
+    virtual void WaitingFor(const QString& holder) { (void)holder; }
 };
 
 struct TClueImportOptions {
@@ -37,6 +41,8 @@ struct TClueImportOptions {
 
 // Builds the database dbFile from textFile. An existing dbFile is replaced
 // only when the import succeeded: the rows go to a temporary file first.
+// Imports and merges of other programs into dbFile go one at a time: this
+// one waits for the one under way (see IClueFileProgress::WaitingFor).
 // Bad lines are listed (at most 100) as "Línea %d: %s". A stop raises EAbort.
 void ImportClueTextFile(const QString& textFile, const QString& dbFile, IClueFileProgress* progress,
                         const TClueImportOptions& options, QStringList* badLines);

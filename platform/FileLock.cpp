@@ -136,4 +136,27 @@ QString TFileLock::HolderOf(const QString& lockFile)
     return text;
 }
 
+std::unique_ptr<TFileLock> TakeWriteLock(const QString& lockFile,
+                                         const std::function<bool(const QString& holder)>& waiting, int pollMs)
+{
+    auto lock = std::make_unique<TFileLock>(lockFile);
+    bool waited = false;
+    bool got = true;
+    try {
+        got = lock->Lock(
+            [&](const QString& holder) {
+                waited = true;
+                return waiting(holder.isEmpty() ? QStringLiteral("otro programa") : holder);
+            },
+            pollMs);
+    } catch (const SimpleMessageException&) {
+        return nullptr;
+    }
+    if (waited)
+        waiting(QString());
+    if (!got)
+        throw EAbort();
+    return lock;
+}
+
 } // namespace qlx

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <sys/types.h>
 
 namespace qlx {
@@ -48,5 +49,16 @@ private:
     bool m_remove;
     int m_fd = -1;
 };
+
+// The writers' lock of a file that programs change in turn (a word list, a
+// clue database). While another program holds it, waiting(holder) is told
+// who (in words; "otro programa" when the side file names nobody) about
+// every pollMs milliseconds, so that a window can show it and its Cancel
+// can work; once the lock is taken after a wait, waiting is told once more
+// with an empty holder. A false from waiting ends the wait with EAbort.
+// Null when no side file can be made beside the file (a read-only folder,
+// where no other program can replace the file either).
+std::unique_ptr<TFileLock> TakeWriteLock(const QString& lockFile,
+                                         const std::function<bool(const QString& holder)>& waiting, int pollMs = 100);
 
 } // namespace qlx

@@ -316,28 +316,14 @@ TWordList::WriteHold::WriteHold(TWordList& l)
     if (m_l.m_writeHolds++ > 0)
         return;
     try {
-        auto lock = std::make_unique<TFileLock>(ListLockFileName(m_l.FileName));
-        bool waited = false;
-        bool got = true;
-        try {
-            got = lock->Lock([&](const QString& holder) {
-                waited = true;
-                if (m_l.WaitDi) {
-                    m_l.WaitDi->ShowWaitingFor(holder.isEmpty() ? QStringLiteral("otro programa") : holder);
+        m_l.m_writeLock = TakeWriteLock(ListLockFileName(m_l.FileName), [&](const QString& holder) {
+            if (m_l.WaitDi) {
+                m_l.WaitDi->ShowWaitingFor(holder);
+                if (!holder.isEmpty())
                     m_l.WaitDi->Pump();
-                }
-                return !m_l.WantsCancel;
-            });
-        } catch (const SimpleMessageException&) {
-            // No lock can be made beside the list (a read-only folder):
-            // no other program can replace it there either.
-            lock.reset();
-        }
-        if (waited && m_l.WaitDi)
-            m_l.WaitDi->ShowWaitingFor(QString());
-        if (!got)
-            throw EAbort();
-        m_l.m_writeLock = std::move(lock);
+            }
+            return !m_l.WantsCancel;
+        });
     } catch (...) {
         --m_l.m_writeHolds;
         throw;

@@ -49,6 +49,7 @@
 #include <QVBoxLayout>
 
 #include <atomic>
+#include <mutex>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -909,17 +910,30 @@ void TClueDatabaseManager::OpenConvertClick()
             struct TProgress : IClueFileProgress {
                 std::atomic<qint64> done{0}, total{0};
                 std::atomic<bool> stop{false};
+                std::mutex lock; // guards waitingFor
+                QString waitingFor;
                 void Progress(qint64 d, qint64 t) override
                 {
                     done = d;
                     total = t;
                 }
                 bool Aborted() override { return stop; }
+                void WaitingFor(const QString& holder) override
+                {
+                    std::lock_guard g(lock);
+                    waitingFor = holder;
+                }
+                QString Holder()
+                {
+                    std::lock_guard g(lock);
+                    return waitingFor;
+                }
             } progress;
             const TClueImportOptions options = d.Options();
             try {
                 RunOffThread([&] { ImportClueTextFile(file, target, &progress, options, &bad); },
                              [&] {
+                                 convert.WaitingFor(progress.Holder());
                                  convert.Progress(progress.done, progress.total);
                                  if (convert.Aborted())
                                      progress.stop = true;

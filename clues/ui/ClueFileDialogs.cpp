@@ -305,6 +305,11 @@ TDataConvertDi::TDataConvertDi(QWidget* owner, const QString& fileName)
     ProgressBar = new QProgressBar(this);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
     l->addWidget(ProgressBar);
+    WaitingLab = new QLabel(this);
+    WaitingLab->setObjectName(QStringLiteral("WaitingLab"));
+    WaitingLab->setWordWrap(true);
+    WaitingLab->hide();
+    l->addWidget(WaitingLab);
     CancelBut = Button(this, "CancelBut", QStringLiteral("Cancelar"));
     l->addWidget(CancelBut, 0, Qt::AlignCenter);
     connect(CancelBut, &QPushButton::clicked, this, [this] { m_aborted = true; });
@@ -316,6 +321,12 @@ void TDataConvertDi::Progress(qint64 done, qint64 total)
     ProgressBar->setRange(0, 1000);
     ProgressBar->setValue(total > 0 ? int(std::min<qint64>(1000, done * 1000 / total)) : 0);
     QApplication::processEvents();
+}
+
+void TDataConvertDi::WaitingFor(const QString& holder)
+{
+    WaitingLab->setText(ClueDatabaseWaitText(holder));
+    WaitingLab->setVisible(!holder.isEmpty());
 }
 
 TImportReportDi::TImportReportDi(QWidget* owner, const QStringList& lines)

@@ -59,8 +59,11 @@ public:
     explicit TDataConvertDi(QWidget* owner, const QString& fileName);
     void Progress(qint64 done, qint64 total) override;
     bool Aborted() override { return m_aborted; }
+    // Called on the window's thread (the import's own thread passes it on).
+    void WaitingFor(const QString& holder) override;
 
     QLabel* NameLab;
+    QLabel* WaitingLab; // who the import waits for, while it waits
     QProgressBar* ProgressBar;
     QPushButton* CancelBut;
 

@@ -61,6 +61,15 @@ void TDataWaitDi::Finished()
     hide();
 }
 
+void TDataWaitDi::WaitingFor(const QString& holder)
+{
+    // The label says what the window waits for, and again what it does
+    // once the other program is done.
+    if (m_working.isEmpty())
+        m_working = Label1->text();
+    Label1->setText(holder.isEmpty() ? m_working : ClueDatabaseWaitText(holder));
+}
+
 void TDataWaitDi::Button1Click()
 {
     if (m_abort) {

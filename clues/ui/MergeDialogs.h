@@ -26,6 +26,7 @@ public:
     void Started(std::function<void()> abort) override;
     void Pump() override;
     void Finished() override;
+    void WaitingFor(const QString& holder) override;
 
     // The button: stops the insert running on the merge's connection.
     void Button1Click();
@@ -38,6 +39,7 @@ public:
 private:
     std::function<void()> m_abort;
     bool m_aborted = false;
+    QString m_working; // the label's text before a wait
 };
 
 class TfrmMerge : public QDialog {

@@ -4,6 +4,13 @@
 #include "wordlists/WideStrListLen.h"
 
 #include <thread>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
 
 using namespace qlx;
 using namespace qlx::test;
@@ -232,4 +239,116 @@ TEST_F(ClueDbTest, FillThreadReadsDuringAMerge)
     db->MergeDatabase(gf, &wait, false, false);
     EXPECT_GE(readCount, 1);
     EXPECT_EQ(db->ClueCount(), 2);
+}
+
+namespace {
+
+// Two running programs merging into one database: each has its merge's
+// wait window. The first to get going keeps its insert open until the
+// other says it waits (or a while longer than the database's own wait for
+// a busy file); the other, told it waits, may press its button.
+struct TTwoMerges {
+    std::atomic<int> waitedFor{0};
+    std::atomic<int> ended{0};
+};
+
+struct TTurnWait : IMergeWait {
+    TTurnWait(TTwoMerges& s, bool cancel)
+        : shared(s)
+        , cancelWhenWaiting(cancel)
+    {
+    }
+    void Started(std::function<void()> a) override { abort = std::move(a); }
+    void Pump() override
+    {
+        if (told) {
+            if (cancelWhenWaiting && !pressed) {
+                pressed = true;
+                abort();
+            }
+            return;
+        }
+        if (paused)
+            return;
+        paused = true;
+        QElapsedTimer clock;
+        clock.start();
+        while (shared.waitedFor == 0 && shared.ended == 0 && clock.elapsed() < 7000)
+            QThread::msleep(5);
+    }
+    void Finished() override { }
+    void WaitingFor(const QString& holder) override
+    {
+        if (!holder.isEmpty() && !told.exchange(true))
+            ++shared.waitedFor;
+    }
+
+    TTwoMerges& shared;
+    bool cancelWhenWaiting;
+    std::function<void()> abort;
+    std::atomic<bool> told{false};
+    bool pressed = false;
+    bool paused = false;
+};
+
+} // namespace
+
+TEST_F(ClueDbTest, TwoMergesIntoOneDatabaseTakeTurnsAndACancelledWaitChangesNothing)
+{
+    QString guests[2];
+    for (int k = 0; k < 2; ++k) {
+        auto guest = Make(QStringLiteral("guest%1").arg(k));
+        guest->Con().Exec(
+            QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i < 20000) "
+                           "insert into tblClues (EQUIV,Word,Clue) select 'W'||i, 'w'||i, '%1 '||i from n")
+                .arg(k ? QStringLiteral("B") : QStringLiteral("A")));
+        guests[k] = guest->FName();
+    }
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "the waiting merge is cancelled" : "both run");
+        const QString target = Make(cancel ? QStringLiteral("cancelled") : QStringLiteral("shared"))->FName();
+        TTwoMerges shared;
+        std::unique_ptr<TTurnWait> wait[2];
+        for (int k = 0; k < 2; ++k)
+            wait[k] = std::make_unique<TTurnWait>(shared, cancel);
+        QString error[2];
+        bool aborted[2] = {false, false};
+        int order[2] = {0, 0};
+        std::atomic<int> finished{0};
+        std::thread merges[2];
+        for (int k = 0; k < 2; ++k)
+            merges[k] = std::thread([&, k] {
+                try {
+                    TClueDatabase into(target, false);
+                    into.MergeDatabase(guests[k], wait[k].get(), false, false);
+                } catch (const EAbort&) {
+                    aborted[k] = true;
+                } catch (const std::exception& e) {
+                    error[k] = ExceptionText(e);
+                }
+                order[k] = ++finished;
+                ++shared.ended;
+            });
+        for (std::thread& t : merges)
+            t.join();
+        EXPECT_EQ(error[0], QString());
+        EXPECT_EQ(error[1], QString());
+        ASSERT_EQ(shared.waitedFor, 1);
+        const int second = wait[0]->told ? 0 : 1;
+        // Without a cancel the one that waited ends after the other.
+        if (!cancel) {
+            EXPECT_EQ(order[second], 2);
+        }
+        EXPECT_FALSE(aborted[1 - second]);
+        EXPECT_EQ(aborted[second], cancel);
+        // Every clue of both, or of the first alone when the second was
+        // cancelled while it waited.
+        TClueDatabase result(target, false);
+        EXPECT_EQ(result.ClueCount(), cancel ? 20000 : 40000);
+        EXPECT_EQ(result.Con().ScalarInt(QStringLiteral("select count(*) from tblClues where Clue like ?"),
+                                         {QStringLiteral("%1 %").arg(second ? 'B' : 'A')}),
+                  cancel ? 0 : 20000);
+        std::printf("two merges%s: %d clues in the database\n", cancel ? " (the waiting one cancelled)" : "",
+                    result.ClueCount());
+    }
 }

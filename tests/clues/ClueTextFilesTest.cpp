@@ -2,8 +2,16 @@
 #include "platform/Locale.h"
 
 #include "ClueDbFixture.h"
+#include "base/Exceptions.h"
 
 #include <QDir>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
 #include <QLocale>
 
 using namespace qlx;
@@ -294,4 +302,126 @@ TEST_F(ClueFilesTest, Utf16WithoutAMarkIsRecognised)
         ImportClueTextFile(txt, out, nullptr, o, nullptr);
         EXPECT_EQ(Rows(out), (QStringList{"CAT|cat|Pet|NULL|NULL", "NANDU|ñandú|Ave corredora|NULL|NULL"}));
     }
+}
+
+// ---- two programs importing into one database at the same instant
+
+namespace {
+
+// 20000 clues "wordN,Clue <tag> N".
+QByteArray ManyClues(const char* tag)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 20000; ++i)
+        bytes += "word" + QByteArray::number(i) + ",Clue " + tag + ' ' + QByteArray::number(i) + '\n';
+    return bytes;
+}
+
+// One import's window as two running programs have it: the first to get
+// going stays in its first step until the other one says it waits (or
+// the other has ended, or a few seconds passed: then nobody waited).
+struct TSharedImports {
+    std::atomic<int> waitedFor{0}; // imports told they wait, with a holder
+    std::atomic<int> ended{0};
+    QString holder; // the first holder named, under lock
+    std::mutex lock;
+};
+
+class TImportWindow : public IClueFileProgress {
+public:
+    TImportWindow(TSharedImports& shared, bool cancelWhenWaiting)
+        : m_shared(shared)
+        , m_cancel(cancelWhenWaiting)
+    {
+    }
+    void Progress(qint64, qint64) override
+    {
+        if (m_paused)
+            return;
+        m_paused = true;
+        QElapsedTimer clock;
+        clock.start();
+        while (m_shared.waitedFor == 0 && m_shared.ended == 0 && clock.elapsed() < 3000)
+            QThread::msleep(5);
+    }
+    bool Aborted() override { return m_cancel && m_told; }
+    void WaitingFor(const QString& holder) override
+    {
+        if (holder.isEmpty())
+            return;
+        if (!m_told.exchange(true)) {
+            std::lock_guard g(m_shared.lock);
+            m_shared.holder = holder;
+            ++m_shared.waitedFor;
+        }
+    }
+    bool Told() const { return m_told; }
+
+private:
+    TSharedImports& m_shared;
+    bool m_cancel;
+    bool m_paused = false;
+    std::atomic<bool> m_told{false};
+};
+
+} // namespace
+
+TEST_F(ClueFilesTest, TwoImportsIntoOneDatabaseTakeTurnsAndACancelledWaitChangesNothing)
+{
+    const QString csv[2] = {Write("a.csv", ManyClues("A")), Write("b.csv", ManyClues("B"))};
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "the waiting import is cancelled" : "both run");
+        const QString target = File(cancel ? "cancelled" : "shared");
+        TSharedImports shared;
+        std::unique_ptr<TImportWindow> window[2];
+        for (int k = 0; k < 2; ++k)
+            window[k] = std::make_unique<TImportWindow>(shared, cancel);
+        QString error[2];
+        bool aborted[2] = {false, false};
+        int order[2] = {0, 0};
+        std::atomic<int> finished{0};
+        std::thread imports[2];
+        for (int k = 0; k < 2; ++k)
+            imports[k] = std::thread([&, k] {
+                try {
+                    ImportClueTextFile(csv[k], target, window[k].get(), TClueImportOptions{}, nullptr);
+                } catch (const EAbort&) {
+                    aborted[k] = true;
+                } catch (const std::exception& e) {
+                    error[k] = ExceptionText(e);
+                }
+                order[k] = ++finished;
+                ++shared.ended;
+            });
+        for (std::thread& t : imports)
+            t.join();
+        EXPECT_EQ(error[0], QString());
+        EXPECT_EQ(error[1], QString());
+        // Exactly one waited, told for whom, and went second.
+        ASSERT_EQ(shared.waitedFor, 1);
+        EXPECT_TRUE(shared.holder.contains(QString::number(QCoreApplication::applicationPid())))
+            << shared.holder.toStdString();
+        const int second = window[0]->Told() ? 0 : 1;
+        const int first = 1 - second;
+        // Without a cancel the one that waited ends after the other.
+        if (!cancel) {
+            EXPECT_EQ(order[second], 2);
+        }
+        EXPECT_FALSE(aborted[first]);
+        EXPECT_EQ(aborted[second], cancel) << "a cancel ends the waiting import silently";
+        // All clues of the import that came last are in; a cancelled one
+        // left the database as the other import made it.
+        const int last = cancel ? first : second;
+        const QStringList rows = Rows(target);
+        ASSERT_EQ(rows.size(), 20000);
+        EXPECT_EQ(rows.first(), QStringLiteral("WORD0|word0|Clue %1 0|NULL|NULL").arg(last ? 'B' : 'A'));
+        EXPECT_EQ(rows.last(), QStringLiteral("WORD19999|word19999|Clue %1 19999|NULL|NULL").arg(last ? 'B' : 'A'));
+        std::printf("two imports%s: %lld clues in the database, imports ended %s\n",
+                    cancel ? " (the waiting one cancelled)" : "", static_cast<long long>(rows.size()),
+                    aborted[second] ? "first done, second cancelled" : "one after the other");
+    }
+    // Neither import left a file of its own beside the databases.
+    QStringList left = QDir(dir).entryList(QDir::Files | QDir::Hidden);
+    left.removeAll(QStringLiteral("main.cluedatabase"));
+    EXPECT_EQ(left, (QStringList{"a.csv", "b.csv", "cancelled.cluedatabase", "shared.cluedatabase"}));
 }
