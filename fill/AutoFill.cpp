@@ -32,6 +32,7 @@
 #include <exception>
 #include <mutex>
 #include <numeric>
+#include <unordered_map>
 
 namespace qlx {
 
@@ -42,6 +43,133 @@ namespace {
 const QString kCaption = QStringLiteral("AutoRellenado");
 
 } // namespace
+
+// ---- distinct words --------------------------------------------------------
+
+TRepeatConflict FindRepeatConflict(const std::vector<std::vector<uint32_t>>& cands)
+{
+    const size_t n = cands.size();
+    // The slots holding each word, and how many of them are still in play.
+    std::unordered_map<uint32_t, std::vector<size_t>> holders;
+    for (size_t k = 0; k < n; ++k) {
+        for (const uint32_t w : cands[k])
+            holders[w].push_back(k);
+    }
+    std::unordered_map<uint32_t, size_t> left;
+    for (const auto& [w, h] : holders)
+        left[w] = h.size();
+    // A slot with a word no other slot in play can take never stands in
+    // another's way: it goes, and its words may leave others alone in turn.
+    std::vector<char> in(n, 1);
+    std::vector<size_t> todo(n);
+    std::iota(todo.begin(), todo.end(), size_t(0));
+    while (!todo.empty()) {
+        const size_t k = todo.back();
+        todo.pop_back();
+        if (!in[k] || std::none_of(cands[k].begin(), cands[k].end(), [&](uint32_t w) { return left[w] == 1; }))
+            continue;
+        in[k] = 0;
+        for (const uint32_t w : cands[k]) {
+            if (--left[w] == 1) {
+                for (const size_t j : holders[w]) {
+                    if (in[j])
+                        todo.push_back(j);
+                }
+            }
+        }
+    }
+    // The groups: slots joined by the words they share, each in slot order.
+    std::vector<size_t> root(n);
+    std::iota(root.begin(), root.end(), size_t(0));
+    const std::function<size_t(size_t)> find = [&](size_t k) {
+        return root[k] == k ? k : root[k] = find(root[k]);
+    };
+    for (const auto& [w, h] : holders) {
+        size_t first = n;
+        for (const size_t k : h) {
+            if (!in[k])
+                continue;
+            if (first == n)
+                first = k;
+            else
+                root[find(k)] = find(first);
+        }
+    }
+    std::vector<std::vector<size_t>> groups;
+    std::vector<int> groupOf(n, -1);
+    for (size_t k = 0; k < n; ++k) {
+        if (!in[k])
+            continue;
+        int& g = groupOf[find(k)];
+        if (g < 0) {
+            g = int(groups.size());
+            groups.emplace_back();
+        }
+        groups[size_t(g)].push_back(k);
+    }
+    for (const std::vector<size_t>& group : groups) {
+        if (group.size() < 2)
+            continue;
+        // The most slots served by different words at once, grown one
+        // slot at a time along paths that hand words on between slots.
+        std::unordered_map<uint32_t, size_t> takenBy;
+        std::unordered_map<size_t, uint32_t> takes;
+        std::unordered_map<uint32_t, bool> seen;
+        const std::function<bool(size_t)> serve = [&](size_t k) {
+            for (const uint32_t w : cands[k]) {
+                if (seen[w])
+                    continue;
+                seen[w] = true;
+                const auto t = takenBy.find(w);
+                if (t == takenBy.end() || serve(t->second)) {
+                    takenBy[w] = k;
+                    takes[k] = w;
+                    return true;
+                }
+            }
+            return false;
+        };
+        std::vector<size_t> unserved;
+        for (const size_t k : group) {
+            seen.clear();
+            if (!serve(k))
+                unserved.push_back(k);
+        }
+        if (unserved.empty())
+            continue;
+        TRepeatConflict out;
+        out.Group = group;
+        // One slot short: the slots that could be the one left without a
+        // word are those the unserved slot reaches by handing words on.
+        std::vector<char> spare(n, 0);
+        if (unserved.size() == 1) {
+            std::vector<size_t> walk = unserved;
+            spare[unserved.front()] = 1;
+            while (!walk.empty()) {
+                const size_t k = walk.back();
+                walk.pop_back();
+                for (const uint32_t w : cands[k]) {
+                    const auto t = takenBy.find(w);
+                    if (t != takenBy.end() && !spare[t->second]) {
+                        spare[t->second] = 1;
+                        walk.push_back(t->second);
+                    }
+                }
+            }
+        }
+        for (const size_t k : group) {
+            const bool sharesSingle = cands[k].size() == 1 && std::any_of(group.begin(), group.end(), [&](size_t j) {
+                                          return j != k && cands[j].size() == 1 && cands[j][0] == cands[k][0];
+                                      });
+            if (sharesSingle || spare[k]) {
+                out.Named = int(k);
+                break;
+            }
+        }
+        return out;
+    }
+    return {};
+}
 
 // ---- word sources ----------------------------------------------------------
 
@@ -693,54 +821,42 @@ bool TAutoFill::CheckDistinctWords()
             NothingToDo = TFail::FNoFitWithoutRepeats;
             return false;
         }
-        // Slots whose few candidates must all differ.
+        // Slots whose few candidates must all differ: only a slot whose
+        // candidates are all known proves anything, and only the words not in
+        // the grid already can be placed.
         std::vector<int> group;
+        std::vector<std::vector<uint32_t>> cands;
         for (int i : lenSlots) {
-            if (FData->Slots[size_t(i)].Words.NumFound <= int(lenSlots.size()))
-                group.push_back(i);
+            const TWordArray& w = FData->Slots[size_t(i)].Words;
+            if (w.MightHaveMore || w.NumFound > int(lenSlots.size()))
+                continue;
+            group.push_back(i);
+            std::vector<uint32_t>& c = cands.emplace_back();
+            for (int k = 0; k < w.NumFound; ++k) {
+                if (l.LastCode(int32_t(w.WordPs[size_t(k)])) != 0)
+                    c.push_back(w.WordPs[size_t(k)]);
+            }
         }
-        if (group.size() < 2 || group.size() > 16)
+        if (group.size() < 2)
             continue;
-        std::vector<uint32_t> taken;
-        std::function<bool(size_t)> assign = [&](size_t k) {
-            if (k == group.size())
-                return true;
-            const TWordArray& w = FData->Slots[size_t(group[k])].Words;
-            for (int i = 0; i < w.NumFound; ++i) {
-                if (std::find(taken.begin(), taken.end(), w.WordPs[size_t(i)]) != taken.end())
-                    continue;
-                taken.push_back(w.WordPs[size_t(i)]);
-                if (assign(k + 1))
-                    return true;
-                taken.pop_back();
-            }
-            return false;
-        };
-        if (!assign(0)) {
-            // A word that two slots of the group both need is named.
-            int named = -1;
-            for (size_t k = 0; k < group.size() && named < 0; ++k) {
-                const TWordArray& wk = FData->Slots[size_t(group[k])].Words;
-                for (size_t j = 0; j < group.size() && named < 0; ++j) {
-                    const TWordArray& wj = FData->Slots[size_t(group[j])].Words;
-                    if (j != k && wk.NumFound == 1 && wj.NumFound == 1 && wk.WordPs[0] == wj.WordPs[0])
-                        named = group[k];
-                }
-            }
-            EndFillingCell = FData->Slots[size_t(named >= 0 ? named : group.front())].Cells.front();
-            if (named >= 0) {
-                const QString word = GetFormattedWord(len, int32_t(FData->Slots[size_t(named)].Words.WordPs[0]));
-                FailRepeatMsg = QStringLiteral("No es posible rellenar sin usar \"%1\" más de una vez. Si desea "
-                                               "repetir una palabra, introdúzcala manualmente antes de rellenar "
-                                               "alrededor.")
-                                    .arg(word);
-            } else {
-                FailRepeatMsg
-                    = QStringLiteral("No es posible rellenar sin repetir al menos una palabra de longitud %1").arg(len);
-            }
-            NothingToDo = TFail::FNoFitWithoutRepeats;
-            return false;
+        const TRepeatConflict conflict = FindRepeatConflict(cands);
+        if (conflict.Group.empty())
+            continue;
+        if (conflict.Named >= 0) {
+            const size_t named = size_t(conflict.Named);
+            EndFillingCell = FData->Slots[size_t(group[named])].Cells.front();
+            const QString word = GetFormattedWord(len, int32_t(cands[named].front()));
+            FailRepeatMsg = QStringLiteral("No es posible rellenar sin usar \"%1\" más de una vez. Si desea "
+                                           "repetir una palabra, introdúzcala manualmente antes de rellenar "
+                                           "alrededor.")
+                                .arg(word);
+        } else {
+            EndFillingCell = FData->Slots[size_t(group[conflict.Group.front()])].Cells.front();
+            FailRepeatMsg
+                = QStringLiteral("No es posible rellenar sin repetir al menos una palabra de longitud %1").arg(len);
         }
+        NothingToDo = TFail::FNoFitWithoutRepeats;
+        return false;
     }
     return true;
 }
@@ -1020,7 +1136,9 @@ bool TAutoFill::Search(TFillThreadData& d, int level)
         // Once the helpers are due, worker 0 starts them here, with no
         // word at this depth, and later reads the machine's load again to
         // start or rest them (the clock is read every 16 steps).
-        if (parallel && !w && (d.Nodes & 15) == 0 && TickMs() >= m_helpersDueMs) {
+        if (parallel && !w && (d.Nodes & 15) == 0
+            && (m_priorityChanged.load(std::memory_order_relaxed) || TickMs() >= m_helpersDueMs)) {
+            m_priorityChanged.store(false, std::memory_order_relaxed);
             if (m_workers.size() > 1)
                 RecheckHelpers();
             else

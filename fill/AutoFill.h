@@ -176,6 +176,20 @@ constexpr int kMaxRebusTexts = 22;
 // or 4 letters when none (below 2) is stored.
 int SubStringRunLength(int stored);
 
+// Slots of one length that must each take a different word, cands[k] the
+// usable candidates of slot k (all of them known): the first group of slots
+// sharing words among which no choice of pairwise different words exists,
+// as indices into cands in their order (empty when every group has one),
+// and the slot to name for it: the first that either shares its single
+// candidate with another slot of the group or without which the others
+// could all be served; -1 when none is (two words or more are short).
+// Slots with a word of their own are left out of every group, as they can
+// always take it.
+struct TRepeatConflict {
+    std::vector<size_t> Group;
+    int Named = -1;
+};
+TRepeatConflict FindRepeatConflict(const std::vector<std::vector<uint32_t>>& cands);
 // How many search threads a fill of numToFill slots may use before memory is
 // counted: one for a pangram fill or fewer than four slots; automatic: one
 // for five slots or fewer or on battery below 20 %, else one fewer than the
@@ -207,6 +221,10 @@ int HelpersForMemory(uint64_t residentBytes, uint64_t cloneBytes, int maxHelpers
 // that a rate read from a cheap start of the copy does not bring on many
 // tries.
 inline constexpr int kHelperStartCostTimes = 8;
+// The priorities of a running fill, as the menu items carry them.
+inline constexpr int kFillPriorityLow = 0;
+inline constexpr int kFillPriorityNormal = 1;
+inline constexpr int kFillPriorityHigh = 2;
 // Whether worker 0, at depth after steps steps, has turned back more often
 // than it went forward without turning back: a search proving its slots'
 // candidates wrong one after another is after a proof or a hard fill, and
@@ -445,6 +463,18 @@ public:
     const TFillMemory& Memory() const { return m_memory; }
     // The helpers of a parallel search proved that no fill exists.
     bool ProvenByHelpers() const { return m_proven.load(); }
+    // How much of the machine the search takes (the user's choice while the
+    // fill runs; kFillPriorityNormal at the start). Low: worker 0 alone, the
+    // helpers rest and none start, so the other processors stay with the
+    // user's other work. Normal: helpers join a search that runs a while,
+    // on the processors the machine leaves idle, below worker 0's priority.
+    // High: every helper joins at once, whatever else the machine runs, at
+    // worker 0's priority. Any thread may set it; worker 0 follows it at its
+    // next steps.
+    void SetPriority(int priority);
+    int Priority() const { return m_priority.load(); }
+    // The helpers started in all the searches of this engine.
+    std::atomic<int> HelpersStarted{0};
     // The helpers still searching (0 once they ended).
     int RunningHelpers() const { return m_runningHelpers.load(); }
     // The data whose progress is drawn and whose fills are shown.
@@ -764,6 +794,9 @@ private:
     // many search.
     void StartMoreHelpers(int helpers);
     static constexpr int64_t kHelperRecheckMs = 250;
+    std::atomic<int> m_priority{kFillPriorityNormal};
+    // Set by SetPriority: worker 0 weighs its helpers again at once.
+    std::atomic<bool> m_priorityChanged{false};
     // How many helpers may search now (the others rest); read by the
     // helpers between shared depths.
     std::atomic<int> m_helperTarget{0};

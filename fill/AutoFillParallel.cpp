@@ -399,7 +399,7 @@ bool TAutoFill::RunSearch()
     FData->PassDeadEnds = m_helperEpochs;
     m_searchStartMs = TickMs();
     m_memoryHelpers = std::numeric_limits<int>::max();
-    if (m_opts.HelperStartMs <= 0) {
+    if (m_opts.HelperStartMs <= 0 || m_priority.load() == kFillPriorityHigh) {
         // Every worker searches from the first step, whatever else the
         // machine runs.
         m_cpuBefore.clear();
@@ -499,10 +499,20 @@ void TAutoFill::StartHelpers(TFillThreadData& d, int level)
         m_helpersDueMs = std::numeric_limits<int64_t>::max();
         return;
     }
+    const int priority = m_priority.load();
+    if (priority == kFillPriorityLow) {
+        // The other processors stay with the user's other work: worker 0
+        // goes on alone until the priority changes.
+        m_helpersDueMs = std::numeric_limits<int64_t>::max();
+        return;
+    }
+    // At a high priority the helpers come at once, whatever else the
+    // machine runs.
+    const bool atOnce = m_cpuBefore.empty() || priority == kFillPriorityHigh;
     // A search still going forward gets its helpers at the usual time:
     // worker 0 looks again a little later, having weighed nothing yet.
     const int64_t alone = TickMs() - m_searchStartMs;
-    if (!m_cpuBefore.empty() && alone < m_opts.HelperStartMs && !SearchTurnsBack(d.Nodes, level)) {
+    if (!atOnce && alone < m_opts.HelperStartMs && !SearchTurnsBack(d.Nodes, level)) {
         m_helpersDueMs
             = m_searchStartMs + std::min<int64_t>(m_opts.HelperStartMs, alone + std::max(1, m_opts.HelperEarlyMs / 4));
         return;
@@ -518,7 +528,7 @@ void TAutoFill::StartHelpers(TFillThreadData& d, int level)
     // cost worker 0 at most kHelperStartCostTimes-th of the time it has
     // searched alone.
     double budgetMs = std::numeric_limits<double>::infinity();
-    if (!m_cpuBefore.empty()) {
+    if (!atOnce) {
         const std::vector<std::pair<uint64_t, uint64_t>> now = CpuTimes();
         const uint64_t own = OwnCpuTicks();
         const int room = HelpersBetween(m_cpuBefore, now, m_ownCpuBefore, own, n - 1);
@@ -606,6 +616,7 @@ void TAutoFill::StartMoreHelpers(int helpers)
     helpers = std::min({helpers, int(m_workers.size()) - 1, m_memoryHelpers});
     if (helpers > m_startedHelpers) {
         const int more = helpers - m_startedHelpers;
+        HelpersStarted += more;
         m_workersCharged += uint64_t(more) * m_cloneBytes;
         m_memory.Force(uint64_t(more) * m_cloneBytes);
         m_runningHelpers += more;
@@ -626,8 +637,23 @@ void TAutoFill::StartMoreHelpers(int helpers)
     m_openCond.notify_all();
 }
 
+void TAutoFill::SetPriority(int priority)
+{
+    m_priority.store(std::clamp(priority, kFillPriorityLow, kFillPriorityHigh));
+    m_priorityChanged.store(true, std::memory_order_release);
+}
+
 void TAutoFill::RecheckHelpers()
 {
+    const int priority = m_priority.load();
+    if (priority != kFillPriorityNormal || m_cpuBefore.empty()) {
+        // The user's choice, or helpers that all search from the first
+        // step: the machine's load is not asked.
+        m_helpersDueMs = m_cpuBefore.empty() ? std::numeric_limits<int64_t>::max() : TickMs() + kHelperRecheckMs;
+        if (!m_helpersStop.load())
+            StartMoreHelpers(priority == kFillPriorityLow ? 0 : int(m_workers.size()) - 1);
+        return;
+    }
     m_helpersDueMs = TickMs() + kHelperRecheckMs;
     const std::vector<std::pair<uint64_t, uint64_t>> now = CpuTimes();
     const uint64_t own = OwnCpuTicks();
@@ -1104,7 +1130,8 @@ void TParallelFill::Execute()
                 if (next <= BatchLast)
                     f.m_workers[size_t(next)]->Start();
             }
-            LowerHelperThreadPriority();
+            if (f.m_priority.load() != kFillPriorityHigh)
+                LowerHelperThreadPriority();
             if (Index == f.m_snapshotTaker) {
                 // No helper starts after this one: the start copy becomes
                 // its data once the others have copied it, unless the fill

@@ -341,6 +341,9 @@ public:
     void Options1Click();
     void EnableHintMenClick();
     void RandomizationMenClick();
+    // "Prioridad del relleno": the running fill's priority := the item's
+    // tag (kFillPriorityLow..High); the item is checked.
+    void DoChangePriority(int tag);
     void HideObsoleteMenClick();
     // Opens the theme dialog; a changed look restarts the program.
     void DarkLighttheme1Click();

@@ -22,6 +22,7 @@
 #include "shell/Themes.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -37,6 +38,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <tuple>
 
 namespace qlx {
 
@@ -318,6 +320,22 @@ void TMain::CreateOptionsMenu()
     random->setObjectName(QStringLiteral("RandomizationMen"));
     random->setCheckable(true);
     connect(random, &QAction::triggered, this, &TMain::RandomizationMenClick);
+    // The running fill's priority: how much of the machine its search takes.
+    QMenu* priority = options->addMenu(QStringLiteral("Prioridad del relleno"));
+    priority->setObjectName(QStringLiteral("FillPriorityMen"));
+    auto* priorities = new QActionGroup(priority);
+    priorities->setExclusive(true);
+    for (auto [name, caption, tag] : {std::tuple{"PriorityLowMen", "Baja", kFillPriorityLow},
+                                      std::tuple{"PriorityNormalMen", "Normal", kFillPriorityNormal},
+                                      std::tuple{"PriorityHighMen", "Alta", kFillPriorityHigh}}) {
+        QAction* a = priority->addAction(QString::fromUtf8(caption));
+        a->setObjectName(QLatin1String(name));
+        a->setCheckable(true);
+        a->setData(tag);
+        priorities->addAction(a);
+        const int t = tag;
+        connect(a, &QAction::triggered, this, [this, t] { DoChangePriority(t); });
+    }
     QAction* obsolete = options->addAction(QStringLiteral("Ocultar opciones obsoletas"));
     obsolete->setObjectName(QStringLiteral("HideObsoleteMen"));
     obsolete->setCheckable(true);
@@ -340,12 +358,35 @@ void TMain::CreateOptionsMenu()
 
 void TMain::Options1Click()
 {
+    // The priority items act on a running automatic fill only.
+    TCWWin* w = ActiveCWWin();
+    const TAutoFill* fill = w && w->FillerState != TFillState::NoFill ? w->AutoFiller() : nullptr;
+    if (QMenu* m = Named<QMenu>(this, "FillPriorityMen")) {
+        m->setEnabled(fill != nullptr);
+        for (QAction* a : m->actions()) {
+            a->setEnabled(fill != nullptr);
+            a->setChecked(a->data().toInt() == (fill ? fill->Priority() : kFillPriorityNormal));
+        }
+    }
     if (QAction* a = Named<QAction>(this, "RandomizationMen"))
         a->setChecked(RandomizedFill);
     if (QAction* a = Named<QAction>(this, "HideObsoleteMen"))
         a->setChecked(S.HideObsolete);
     if (QAction* a = Named<QAction>(this, "EnableHintMen"))
         a->setEnabled(HintsOffMask() != 0 || !HintsOffNames().isEmpty());
+}
+
+void TMain::DoChangePriority(int tag)
+{
+    TCWWin* w = ActiveCWWin();
+    TAutoFill* fill = w && w->FillerState != TFillState::NoFill ? w->AutoFiller() : nullptr;
+    if (!fill)
+        return;
+    fill->SetPriority(tag);
+    if (QMenu* m = Named<QMenu>(this, "FillPriorityMen")) {
+        for (QAction* a : m->actions())
+            a->setChecked(a->data().toInt() == tag);
+    }
 }
 
 void TMain::EnableHintMenClick()

@@ -17,7 +17,9 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
+#include <numeric>
 #include <set>
 #include <thread>
 #include <vector>
@@ -191,6 +193,145 @@ TEST(AutoFill, RepeatedWordsAreRefusedBeforeTheSearch)
     EXPECT_EQ(f.NothingToDo, TFail::FNoFitWithoutRepeats);
     ASSERT_FALSE(host.Messages.empty());
     EXPECT_TRUE(host.Messages.back().startsWith(QStringLiteral("No hay suficientes palabras")));
+}
+
+// Slots of one length that must all take different words: the groups among
+// which no choice of different words exists, and the slot to name, whatever
+// the group's size.
+TEST(AutoFill, RepeatConflictsAreFoundInGroupsOfAnySize)
+{
+    const auto same = [](size_t n, std::vector<uint32_t> words) {
+        return std::vector<std::vector<uint32_t>>(n, words);
+    };
+    const auto range = [](uint32_t from, uint32_t to) {
+        std::vector<uint32_t> w;
+        for (uint32_t i = from; i < to; ++i)
+            w.push_back(i);
+        return w;
+    };
+    const auto all = [](size_t n) {
+        std::vector<size_t> g(n);
+        std::iota(g.begin(), g.end(), size_t(0));
+        return g;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::vector<uint32_t>> cands;
+        std::vector<size_t> group; // empty: every slot gets a word of its own
+        int named;
+    };
+    const std::vector<Case> cases = {
+        {"two slots, one word", {{7}, {7}}, {0, 1}, 0},
+        {"40 slots, 40 words", same(40, range(0, 40)), {}, -1},
+        // Any slot could be the one left out: the first is named.
+        {"40 slots, 39 words", same(40, range(0, 39)), all(40), 0},
+        // No slot alone is to blame.
+        {"40 slots, 38 words", same(40, range(0, 38)), all(40), -1},
+        // Slot 0 can always take word 9: only slots 1 and 2 are in conflict.
+        {"a slot with a word of its own", {{7, 9}, {7}, {7}}, {1, 2}, 1},
+        // Slot 0 takes 1 only when slot 1 takes 2, which slot 2 needs.
+        {"a chain of slots", {{1}, {1, 2}, {2}}, {0, 1, 2}, 0},
+        {"the second group fails", {{1, 2}, {1, 2}, {5}, {5}}, {2, 3}, 2},
+        // Two words short, but slots 2 and 3 both need word 1.
+        {"a single word twice", {{1, 2}, {2, 1}, {1}, {1}}, {0, 1, 2, 3}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TRepeatConflict r = FindRepeatConflict(c.cands);
+        EXPECT_EQ(r.Group, c.group);
+        if (!c.group.empty()) {
+            EXPECT_EQ(r.Named, c.named);
+        }
+    }
+}
+
+namespace {
+
+// A staircase of `n` three-letter slots, each crossing the next at its
+// last square, with the middle squares given in `middles` (slot index to
+// letter).
+QStringList Staircase(int n, const std::map<int, QChar>& middles)
+{
+    const int size = n + 2;
+    QStringList rows(size, QString(size, u'#'));
+    int x = 0, y = 0;
+    for (int i = 0; i < n; ++i) {
+        const bool across = i % 2 == 0;
+        for (int k = 0; k < 3; ++k) {
+            const int cx = across ? x + k : x, cy = across ? y : y + k;
+            QChar c = u'.';
+            if (k == 1 && middles.count(i))
+                c = middles.at(i);
+            rows[cy][cx] = c;
+        }
+        (across ? x : y) += 2;
+    }
+    return rows;
+}
+
+} // namespace
+
+// More than sixteen slots of one length whose words must all differ are
+// checked before the search as a few are: the start names the word that two
+// of them need, or the length when no single word is to blame, and a group
+// that can be served goes on to a fill.
+TEST(AutoFill, LargeGroupsOfSlotsAreCheckedForRepeatsBeforeTheSearch)
+{
+    // The words that fit the staircase's inner squares: A?A. Words from Q to
+    // X fit nowhere, but count for the list's size.
+    const auto words = [](int aWords) {
+        QStringList w;
+        for (int i = 0; i < aWords; ++i)
+            w << QStringLiteral("A%1A").arg(QChar(char16_t(u'B' + i)));
+        for (const char* d : {"QBX", "QCX", "QDX", "QEX", "QFX"})
+            w << QString::fromLatin1(d);
+        return w;
+    };
+    struct Case {
+        const char* what;
+        int n;
+        int aWords;
+        std::map<int, QChar> middles;
+        QString message; // empty: a fill
+        int namedSlot; // the slot the cursor goes to (-1 none)
+    };
+    const QString named = QStringLiteral("No es posible rellenar sin usar \"ABA\" más de una vez. Si desea repetir "
+                                         "una palabra, introdúzcala manualmente antes de rellenar alrededor.");
+    const std::vector<Case> cases = {
+        {"two of 18 slots need ABA", 18, 17, {{5, u'B'}, {11, u'B'}}, named, 5},
+        {"18 slots, 18 words", 18, 18, {}, QString(), -1},
+        {"20 slots, 20 words, one given", 20, 20, {{3, u'C'}}, QString(), -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList rows = Staircase(c.n, c.middles);
+        const TFillGridDef g = TFillGridDef::FromRows(rows);
+        HeadlessHost host;
+        TAutoFillOptions o;
+        o.CPUOption = 1;
+        TAutoFill f(&host, g, LinesFillWords(words(c.aWords)), o);
+        f.Start();
+        if (c.message.isEmpty()) {
+            ASSERT_TRUE(PumpUntil(f, [&] { return host.Querying; }));
+            f.FillStateChange(fcAccept, false);
+            f.WaitFor();
+            ASSERT_TRUE(host.Outcome.Accepted);
+            QSet<QString> placed;
+            for (const auto& w : host.Outcome.Words)
+                placed.insert(w.Text);
+            EXPECT_EQ(placed.size(), qsizetype(host.Outcome.Words.size())) << "every word once";
+            continue;
+        }
+        f.WaitFor();
+        EXPECT_EQ(f.NothingToDo, TFail::FNoFitWithoutRepeats);
+        EXPECT_EQ(f.Nodes.load(), 0) << "refused before the search";
+        ASSERT_FALSE(host.Messages.empty());
+        EXPECT_EQ(host.Messages.back(), c.message);
+        // The cursor goes to the first square of the slot named.
+        const int x = c.namedSlot / 2 * 2 + (c.namedSlot % 2 == 0 ? 0 : 2);
+        const int y = (c.namedSlot + 1) / 2 * 2 - (c.namedSlot % 2 == 0 ? 0 : 2);
+        EXPECT_EQ(f.EndFillingCell, y * g.W + x);
+    }
 }
 
 TEST(AutoFill, MinimumScoreIsHonoured)

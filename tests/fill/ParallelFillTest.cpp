@@ -515,6 +515,60 @@ TEST(ParallelFill, WorkerZeroAloneSearchesAsOneThread)
     }
 }
 
+// The user's priority for a running fill decides whether helpers join its
+// search: at a low one worker 0 searches alone (as one thread does, the
+// same steps and the same fill), at a high one every helper joins at once
+// though the usual wait has not passed.
+TEST(ParallelFill, ThePriorityDecidesWhetherHelpersJoinTheSearch)
+{
+    const QStringList words = Words3();
+    const QStringList rows = kOpen3;
+    struct Case {
+        const char* what;
+        int priority;
+        int helperStartMs;
+        int helpers; // started
+        bool asOneThread;
+    };
+    const std::vector<Case> cases = {
+        {"low, helpers due at once", kFillPriorityLow, 0, 0, true},
+        {"normal, helpers due at once", kFillPriorityNormal, 0, 3, false},
+        {"normal, helpers not due", kFillPriorityNormal, 1000000, 0, true},
+        {"high, helpers not due", kFillPriorityHigh, 1000000, 3, false},
+    };
+    auto run = [&](int workers, int priority, int startMs, int* helpers, int64_t* nodes) {
+        TAutoFillOptions o = Workers(workers);
+        o.HelperStartMs = startMs;
+        o.HelperEarlyMs = startMs;
+        TAutoFill f(nullptr, TFillGridDef::FromRows(rows), LinesFillWords(words), o);
+        f.StartFilling();
+        EXPECT_EQ(f.NothingToDo, TFail::FOK);
+        f.SetPriority(priority);
+        EXPECT_EQ(f.Priority(), priority);
+        const bool filled = f.RunSearch();
+        *helpers = f.HelpersStarted;
+        *nodes = f.Nodes;
+        QString grid;
+        for (uint8_t c : f.FData->CurrentGrid)
+            grid += QString::number(c) + u',';
+        return filled ? grid : QStringLiteral("none");
+    };
+    int none = 0;
+    int64_t oneNodes = 0;
+    const QString one = run(1, kFillPriorityNormal, 0, &none, &oneNodes);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int helpers = -1;
+        int64_t nodes = -1;
+        const QString fill = run(4, c.priority, c.helperStartMs, &helpers, &nodes);
+        EXPECT_EQ(helpers, c.helpers);
+        if (c.asOneThread) {
+            EXPECT_EQ(fill, one);
+            EXPECT_EQ(nodes, oneNodes);
+        }
+    }
+}
+
 TEST(ParallelFill, AcceptingAFillOfSeveralWorkersEndsAllAndKeepsIt)
 {
     // Thousands of fills, asked for ten at a time with three workers: the

@@ -267,6 +267,57 @@ TEST(FillControl, RefillMenuOffersDeleteAndABetterFillOnlyWhereTheyCanWork)
     PumpOrDie([&] { return f.w->FillerState == TFillState::NoFill && !f.w->Filler; });
 }
 
+// "Opciones > Prioridad del relleno": its items act on the running fill
+// only (what each does to the search is the engine's test), the one checked
+// is the fill's priority, and without a fill they are disabled.
+TEST(FillControl, ThePriorityItemsSetTheRunningFillsPriority)
+{
+    FillWindow f;
+    QMenu* options = f.main.findChild<QMenu*>(QStringLiteral("OptionsMenu"));
+    QMenu* menu = f.main.findChild<QMenu*>(QStringLiteral("FillPriorityMen"));
+    ASSERT_NE(options, nullptr);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->title(), QStringLiteral("Prioridad del relleno"));
+    const auto item = [&](const char* name) {
+        return menu->findChild<QAction*>(QString::fromLatin1(name));
+    };
+    const std::vector<std::pair<const char*, int>> items = {{"PriorityLowMen", kFillPriorityLow},
+                                                            {"PriorityNormalMen", kFillPriorityNormal},
+                                                            {"PriorityHighMen", kFillPriorityHigh}};
+    // Which items are enabled, and the one checked.
+    const auto state = [&] {
+        emit options->aboutToShow();
+        QString out = menu->isEnabled() ? QStringLiteral("on") : QStringLiteral("off");
+        for (const auto& [name, tag] : items) {
+            EXPECT_EQ(item(name)->isEnabled(), menu->isEnabled()) << name;
+            if (item(name)->isChecked())
+                out += u' ' + QString::number(tag);
+        }
+        return out;
+    };
+    EXPECT_EQ(state(), QStringLiteral("off 1"));
+    EXPECT_EQ(item("PriorityLowMen")->text(), QStringLiteral("Baja"));
+    EXPECT_EQ(item("PriorityNormalMen")->text(), QStringLiteral("Normal"));
+    EXPECT_EQ(item("PriorityHighMen")->text(), QStringLiteral("Alta"));
+
+    f.w->MenuItem(QStringLiteral("AutoFillMenu"))->trigger();
+    PumpOrDie([&] { return f.w->FillerState == TFillState::FillQuery; });
+    EXPECT_EQ(state(), QStringLiteral("on 1"));
+    for (const auto& [name, tag] :
+         {std::pair{"PriorityHighMen", kFillPriorityHigh}, std::pair{"PriorityLowMen", kFillPriorityLow}}) {
+        SCOPED_TRACE(name);
+        item(name)->trigger();
+        EXPECT_EQ(f.w->AutoFiller()->Priority(), tag);
+        EXPECT_EQ(state(), QStringLiteral("on ") + QString::number(tag));
+    }
+    f.Panel("CancelButton")->trigger();
+    PumpOrDie([&] { return f.w->FillerState == TFillState::NoFill && !f.w->Filler; });
+    EXPECT_EQ(state(), QStringLiteral("off 1"));
+    // Triggered without a fill (by its key, say), an item does nothing.
+    item("PriorityHighMen")->trigger();
+    EXPECT_EQ(state(), QStringLiteral("off 1"));
+}
+
 TEST(FillControl, AnUnfillableGridOffersTheFillDialogAgain)
 {
     FillWindow f;
