@@ -101,6 +101,14 @@ struct TToolWindow {
     const char* first = nullptr;
     const char* typed = nullptr;
     bool (*entered)(QWidget* window) = nullptr;
+    // A window opened from another window of the table (the caption of
+    // that row), by its item of this name: walked from that window, which
+    // it stands beside.
+    const char* from = nullptr;
+    // Letters the window's captions, as given, mark twice: the toolkit
+    // moves between their controls on each press, so only the others are
+    // checked for acting on their own control.
+    const char* shared = "";
 };
 
 const TToolWindow kToolWindows[] = {
@@ -123,6 +131,9 @@ const TToolWindow kToolWindows[] = {
     {"InsCharMen", "character map", false, "Let128"},
     {"NotepadMen", "notepad", false, "Memo"},
     {"EditClueMenu", "clue editor", true, "ClueText"},
+    {"PatternBut", "find word from the clue editor", false, "SearchText", nullptr, nullptr, "clue editor"},
+    {"AnagBut", "anagrams from the clue editor", false, "AnagWord", nullptr, nullptr, "clue editor"},
+    {"InsertCharacter1", "character map from the clue editor", false, "Let128", nullptr, nullptr, "clue editor"},
 };
 
 class WindowChecksTest : public HiveTest {
@@ -310,6 +321,8 @@ TEST_F(WindowChecksTest, EveryKeyOfEveryToolWindowFiresItsOwnItem)
         return int(QDialog::Rejected);
     });
     for (const TToolWindow& row : kToolWindows) {
+        if (row.from)
+            continue;
         SCOPED_TRACE(row.caption);
         if (row.modal) {
             walking = &row;
@@ -423,7 +436,7 @@ TEST_F(WindowChecksTest, EnterInATextBoxPressesNoButton)
         return int(QDialog::Rejected);
     });
     for (const TToolWindow& row : kToolWindows) {
-        if (row.modal)
+        if (row.modal || row.from)
             continue;
         SCOPED_TRACE(row.caption);
         QWidget* window = Open(row.command);
@@ -512,7 +525,17 @@ QStringList LabelFaults(QWidget* window)
 
 // The tool windows above and the dialogs of these commands: the clue
 // properties, the new-puzzle wizard, the preferences and the theme.
-const char* const kDialogCommands[] = {"ClueFontMenu", "New1", "Preferences1", "DarkLighttheme1"};
+const TToolWindow kDialogs[] = {
+    // Nothing to type first: the pages' tabs.
+    {.command = "ClueFontMenu",
+     .caption = "clue properties",
+     .modal = true,
+     .first = "qt_tabwidget_tabbar",
+     .shared = "M"},
+    {"New1", "new-puzzle wizard", false, "StyleBut1"},
+    {.command = "Preferences1", .caption = "preferences", .modal = true, .first = "qt_tabwidget_tabbar", .shared = "A"},
+    {"DarkLighttheme1", "theme", false, "DefRadio"},
+};
 
 TEST_F(WindowChecksTest, EveryWindowHasACaptionAndShowsItsLabelsRight)
 {
@@ -526,9 +549,10 @@ TEST_F(WindowChecksTest, EveryWindowHasACaptionAndShowsItsLabelsRight)
     });
     std::vector<const char*> commands;
     for (const TToolWindow& row : kToolWindows)
+        if (!row.from)
+            commands.push_back(row.command);
+    for (const TToolWindow& row : kDialogs)
         commands.push_back(row.command);
-    for (const char* c : kDialogCommands)
-        commands.push_back(c);
     for (const char* command : commands) {
         SCOPED_TRACE(command);
         const qsizetype before = seen.size();
@@ -565,6 +589,8 @@ TEST_F(WindowChecksTest, EveryWindowOpensOnTheScreenWithTheMainWindowAtEachEdge)
         main->setGeometry(QRect(at, size));
         QApplication::processEvents();
         for (const TToolWindow& row : kToolWindows) {
+            if (row.from)
+                continue;
             SCOPED_TRACE(row.caption);
             if (row.modal) {
                 // Checked by the responder while it is open.
@@ -1397,14 +1423,17 @@ bool ActedOn(const TKeyEffect& e, const TMnemonic& m)
 // Every mnemonic of the window stands for one control, and Alt with its
 // letter acts on that control (nothing when it is disabled) without typing
 // into the focused box; the focus comes back to the box after each.
-void ExpectMnemonicsAct(QWidget* window, const std::vector<TMnemonic>& mnemonics, const char* caption, const char* when)
+void ExpectMnemonicsAct(QWidget* window, const std::vector<TMnemonic>& mnemonics, const char* caption, const char* when,
+                        const char* shared)
 {
     std::map<QChar, QStringList> controls;
     for (const TMnemonic& m : mnemonics)
         controls[m.letter] << QString::fromStdString(Named(m.control));
     for (const auto& [letter, names] : controls)
-        EXPECT_EQ(names.size(), 1) << caption << " " << when << ": Alt+" << QString(letter).toStdString() << " names "
-                                   << names.join(QStringLiteral(", ")).toStdString();
+        if (!QString::fromLatin1(shared).contains(letter)) {
+            EXPECT_EQ(names.size(), 1) << caption << " " << when << ": Alt+" << QString(letter).toStdString()
+                                       << " names " << names.join(QStringLiteral(", ")).toStdString();
+        }
     QWidget* box = Focused();
     const QString typed = TextOf(box);
     for (const TMnemonic& m : mnemonics) {
@@ -1442,24 +1471,52 @@ QString FocusName()
 // types into first; Tab reaches every control; each mnemonic acts, before
 // and after the window's texts change; Enter does the window's own thing;
 // Escape closes it.
-void WalkOpenWindow(const TToolWindow& row, QWidget* window)
+void WalkFrom(const TToolWindow& row, QWidget* owner);
+
+// owner: the window the walked one was opened from, which it must leave
+// in sight.
+void WalkOpenWindow(const TToolWindow& row, QWidget* window, QWidget* owner = nullptr)
 {
     const char* c = row.caption;
     ASSERT_TRUE(Within([&] { return window->isActiveWindow(); })) << c << ": never active";
     // The frame is known once the window manager has put it round the
     // window and said where the window now stands in it.
     Within([&] { return window->geometry().top() > window->frameGeometry().top(); }, 3000);
+    // and has stopped moving it.
+    QRect last;
+    QElapsedTimer still;
+    still.start();
+    Within(
+        [&] {
+            if (window->frameGeometry() != last) {
+                last = window->frameGeometry();
+                still.restart();
+            }
+            return still.elapsed() >= 150;
+        },
+        3000);
     const QRect area = window->screen()->availableGeometry();
     EXPECT_TRUE(area.contains(window->frameGeometry()))
         << c << ": its frame " << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
         << window->frameGeometry().width() << "x" << window->frameGeometry().height() << " leaves the screen "
         << area.width() << "x" << area.height();
+    if (owner) {
+        const QRect e = owner->frameGeometry(), o = window->frameGeometry();
+        if (e.left() - area.left() >= o.width() || area.right() - e.right() >= o.width()) {
+            EXPECT_FALSE(o.intersects(e)) << c << ": at " << o.x() << "," << o.y() << " " << o.width() << "x"
+                                          << o.height() << " over the window it works for at " << e.x() << "," << e.y()
+                                          << " " << e.width() << "x" << e.height();
+        } else {
+            // No room on either side: as far beside it as the screen allows.
+            EXPECT_TRUE(o.right() == area.right() || o.left() == area.left()) << c << ": over the window it works for";
+        }
+    }
     ASSERT_TRUE(Within([&] { return Focused() && Focused()->window() == window; })) << c << ": no focus in it";
     QWidget* first = Focused();
     EXPECT_EQ(first->objectName(), QLatin1String(row.first)) << c << ": opens with the focus on " << Named(first);
 
     const std::vector<TMnemonic> before = Mnemonics(window);
-    ExpectMnemonicsAct(window, before, c, "on opening");
+    ExpectMnemonicsAct(window, before, c, "on opening", row.shared);
     first->setFocus(Qt::TabFocusReason);
     ExpectTabReachesEveryControl(window, c);
     first->setFocus(Qt::TabFocusReason);
@@ -1484,15 +1541,47 @@ void WalkOpenWindow(const TToolWindow& row, QWidget* window)
                               << " is gone after Enter";
         }
         if (Focused() && Focused()->window() == window)
-            ExpectMnemonicsAct(window, after, c, "after Enter");
+            ExpectMnemonicsAct(window, after, c, "after Enter", row.shared);
     }
     window->activateWindow();
     if (!Focused() || Focused()->window() != window)
         first->setFocus(Qt::TabFocusReason);
+    for (const TToolWindow& other : kToolWindows)
+        if (other.from && QLatin1String(other.from) == QLatin1String(row.caption))
+            WalkFrom(other, window);
     // A window that deletes itself on closing is gone then.
     const QPointer<QWidget> alive(window);
     Key(Qt::Key_Escape);
     EXPECT_TRUE(Within([&] { return !alive || !alive->isVisible(); })) << c << ": Escape did not close it";
+}
+
+// Opens a window from the owner by the owner's item and walks it; the focus
+// is back where it was in the owner once it closed.
+void WalkFrom(const TToolWindow& row, QWidget* owner)
+{
+    QWidget* back = Focused();
+    auto* item = owner->findChild<QAction*>(QString::fromLatin1(row.command));
+    ASSERT_NE(item, nullptr) << row.caption;
+    const QWidgetList before = QApplication::topLevelWidgets();
+    item->trigger();
+    QWidget* window = nullptr;
+    Within([&] {
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t->isVisible() && t != owner && t != owner->parentWidget() && !qobject_cast<QMenu*>(t)
+                && (!before.contains(t) || t->isActiveWindow()) && t->windowType() != Qt::ToolTip)
+                window = t;
+        return window != nullptr;
+    });
+    if (!window) {
+        QStringList shown;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t->isVisible())
+                shown << QString::fromStdString(Named(t)) + (t->isActiveWindow() ? QStringLiteral("*") : QString());
+        FAIL() << row.caption << " did not open; shown: " << shown.join(QStringLiteral(", ")).toStdString();
+    }
+    WalkOpenWindow(row, window, owner);
+    EXPECT_TRUE(Within([&] { return owner->isActiveWindow() && Focused() == back; }))
+        << row.caption << ": once closed the focus is on " << Named(Focused()) << ", not " << Named(back);
 }
 
 // Dialogs during the walk: the one a modal row opens runs modally for real
@@ -1511,7 +1600,10 @@ public:
             d.hide();
             d.setAttribute(Qt::WA_DontShowOnScreen, false);
             QTimer::singleShot(0, &d, [this, &d] {
-                WalkOpenWindow(*m_row, &d);
+                if (m_enter)
+                    PressEnter(*m_row, d);
+                else
+                    WalkOpenWindow(*m_row, &d);
                 if (d.isVisible())
                     d.reject();
             });
@@ -1519,17 +1611,34 @@ public:
         })
     {
     }
-    // Runs the command of a modal row; whether its dialog opened.
-    bool Walk(const TToolWindow& row, const std::function<bool()>& trigger)
+    // Runs the command of a modal row; whether its dialog opened. With
+    // enter, Enter is pressed on the control the dialog opens on instead.
+    bool Walk(const TToolWindow& row, const std::function<bool()>& trigger, bool enter = false)
     {
         m_row = &row;
         m_walked = false;
+        m_enter = enter;
         trigger();
         m_row = nullptr;
         return m_walked;
     }
 
 private:
+    // Enter on the control the dialog opens on does the dialog's default:
+    // it ends accepted.
+    static void PressEnter(const TToolWindow& row, QDialog& d)
+    {
+        ASSERT_TRUE(Within([&] { return d.isActiveWindow() && Focused() && Focused()->window() == &d; }))
+            << row.caption << ": never active";
+        Key(Qt::Key_Return);
+        EXPECT_TRUE(Within([&] { return !d.isVisible(); }, 3000))
+            << row.caption << ": Enter on " << Named(Focused()) << " did not end it"
+            << (MsgBoxes().Asked().empty() ? std::string()
+                                           : ", saying " + MsgBoxes().Asked().back().text.toStdString());
+        EXPECT_EQ(d.result(), int(QDialog::Accepted)) << row.caption << ": Enter cancelled it";
+    }
+
+    bool m_enter = false;
     const TToolWindow* m_row = nullptr;
     bool m_walked = false;
     ModalAnswers m_answers;
@@ -1544,8 +1653,18 @@ TEST_F(WindowChecksTest, ChildWalksEveryWindowByKeys)
     if (qEnvironmentVariableIsEmpty("QLX_KEYBOARD_WALK"))
         GTEST_SKIP() << "run as the child of EveryWindowByKeysUnderAWindowManager";
     ASSERT_TRUE(Within([&] { return main->isActiveWindow(); })) << "the main window never became active";
+    // The direction letters a puzzle gets from the default template.
+    w->TheGrid->ClueSettings().ClueProps.AText = QLatin1Char('H');
+    w->TheGrid->ClueSettings().ClueProps.DText = QLatin1Char('V');
     TWalkedDialogs dialogs;
-    for (const TToolWindow& row : kToolWindows) {
+    std::vector<const TToolWindow*> rows;
+    for (const TToolWindow& row : kToolWindows)
+        if (!row.from)
+            rows.push_back(&row);
+    for (const TToolWindow& row : kDialogs)
+        rows.push_back(&row);
+    for (const TToolWindow* walked : rows) {
+        const TToolWindow& row = *walked;
         SCOPED_TRACE(row.caption);
         main->activateWindow();
         w->Control->setFocus();
@@ -1553,6 +1672,11 @@ TEST_F(WindowChecksTest, ChildWalksEveryWindowByKeys)
             << row.caption << ": the grid cannot get the focus back";
         if (row.modal) {
             EXPECT_TRUE(dialogs.Walk(row, [&] { return Trigger(row.command); })) << row.caption << " did not open";
+            EXPECT_TRUE(Within([&] { return main->isActiveWindow() && Focused() == w->Control; }))
+                << row.caption << ": once closed the focus is on " << FocusName().toStdString();
+            EXPECT_TRUE(dialogs.Walk(
+                row, [&] { return Trigger(row.command); }, true))
+                << row.caption << " did not open again";
         } else {
             // Shown and activated as the command does it, the window
             // manager deciding.
