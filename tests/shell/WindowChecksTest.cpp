@@ -109,6 +109,9 @@ struct TToolWindow {
     // moves between their controls on each press, so only the others are
     // checked for acting on their own control.
     const char* shared = "";
+    // A panel of the main window that the command shows (the grid keeps
+    // the focus and the keys while it shows).
+    bool panel = false;
 };
 
 const TToolWindow kToolWindows[] = {
@@ -134,6 +137,7 @@ const TToolWindow kToolWindows[] = {
     {"PatternBut", "find word from the clue editor", false, "SearchText", nullptr, nullptr, "clue editor"},
     {"AnagBut", "anagrams from the clue editor", false, "AnagWord", nullptr, nullptr, "clue editor"},
     {"InsertCharacter1", "character map from the clue editor", false, "Let128", nullptr, nullptr, "clue editor"},
+    {.command = "AutoFillMenu", .caption = "fill panel", .first = "Grid", .panel = true},
 };
 
 class WindowChecksTest : public HiveTest {
@@ -234,6 +238,9 @@ protected:
         return opened;
     }
 
+    // The fill panel walked by keys (defined with the keyboard walk).
+    void WalkFillPanel(const TToolWindow& row);
+
     std::unique_ptr<TMain> mainOwner;
     TMain* main = nullptr;
     TCWWin* w = nullptr;
@@ -321,7 +328,7 @@ TEST_F(WindowChecksTest, EveryKeyOfEveryToolWindowFiresItsOwnItem)
         return int(QDialog::Rejected);
     });
     for (const TToolWindow& row : kToolWindows) {
-        if (row.from)
+        if ((row.from || row.panel))
             continue;
         SCOPED_TRACE(row.caption);
         if (row.modal) {
@@ -436,7 +443,7 @@ TEST_F(WindowChecksTest, EnterInATextBoxPressesNoButton)
         return int(QDialog::Rejected);
     });
     for (const TToolWindow& row : kToolWindows) {
-        if (row.modal || row.from)
+        if (row.modal || (row.from || row.panel))
             continue;
         SCOPED_TRACE(row.caption);
         QWidget* window = Open(row.command);
@@ -549,7 +556,7 @@ TEST_F(WindowChecksTest, EveryWindowHasACaptionAndShowsItsLabelsRight)
     });
     std::vector<const char*> commands;
     for (const TToolWindow& row : kToolWindows)
-        if (!row.from)
+        if (!(row.from || row.panel))
             commands.push_back(row.command);
     for (const TToolWindow& row : kDialogs)
         commands.push_back(row.command);
@@ -589,7 +596,7 @@ TEST_F(WindowChecksTest, EveryWindowOpensOnTheScreenWithTheMainWindowAtEachEdge)
         main->setGeometry(QRect(at, size));
         QApplication::processEvents();
         for (const TToolWindow& row : kToolWindows) {
-            if (row.from)
+            if ((row.from || row.panel))
                 continue;
             SCOPED_TRACE(row.caption);
             if (row.modal) {
@@ -1659,7 +1666,7 @@ TEST_F(WindowChecksTest, ChildWalksEveryWindowByKeys)
     TWalkedDialogs dialogs;
     std::vector<const TToolWindow*> rows;
     for (const TToolWindow& row : kToolWindows)
-        if (!row.from)
+        if (!row.from && !row.panel)
             rows.push_back(&row);
     for (const TToolWindow& row : kDialogs)
         rows.push_back(&row);
@@ -1695,6 +1702,46 @@ TEST_F(WindowChecksTest, ChildWalksEveryWindowByKeys)
         }
         EXPECT_TRUE(Within([&] { return main->isActiveWindow() && Focused() == w->Control; }))
             << row.caption << ": once closed the focus is on " << FocusName().toStdString();
+    }
+    for (const TToolWindow& row : kToolWindows)
+        if (row.panel)
+            WalkFillPanel(row);
+}
+
+// The fill panel as a user meets it: while a fill is offered the grid keeps
+// the focus, the panel lies on the screen, Enter accepts the fill and
+// Escape cancels it, and the grid still has the focus after either.
+void WindowChecksTest::WalkFillPanel(const TToolWindow& row)
+{
+    const char* c = row.caption;
+    MakeList(main->S.ListDir + QStringLiteral("/Prueba.lst"), kCharsetUTF8,
+             {{"NOR", 50}, {"TEN", 50}, {"NAT", 50}, {"RAN", 50}, {"CAT", 50}, {"TAR", 50}, {"CAR", 50}, {"RAT", 50}});
+    OpenFillWindow(*main, main->S.ListDir, 3, 3);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        TCWWin* fw = OpenPaintedWindow(*main, {"...", ".#.", "..."});
+        fw->TheGrid->Fill().FillSettings.BaseList = QStringLiteral("Prueba");
+        fw->Control->setFocus();
+        ASSERT_TRUE(Within([&] { return main->isActiveWindow() && Focused() == fw->Control; }));
+        QAction* fill = fw->MenuItem(QString::fromLatin1(row.command));
+        ASSERT_NE(fill, nullptr);
+        fill->trigger();
+        PumpOrDie([&] { return fw->FillerState == TFillState::FillQuery && main->FillPanel->isVisible(); },
+                  "the fill's first offer");
+        EXPECT_EQ(Focused() ? Focused()->objectName() : QString(), QLatin1String(row.first))
+            << c << ": the focus is on " << FocusName().toStdString();
+        const QRect area = main->screen()->availableGeometry();
+        const QRect panel(main->FillPanel->mapToGlobal(QPoint(0, 0)), main->FillPanel->size());
+        EXPECT_TRUE(area.contains(panel))
+            << c << " at " << panel.x() << "," << panel.y() << " " << panel.width() << "x" << panel.height();
+        Key(key);
+        PumpOrDie([&] { return fw->FillerState == TFillState::NoFill && !fw->Filler; }, "the fill's end");
+        // Enter keeps the fill, Escape takes it back.
+        EXPECT_EQ(fw->TheGrid->GetSq(1, 1)->IsBlank(), key == Qt::Key_Escape) << c;
+        EXPECT_FALSE(main->FillPanel->isVisible()) << c;
+        EXPECT_TRUE(Within([&] { return main->isActiveWindow() && Focused() == fw->Control; }))
+            << c << ": once ended the focus is on " << FocusName().toStdString();
+        fw->TheGrid->SetHasChanged(false);
     }
 }
 
