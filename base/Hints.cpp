@@ -13,7 +13,9 @@ QMutex g_lock;
 uint32_t g_mask = 0;
 QStringList g_names;
 HintPresenter g_presenter;
+HintCloser g_closer;
 bool g_showing = false; // hints are shown on the main thread only
+HintRequest g_current; // the hint showing, while g_showing
 
 } // namespace
 
@@ -71,6 +73,30 @@ bool HintShowing()
     return g_showing;
 }
 
+HintCloser SetHintCloser(HintCloser closer)
+{
+    QMutexLocker lock(&g_lock);
+    HintCloser old = std::move(g_closer);
+    g_closer = std::move(closer);
+    return old;
+}
+
+void CloseHint(int32_t msgBit, const QString& msgKey)
+{
+    if (!g_showing)
+        return;
+    const bool same = msgBit != -1 ? g_current.msgBit == msgBit : g_current.msgBit == -1 && g_current.msgKey == msgKey;
+    if (!same)
+        return;
+    HintCloser closer;
+    {
+        QMutexLocker lock(&g_lock);
+        closer = g_closer;
+    }
+    if (closer)
+        closer();
+}
+
 int ShowHintDlg(const QString& caption, const QString& text, int32_t msgBit, const QString& msgKey, int buttons,
                 int helpContext)
 {
@@ -87,6 +113,7 @@ int ShowHintDlg(const QString& caption, const QString& text, int32_t msgBit, con
     }
     const HintRequest request{caption, text, msgBit, msgKey, buttons, helpContext};
     g_showing = true;
+    g_current = request;
     int result;
     try {
         if (presenter)

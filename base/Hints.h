@@ -52,4 +52,13 @@ int ShowHintDlg(const QString& caption, const QString& text, int32_t msgBit, con
 // would not be seen, so a caller that must be heard asks again later.
 bool HintShowing();
 
+// What takes the hint window down before the user answers it (the widget
+// layer installs it with its window); the hint then answers IDOK.
+using HintCloser = std::function<void()>;
+HintCloser SetHintCloser(HintCloser closer);
+// Closes the hint showing now when it is the one named (by bit, or by key
+// when msgBit is -1): a hint that describes work in progress goes when the
+// work ends, however it ended.
+void CloseHint(int32_t msgBit, const QString& msgKey);
+
 } // namespace qlx

@@ -84,13 +84,20 @@ bool RunPending()
     bool ran = false;
     for (;;) {
         std::shared_ptr<Call> call;
+        bool more = false;
         {
             std::lock_guard lock(Q().mutex);
             if (Q().calls.empty())
                 break;
             call = Q().calls.front();
             Q().calls.pop_front();
+            more = !Q().calls.empty();
         }
+        // The calls behind this one were promised a wake-up that this one
+        // may spend in an event loop of its own (a hint, a question): a new
+        // wake-up lets that loop run them, so no worker waits for the window.
+        if (more)
+            PostWake();
         ran = true;
         try {
             call->fn();

@@ -40,6 +40,11 @@ class TVocabDi;
 
 enum class TFillType : uint8_t { fillVocab, fillWordSearch };
 
+// The hint bits of the hints that tell about a fill while it runs: the
+// automatic fill's and the vocabulary and word-search fills'.
+constexpr int32_t kFillHintBit = 16;
+constexpr int32_t kVocabFillHintBit = 1;
+
 // Private messages of the puzzle window, handled on the main thread after
 // the handler that posts them has returned.
 constexpr int UM_REFILL = 1610;

@@ -6,6 +6,7 @@
 #include "base/ui/ModalDialogs.h"
 
 #include "base/Exceptions.h"
+#include "base/Hints.h"
 #include "base/WordFormats.h"
 #include "fill/AutoFill.h"
 #include "fill/ProSettings.h"
@@ -576,6 +577,10 @@ void TCWWin::EndFilling()
     if (FillTimer)
         FillTimer->stop();
     FillerState = TFillState::NoFill;
+    // The hints that tell what the running fill does are out of date now,
+    // whether it was accepted, failed or was cancelled.
+    CloseHint(kFillHintBit, QString());
+    CloseHint(kVocabFillHintBit, QString());
     if (TheGrid)
         TheGrid->UpdateStatus();
     SetMenuForFill(true);
@@ -641,7 +646,7 @@ void TCWWin::FillSearchStarts()
         QStringLiteral("Rellenar grilla"),
         QStringLiteral("El programa rellenará las palabras en la grilla.\n\n Use los botones de la barra de "
                        "herramientas para detener el rellenado o aceptarlo apenas termine."),
-        16, 110);
+        kFillHintBit, 110);
 }
 
 } // namespace qlx

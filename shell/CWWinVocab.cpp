@@ -507,7 +507,7 @@ void TCWWin::StartVocabFill(std::unique_ptr<TFillThread> filler, uint32_t lastVo
                                        "Cuando esté satisfecho con el resultado presione el botón Aceptar en la barra "
                                        "de herramientas. \n\nSi desea usar más palabras haga clic en el botón "
                                        "Tamaño para cambiar a una grilla más grande."),
-                        1, helpTopic);
+                        kVocabFillHintBit, helpTopic);
 }
 
 // ---- IFillHost: free-form fills

@@ -15,7 +15,8 @@ namespace qlx {
 
 namespace {
 constexpr int kMaxLabelWidth = 560;
-}
+THintForm* g_form = nullptr; // the hint window showing, if any
+} // namespace
 
 THintForm::THintForm(const HintRequest& request, QWidget* parent)
     : QDialog(parent ? parent : QApplication::activeWindow())
@@ -94,8 +95,15 @@ void InstallHintForm()
             return IDOK;
         }
         THintForm form(request);
+        g_form = &form;
         ExecModal(form);
+        g_form = nullptr;
         return form.Answer() ? form.Answer() : IDOK;
+    });
+    // Taken down by the program, a hint counts as read.
+    SetHintCloser([] {
+        if (g_form)
+            g_form->done(QDialog::Accepted);
     });
 }
 

@@ -2,7 +2,9 @@
 #include "platform/Synchronize.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +82,39 @@ TEST(Synchronize, TheEventLoopDrainsTheQueue)
     for (int i = 0; i < 100 && !ran; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_TRUE(ran);
+}
+
+// A queued call may open a window of its own (a hint, a question): the calls
+// queued behind it still run in that window's event loop, else a worker
+// waiting for one of them stands still until the window closes.
+TEST(Synchronize, CallsBehindOneThatWaitsInAnEventLoopStillRun)
+{
+    std::atomic<bool> second{false};
+    bool secondRanInside = false;
+    std::thread worker([&] {
+        Queue([&] {
+            QEventLoop inner;
+            QTimer giveUp;
+            QObject::connect(&giveUp, &QTimer::timeout, &inner, &QEventLoop::quit);
+            giveUp.start(3000);
+            QTimer look;
+            QObject::connect(&look, &QTimer::timeout, &inner, [&] {
+                if (second)
+                    inner.quit();
+            });
+            look.start(5);
+            inner.exec();
+            secondRanInside = second;
+        });
+        Synchronize([&] { second = true; });
+    });
+    // Both calls are queued before the main thread looks: one wake-up serves them.
+    while (PendingSynchronizeCount() < 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 400 && !second; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    worker.join();
+    EXPECT_TRUE(secondRanInside);
 }
 
 TEST(Synchronize, OnTheMainThreadItRunsAtOnce)

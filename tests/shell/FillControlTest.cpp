@@ -12,6 +12,7 @@
 #include "fill/AutoFill.h"
 #include "fill/ProSettings.h"
 #include "base/Hints.h"
+#include "base/ui/HintForm.h"
 #include "fill/ui/AutoFillDi.h"
 #include "base/Language.h"
 #include "wordlists/ui/WordFindDi.h"
@@ -365,6 +366,58 @@ TEST(FillControl, AnUnfillableGridOffersTheFillDialogAgain)
         QApplication::processEvents();
     poll.stop();
     EXPECT_TRUE(title.isEmpty());
+}
+
+// The hint that tells what a running fill does goes when the fill ends: it
+// stood over a grid whose fill had long failed. The list fits each slot but
+// not the grid (the four words around the block share their corners, and only
+// three begin alike), so the search runs and
+// fails while the hint is up.
+TEST(FillControl, TheFillHintGoesWhenTheFillEnds)
+{
+    FillWindow f;
+    test::MakeList(f.dir + QStringLiteral("/Corto.lst"), kCharsetUTF8,
+                   {{QStringLiteral("XAX"), 50},
+                    {QStringLiteral("XBX"), 50},
+                    {QStringLiteral("XCX"), 50},
+                    {QStringLiteral("YAY"), 50}});
+    ASSERT_TRUE(f.main.SyncWordLists(f.dir));
+    f.w->TheGrid->Fill().FillSettings.BaseList = QStringLiteral("Corto");
+    f.boxes.Queue(IDNO); // no second try after the failure
+    InstallHintForm();
+    int shown = 0;
+    HintPresenter window = SetHintPresenter(nullptr);
+    SetHintPresenter([&](const HintRequest& r) {
+        ++shown;
+        return window(r);
+    });
+    const uint32_t hints = HintsOffMask();
+    SetHintsOffMask(hints & ~uint32_t(kFillHintBit));
+    bool shownAfterTheEnd = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* hint = qobject_cast<THintForm*>(top);
+            if (!hint || !hint->isVisible())
+                continue;
+            if (f.w->FillerState == TFillState::NoFill) {
+                shownAfterTheEnd = true;
+                hint->OK->click();
+            }
+        }
+    });
+    poll.start(1);
+    f.w->MenuItem(QStringLiteral("AutoFillMenu"))->trigger();
+    PumpOrDie([&] { return f.w->FillerState == TFillState::NoFill && !f.w->Filler; }, "the end of the fill");
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+    poll.stop();
+    SetHintPresenter(nullptr);
+    SetHintCloser(nullptr);
+    SetHintsOffMask(hints);
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(shownAfterTheEnd);
+    EXPECT_FALSE(HintShowing());
 }
 
 // Every word of the list scores 50: the fill dialog's minimum score decides
