@@ -331,9 +331,23 @@ QString TExporter::SaveFileName(const QString& filter)
         folder = base.absolutePath();
     if (!m_host)
         return {};
-    const QString chosen = m_host->AskSaveFileName(filter, defaultExt, folder, base.completeBaseName());
+    QString chosen = m_host->AskSaveFileName(filter, defaultExt, folder, base.completeBaseName());
     if (chosen.isEmpty())
         return {};
+    // The file holds the format chosen in the dialog, so its name says so: a
+    // name typed with another extension ("x.puz" for rich text) gets the
+    // format's, as the file dialogs do with a name typed without one. The
+    // dialog asked about replacing the name typed, not this one.
+    if (!defaultExt.isEmpty() && !defaultExt.contains(u'*')
+        && QFileInfo(chosen).suffix().compare(defaultExt, Qt::CaseInsensitive) != 0) {
+        chosen += u'.' + defaultExt;
+        if (QFileInfo::exists(chosen)
+            && MsgBox(QStringLiteral("El archivo %1 ya existe. ¿Desea reemplazarlo?")
+                          .arg(QDir::toNativeSeparators(chosen)),
+                      QStringLiteral("Exportar"), MB_YESNO | MB_ICONQUESTION)
+                != IDYES)
+            return {};
+    }
     const QString chosenFolder = QFileInfo(chosen).absolutePath();
     const int32_t hintBit = 0x10000000;
     if (!same && chosenFolder.compare(QDir::cleanPath(m_host->ExportFolder()), Qt::CaseInsensitive) != 0

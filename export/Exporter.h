@@ -73,6 +73,10 @@ public:
     virtual QString ExportFolder() const { return {}; }
     virtual void SetExportFolder(const QString&) { }
     virtual bool ExportSameFolder() const { return false; }
+    // The picture type last exported (the export dialog's file format of
+    // pictures), kept beside the export folder; -1 when none was.
+    virtual int LastPictureFormat() const { return -1; }
+    virtual void SetLastPictureFormat(int) { }
     // "Ocultar opciones obsoletas": formats and picture types kept only for
     // old settings are not offered unless already chosen.
     virtual bool HideObsolete() const { return false; }

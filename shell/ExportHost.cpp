@@ -34,6 +34,17 @@ void TAppExportHost::SetExportFolder(const QString& folder)
         m_main->SaveRegString(QStringLiteral("Export Folder"), folder);
 }
 
+int TAppExportHost::LastPictureFormat() const
+{
+    return m_main ? m_main->ReadRegInt(QStringLiteral("Export Picture Format"), -1) : -1;
+}
+
+void TAppExportHost::SetLastPictureFormat(int format)
+{
+    if (m_main && format != LastPictureFormat())
+        m_main->SaveRegInt(QStringLiteral("Export Picture Format"), format);
+}
+
 bool TAppExportHost::ExportSameFolder() const
 {
     return m_main && m_main->S.ExportSameFolder != 0;

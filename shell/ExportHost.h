@@ -20,6 +20,8 @@ public:
                             const QString& proposedName) override;
     QString ExportFolder() const override;
     void SetExportFolder(const QString& folder) override;
+    int LastPictureFormat() const override;
+    void SetLastPictureFormat(int format) override;
     bool ExportSameFolder() const override;
     bool HideObsolete() const override;
     QString ExportFormatDir() const override;

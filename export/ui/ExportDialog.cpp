@@ -661,6 +661,12 @@ void TExportDi::Prepare(TGrid* grid)
     Find<QComboBox>("EPSFont")->setCurrentIndex(fontIndex);
     if (first >= 0)
         SelectFormat(TExportFormat(first));
+    // Pictures open on the type last exported; a saved default setting,
+    // loaded next, still has the last word.
+    if (const int last = m_host ? m_host->LastPictureFormat() : -1; last >= 0 && last <= 5) {
+        Find<TRadioGroup>("PicFormat")->SetItemIndex(last);
+        PicFormatRules();
+    }
     if (m_host) {
         const QString def = m_host->DefaultSettingName();
         try {
@@ -863,6 +869,8 @@ void TExportDi::BuildOptions()
                                                 {"JPEG", "jpg"},           {"GIF", "gif"},  {"WEBP", "webp"}};
         const int i = std::clamp(Find<TRadioGroup>("PicFormat")->ItemIndex(), 0, 5);
         filter = QLatin1String(kTypes[i][0]) + QStringLiteral("|*.") + QLatin1String(kTypes[i][1]);
+        if (m_host && !IsLoadingOptions)
+            m_host->SetLastPictureFormat(i);
     } else if (f == ExfMetafile) {
         const bool wmf = Find<TRadioGroup>("MetaType")->ItemIndex() == 1 && TheGrid && !TheGrid->HasClueSquares();
         filter = ExportFormatName(f) + QStringLiteral("|*.") + (wmf ? QStringLiteral("wmf") : QStringLiteral("emf"));

@@ -28,10 +28,14 @@
 #include <QTimer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QGroupBox>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include <deque>
+#include <functional>
 
 #include <zip.h>
 
@@ -482,6 +486,97 @@ TEST_F(ImportFilesTest, ExportedXwdAndCmoFilesOpenAgain)
         form->close();
         SettleEvents();
     }
+}
+
+// The exported file holds the format ticked in the export dialog, and its
+// name says so: a name typed with another extension gets the format's, a
+// name with the format's own extension (in any case) stays as typed.
+TEST_F(ImportFilesTest, AnExportedFileIsNamedForTheFormatItHolds)
+{
+    bool lost = false;
+    TMain* main = Start({Write("mine.xwd", CrossdownFileBytes(*SmallCrossword(), lost))});
+    ASSERT_NE(OnlyGrid(main), nullptr);
+    const struct {
+        TExportFormat format;
+        const char* typed;
+        const char* written;
+        QByteArray start;
+    } cases[] = {
+        {ExfRichText, "a.puz", "a.puz.rtf", "{\\rtf"},
+        {ExfRichText, "b.RTF", "b.RTF", "{\\rtf"},
+        {ExfXML, "c.rtf", "c.rtf.xml", "<?xml"},
+        {ExfPDF, "d", "d.pdf", "%PDF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        dialogs.saves.push_back(puzzles + u'/' + QString::fromLatin1(c.typed));
+        auto* timer = new QTimer(main);
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, [timer, &c] {
+            auto* dlg = qobject_cast<TExportDi*>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            dlg->SelectFormat(c.format);
+            if (dlg->findChild<QAbstractButton*>("FileBut")->isEnabled())
+                dlg->FileButClick();
+            dlg->reject();
+        });
+        timer->start();
+        main->findChild<QAction*>("Export1")->trigger();
+        SettleEvents();
+        const QString written = puzzles + u'/' + QString::fromLatin1(c.written);
+        QFile f(written);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << written.toStdString() << AskedTexts().join("|").toStdString();
+        EXPECT_TRUE(f.read(16).trimmed().startsWith(c.start)) << written.toStdString();
+        if (QString::fromLatin1(c.typed) != QString::fromLatin1(c.written)) {
+            EXPECT_FALSE(QFile::exists(puzzles + u'/' + QString::fromLatin1(c.typed)));
+        }
+    }
+}
+
+// The export dialog opens its pictures on the type last exported.
+TEST_F(ImportFilesTest, TheNextExportOffersThePictureTypeLastUsed)
+{
+    bool lost = false;
+    TMain* main = Start({Write("mine.xwd", CrossdownFileBytes(*SmallCrossword(), lost))});
+    ASSERT_NE(OnlyGrid(main), nullptr);
+    // In the dialog as it opens: the picture type offered, then what the
+    // user does.
+    auto exportOnce = [&](const std::function<void(TExportDi&)>& act) {
+        int offered = -1;
+        auto* timer = new QTimer(main);
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, [timer, &offered, &act] {
+            auto* dlg = qobject_cast<TExportDi*>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            dlg->SelectFormat(ExfPicture);
+            const QList<QRadioButton*> types = dlg->findChild<QGroupBox*>("PicFormat")->findChildren<QRadioButton*>();
+            for (int i = 0; i < types.size(); ++i)
+                if (types[i]->isChecked())
+                    offered = i;
+            act(*dlg);
+            dlg->reject();
+        });
+        timer->start();
+        main->findChild<QAction*>("Export1")->trigger();
+        SettleEvents();
+        return offered;
+    };
+    dialogs.saves.push_back(puzzles + QStringLiteral("/dibujo"));
+    const int first = exportOnce([](TExportDi& d) {
+        d.findChild<QGroupBox*>("PicFormat")->findChildren<QRadioButton*>()[3]->click(); // JPEG
+        d.FileButClick();
+    });
+    EXPECT_NE(first, 3);
+    QFile jpeg(puzzles + QStringLiteral("/dibujo.jpg"));
+    ASSERT_TRUE(jpeg.open(QIODevice::ReadOnly)) << AskedTexts().join("|").toStdString();
+    EXPECT_TRUE(jpeg.read(3) == QByteArray("\xFF\xD8\xFF", 3));
+    EXPECT_EQ(exportOnce([](TExportDi&) {}), 3);
 }
 
 // ---------------------------------------------------------------- web-puzzle files
