@@ -693,10 +693,26 @@ bool TMain::eventFilter(QObject* watched, QEvent* event)
     }
     if (StrayAltKey(watched, *event) || EnterPressesFocusedButton(watched, *event))
         return true;
+    if (event->type() == QEvent::ShortcutOverride && qobject_cast<QMenu*>(watched)) {
+        // The help key of an open menu is the menu's own (below), not this
+        // window's shortcut.
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        if (key.key() == Qt::Key_F1 && key.modifiers() == Qt::NoModifier) {
+            event->accept();
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         // A modal window blocks the help key of this window; F1 inside it
         // opens its own topic all the same.
         const auto& key = *static_cast<QKeyEvent*>(event);
+        // An open menu takes the keys, and the help key then means the
+        // highlighted item.
+        if (auto* menu = qobject_cast<QMenu*>(watched);
+            menu && key.key() == Qt::Key_F1 && key.modifiers() == Qt::NoModifier) {
+            ShowHelp(MenuHelpContext(menu));
+            return true;
+        }
         QWidget* modal = QApplication::activeModalWidget();
         if (modal && key.key() == Qt::Key_F1 && key.modifiers() == Qt::NoModifier
             && static_cast<QWidget*>(watched)->window() == modal) {

@@ -1,5 +1,7 @@
 #include "base/ui/HelpTopics.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QPushButton>
 #include <QVariant>
 #include <QWidget>
@@ -26,9 +28,9 @@ bool ShowHelpTopic(int context)
     return Opener() && Opener()(context);
 }
 
-void SetHelpContext(QWidget* window, int context)
+void SetHelpContext(QObject* windowOrItem, int context)
 {
-    window->setProperty("helpContext", context);
+    windowOrItem->setProperty("helpContext", context);
 }
 
 int HelpContextOf(const QWidget* widget)
@@ -37,6 +39,18 @@ int HelpContextOf(const QWidget* widget)
         if (const int context = o->property("helpContext").toInt(); context != 0)
             return context;
     return 0;
+}
+
+int ItemHelpContext(const QAction* item)
+{
+    return item ? item->property("helpContext").toInt() : 0;
+}
+
+int MenuHelpContext(const QMenu* menu)
+{
+    if (const int context = ItemHelpContext(menu->activeAction()); context != 0)
+        return context;
+    return HelpContextOf(menu);
 }
 
 QPushButton* NewHelpButton(QWidget* window, const QString& caption)

@@ -924,6 +924,80 @@ TEST_F(WindowChecksTest, EveryWindowOpensItsHelpTopicOnF1AndItsHelpButton)
     }
 }
 
+// F1 on a highlighted menu item opens the item's own topic; on an item
+// that names none, the topic of its window.
+TEST_F(WindowChecksTest, HelpOnAHighlightedMenuItemOpensItsTopic)
+{
+    CapturedUrls urls;
+    struct TItem {
+        const char* menu;
+        const char* item;
+        int context;
+    };
+    auto press = [&](QWidget* window, const TItem& it) {
+        SCOPED_TRACE(it.item);
+        auto* menu = window->findChild<QMenu*>(QString::fromLatin1(it.menu));
+        ASSERT_NE(menu, nullptr);
+        QAction* item = menu->findChild<QAction*>(QString::fromLatin1(it.item));
+        if (!item)
+            for (QAction* a : menu->actions())
+                if (a->objectName() == QLatin1String(it.item))
+                    item = a;
+        ASSERT_NE(item, nullptr);
+        menu->popup(window->mapToGlobal(QPoint(10, 10)));
+        QApplication::processEvents();
+        item->setVisible(true);
+        item->setEnabled(true);
+        menu->setActiveAction(item);
+        ASSERT_EQ(menu->activeAction(), item);
+        urls.opened.clear();
+        QTest::keyClick(menu, Qt::Key_F1);
+        ASSERT_EQ(urls.opened.size(), 1u) << "F1 opened nothing";
+        EXPECT_TRUE(urls.opened.back().endsWith(QStringLiteral("tema=%1").arg(it.context)))
+            << urls.opened.back().toStdString();
+        menu->close();
+        QApplication::processEvents();
+    };
+    // The word-list manager's menus, the shortcut menu of its list names
+    // copying the topics of the items it repeats.
+    const TItem manager[] = {
+        {"WordListMenu", "CopyTextMenu", 100},
+        {"WordListMenu", "Addotherlists1", 103},
+        {"WordListMenu", "AddClip", 100},
+        {"WordListMenu", "Equivalentletters1", 5019},
+        {"WordListMenu", "UndoMen", 100},
+        {"Convert1", "PlainTextMenu", 107},
+        {"Convert1", "PlainThemeMenu", 107},
+        {"Files1", "ViewfolderinWindowsExplorer1", 99},
+        {"Files1", "Backup1", 5032},
+        {"Files1", "Restorefrombackup1", 5032},
+        {"Files1", "Reloadfromdisk1", 99},
+        {"LeftPopup", "Addotherlists1Copy", 103},
+        {"LeftPopup", "Equivalentletters1Copy", 5019},
+    };
+    bool seen = false;
+    ModalAnswers answer([&](QDialog& d) {
+        if (d.objectName() == QLatin1String("WordListDi")) {
+            seen = true;
+            d.setWindowModality(Qt::ApplicationModal);
+            d.show();
+            d.activateWindow();
+            QApplication::setActiveWindow(&d);
+            QApplication::processEvents();
+            for (const TItem& it : manager)
+                press(&d, it);
+        }
+        return int(QDialog::Rejected);
+    });
+    Open("WordListManager1");
+    EXPECT_TRUE(seen);
+    // The anagram window's save command.
+    QWidget* anagrams = Open("Anagram1");
+    ASSERT_NE(anagrams, nullptr);
+    press(anagrams, {"POpupSave", "SaveWordMen", 14});
+    press(anagrams, {"POpupSave", "OptMen", 10});
+}
+
 // A web address typed into the notepad shows as a link, and a click on it
 // opens the browser; the notes keep the text as typed.
 TEST_F(WindowChecksTest, TheNotepadsWebAddressesAreLinksThatOpenTheBrowser)

@@ -102,6 +102,7 @@ TAnagDi::TAnagDi(IWordToolsHost& host, QWidget* parent)
     TheFinds->addAction(ClipCopy);
     SaveWordMen = POpupSave->addAction(QStringLiteral("&Guardar a archivo..."));
     SaveWordMen->setObjectName(QStringLiteral("SaveWordMen"));
+    SetHelpContext(SaveWordMen, 14);
     OptMen = POpupSave->addAction(QStringLiteral("&Opciones..."));
     OptMen->setObjectName(QStringLiteral("OptMen"));
 

@@ -7,6 +7,7 @@
 #include "base/Exceptions.h"
 #include "base/OSProcs.h"
 #include "base/ui/FileDialogs.h"
+#include "base/ui/HelpTopics.h"
 #include "base/ui/ModalDialogs.h"
 #include "platform/MsgBox.h"
 #include "wordlists/WordList.h"
@@ -115,6 +116,22 @@ void TWordListDi::BuildMenus(QVBoxLayout* top)
     AutoBackMen = ManMenuItem(FilesMenu, "AutoBackMen",
                               QStringLiteral("Configuración de respaldo de la versión de la lista de palabras..."));
 
+    // The items' own help topics (F1 on a highlighted item).
+    const std::pair<QAction*, int> topics[] = {
+        {CopyTextMenu, 100},
+        {Addotherlists1, 103},
+        {AddClip, 100},
+        {Equivalentletters1, 5019},
+        {PlainTextMenu, 107},
+        {PlainThemeMenu, 107},
+        {ViewfolderinWindowsExplorer1, 99},
+        {Backup1, 5032},
+        {Restorefrombackup1, 5032},
+        {Reloadfromdisk1, 99},
+    };
+    for (const auto& [item, context] : topics)
+        SetHelpContext(item, context);
+
     connect(WordListMenu, &QMenu::aboutToShow, this, &TWordListDi::WordListMenuClick);
     connect(ConvertMenu, &QMenu::aboutToShow, this, &TWordListDi::Convert1Click);
     connect(CopyTextMenu, &QAction::triggered, this, &TWordListDi::CopyTextMenuClick);
@@ -140,6 +157,7 @@ void TWordListDi::BuildMenus(QVBoxLayout* top)
         QAction* copy = LeftPopup->addAction(source->text());
         copy->setObjectName(source->objectName() + QStringLiteral("Copy"));
         copy->setShortcut(source->shortcut());
+        SetHelpContext(copy, ItemHelpContext(source));
         connect(copy, &QAction::triggered, source, &QAction::trigger);
     }
     connect(LeftPopup, &QMenu::aboutToShow, this, &TWordListDi::UpdateLeftPopup);
