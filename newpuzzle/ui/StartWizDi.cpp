@@ -1,5 +1,6 @@
 #include "newpuzzle/ui/StartWizDi.h"
 #include "base/ui/ModalDialogs.h"
+#include "base/ui/HelpTopics.h"
 
 #include "base/Exceptions.h"
 #include "base/Hints.h"
@@ -224,9 +225,12 @@ void TStartWizDi::BuildFirstTab()
     connect(m_recentBut, &QPushButton::clicked, this, [this] {
         QMenu menu(this);
         const QStringList files = m_host->RecentFiles();
+        // The same entries as the main window's recent files, help key
+        // included.
         for (int i = 0; i < files.size(); ++i) {
-            QAction* a = menu.addAction(files[i]);
+            QAction* a = menu.addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(files[i]));
             a->setData(i);
+            SetHelpContext(a, 20);
         }
         QAction* chosen = menu.exec(m_recentBut->mapToGlobal(QPoint(0, m_recentBut->height())));
         if (!chosen)

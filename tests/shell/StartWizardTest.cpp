@@ -23,6 +23,7 @@
 #include "newpuzzle/ui/CustomSudokuForm.h"
 #include "newpuzzle/ui/GridGeneratorDi.h"
 #include "base/ui/ModalDialogs.h"
+#include "base/ui/HelpTopics.h"
 #include "newpuzzle/ui/StartWizDi.h"
 #include "base/ui/Controls.h"
 #include "clues/ui/ClueEdit.h"
@@ -298,6 +299,55 @@ TEST_F(StartWizardTest, FileNewShowsTheWizardModallyAndCancelLeavesNothing)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(main->OpenNum, openNum);
     EXPECT_EQ(Windows(), windows);
+}
+
+TEST_F(StartWizardTest, RecentFilesAreTheMainMenusEntriesAndOpenTheChosenOne)
+{
+    main = Start();
+    ASSERT_NE(main, nullptr);
+    const QString older = Folder("puzzles") + "/older.qlx", newer = Folder("puzzles") + "/newer.qlx";
+    WriteFile(older, PuzzleBytes(5, 5, "OLDER"));
+    WriteFile(newer, PuzzleBytes(5, 5, "NEWER"));
+    main->AddRecentFile(older);
+    main->AddRecentFile(newer);
+    const int windows = Windows();
+    TStartWizDi* w = OpenWizard();
+    ASSERT_NE(w, nullptr);
+    auto* recent = Find(w, "RecentBut");
+    ASSERT_NE(recent, nullptr);
+    EXPECT_TRUE(recent->isEnabled());
+
+    // The menu shows the main window's captions and help topic; the second
+    // entry is chosen.
+    main->FileMenuClick();
+    QStringList mainCaptions;
+    for (QAction* a : main->FileMenu->actions())
+        if (a->objectName().startsWith("Recent") && !a->isSeparator() && a->isVisible())
+            mainCaptions << a->text();
+    QStringList captions;
+    QList<int> topics;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* a : menu->actions()) {
+            captions << a->text();
+            topics << ItemHelpContext(a);
+        }
+        QTest::keyClick(menu, Qt::Key_2);
+    });
+    recent->click();
+    Settle();
+    EXPECT_EQ(captions.size(), 2);
+    EXPECT_EQ(captions, mainCaptions);
+    EXPECT_TRUE(captions.value(0).startsWith("&1 ")) << captions.join('|').toStdString();
+    EXPECT_EQ(topics, (QList<int>{20, 20}));
+    EXPECT_EQ(StartWizard(), nullptr) << "choosing an entry closes the wizard";
+    ASSERT_EQ(Windows(), windows + 1);
+    const TGrid& opened = *main->PuzzleWindows().last()->TheGrid;
+    QString row;
+    for (int x = 1; x <= 5; ++x)
+        row += opened.GetSq(x, 1)->LetterText();
+    EXPECT_EQ(row, QStringLiteral("OLDER")) << "the second entry, the older file";
 }
 
 TEST_F(StartWizardTest, EscapeClosesTheWizardAndAWizardLeftOpenGoesBeforeItsMainWindow)
