@@ -209,6 +209,8 @@ TMacroResult ExecuteLines(const std::vector<TMacroLine>& lines, IMacroWindows& w
                     continue;
                 }
                 if (c.kind == TMacroCommand::Quit) {
+                    // What did nothing on this line is told before the end.
+                    out << parsed.notes;
                     windows.Quit();
                     return TMacroResult::Ran;
                 }
@@ -440,8 +442,10 @@ TSendResult SendRequest(const QString& serverName, const TCommandRequest& reques
                 return TSendResult::Failed;
             }
             if (outOfTime()) {
-                told << QStringLiteral("El programa abierto no acabó la macro en %1 segundos; puede que siga con ella.")
-                            .arg(options.timeoutMs / 1000);
+                const int seconds = std::max(1, options.timeoutMs / 1000);
+                told << QStringLiteral("El programa abierto no acabó la macro en %1; puede que siga con ella.")
+                            .arg(seconds == 1 ? QStringLiteral("1 segundo")
+                                              : QStringLiteral("%1 segundos").arg(seconds));
                 return TSendResult::Failed;
             }
         }

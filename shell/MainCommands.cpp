@@ -6,6 +6,7 @@
 #include "base/Exceptions.h"
 #include "newpuzzle/ui/StartWizDi.h"
 #include "platform/MsgBox.h"
+#include "platform/ui/MsgBoxDialog.h"
 #include "shell/CWWin.h"
 #include "shell/CommandServer.h"
 
@@ -104,8 +105,18 @@ TMacroResult TMain::ExecuteCommandRequest(const TCommandRequest& request, QStrin
             *told << QStringLiteral("No se indicó ninguna macro: Quorlex ya está abierto y no hizo nada.");
         return TMacroResult::Ran;
     }
-    TMainMacroWindows windows(*this);
-    return ExecuteRequest(request, windows, told);
+    // Without a screen, what the run says on this program's error output
+    // (a box's message, a dialog not shown) is the sender's to read too.
+    QStringList said;
+    TMacroResult result = TMacroResult::Failed;
+    {
+        TErrorOutputCopy copy(said);
+        TMainMacroWindows windows(*this);
+        result = ExecuteRequest(request, windows, &said);
+    }
+    if (told)
+        *told << said;
+    return result;
 }
 
 bool TMain::StartCommandServer(const QString& name)

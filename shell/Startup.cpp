@@ -306,9 +306,7 @@ int StartExitCode()
 
 void PrintToErrorOutput(const QStringList& lines)
 {
-    for (const QString& line : lines)
-        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
-    std::fflush(stderr);
+    TellErrorOutput(lines);
 }
 
 std::optional<int> IStartupPorts::SendToRunningProgram(const QStringList& args)

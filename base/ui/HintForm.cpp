@@ -9,8 +9,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include <cstdio>
-
 namespace qlx {
 
 namespace {
@@ -90,8 +88,7 @@ void InstallHintForm()
     SetHintPresenter([](const HintRequest& request) {
         // Without a screen the hint is told on the error output.
         if (NoDisplay()) {
-            std::fprintf(stderr, "%s: %s\n", request.caption.toLocal8Bit().constData(),
-                         request.text.toLocal8Bit().constData());
+            TellErrorOutput({request.caption + QStringLiteral(": ") + request.text});
             return IDOK;
         }
         THintForm form(request);

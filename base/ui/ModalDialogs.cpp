@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDialog>
 
-#include <cstdio>
 #include <utility>
 
 namespace qlx {
@@ -29,11 +28,8 @@ bool NoDisplayFor(const QString& title)
 {
     if (!NoDisplay())
         return false;
-    std::fprintf(stderr, "%s\n",
-                 QStringLiteral("%1: no hay pantalla para mostrar el diálogo; se da por cancelado.")
-                     .arg(title.isEmpty() ? QStringLiteral("Quorlex") : title)
-                     .toLocal8Bit()
-                     .constData());
+    TellErrorOutput({QStringLiteral("%1: no hay pantalla para mostrar el diálogo; se da por cancelado.")
+                         .arg(title.isEmpty() ? QStringLiteral("Quorlex") : title)});
     return true;
 }
 

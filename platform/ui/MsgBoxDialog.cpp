@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include <cstdio>
+#include <utility>
 
 namespace qlx {
 
@@ -31,7 +32,27 @@ QMessageBox::StandardButton ToStandard(int id)
 
 namespace {
 bool g_noDisplay = false;
+QStringList* g_errorOutputCopy = nullptr;
 } // namespace
+
+void TellErrorOutput(const QStringList& lines)
+{
+    for (const QString& line : lines)
+        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+    if (g_errorOutputCopy)
+        *g_errorOutputCopy << lines;
+}
+
+TErrorOutputCopy::TErrorOutputCopy(QStringList& into)
+    : m_previous(std::exchange(g_errorOutputCopy, &into))
+{
+}
+
+TErrorOutputCopy::~TErrorOutputCopy()
+{
+    g_errorOutputCopy = m_previous;
+}
 
 void SetNoDisplay(bool noDisplay)
 {
@@ -54,8 +75,7 @@ int QtMsgBoxResponder::Answer(const MsgBoxRequest& request)
     // Without a display nobody could answer: the message goes to the error
     // output and the box takes its default.
     if (NoDisplay()) {
-        std::fprintf(stderr, "%s: %s\n", request.caption.toLocal8Bit().constData(),
-                     request.text.toLocal8Bit().constData());
+        TellErrorOutput({request.caption + QStringLiteral(": ") + request.text});
         return request.buttons.empty() ? MsgBoxDefaultButton(request.flags) : request.buttons.front().first;
     }
     QMessageBox box(static_cast<QWidget*>(request.owner) ? static_cast<QWidget*>(request.owner)

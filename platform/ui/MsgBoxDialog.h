@@ -3,6 +3,8 @@
 
 #include "platform/MsgBox.h"
 
+#include <QStringList>
+
 namespace qlx {
 
 class QtMsgBoxResponder : public IMsgBoxResponder {
@@ -20,5 +22,20 @@ void InstallQtMsgBoxResponder();
 void SetNoDisplay(bool noDisplay);
 bool NoDisplay();
 bool DisplaylessPlatform();
+
+// Writes lines to the error output (a message without a screen, a dialog
+// not shown). While a TErrorOutputCopy lives, they are also kept in its
+// list: a request another start sent hears what its run told.
+void TellErrorOutput(const QStringList& lines);
+class TErrorOutputCopy {
+public:
+    explicit TErrorOutputCopy(QStringList& into);
+    ~TErrorOutputCopy();
+    TErrorOutputCopy(const TErrorOutputCopy&) = delete;
+    TErrorOutputCopy& operator=(const TErrorOutputCopy&) = delete;
+
+private:
+    QStringList* m_previous;
+};
 
 } // namespace qlx

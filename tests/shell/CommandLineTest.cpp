@@ -270,6 +270,12 @@ TEST_F(CommandLineTest, MalformedAndFailingMacrosSayWhatHappenedAndEndAsTheyShou
          out + "/crlf.puz"},
         // Past the old 64 KiB.
         {big, 0, {}, out + "/grande.puz"},
+        // A dialog the program cannot show without a screen: the sender
+        // hears that it was taken as cancelled.
+        {QStringLiteral("[OPEN(\"%1\")][PRINT()][CLOSE()]").arg(p),
+         0,
+         {"Imprimir: no hay pantalla para mostrar el diálogo; se da por cancelado."},
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.macro.left(120).toStdString());
@@ -292,7 +298,10 @@ TEST_F(CommandLineTest, MalformedAndFailingMacrosSayWhatHappenedAndEndAsTheyShou
     EXPECT_TRUE(QString::fromLocal8Bit(err).contains(
         QStringLiteral("No se indicó ninguna macro: Quorlex ya está abierto y no hizo nada.")))
         << err.constData();
-    EXPECT_EQ(Run({"-E", "[QUIT()]"}), 0);
+    // The line that ends the program still tells what did nothing.
+    EXPECT_EQ(Run({"-E", "[FOO()][QUIT()]"}, &err), 0);
+    EXPECT_TRUE(QString::fromLocal8Bit(err).contains(QStringLiteral("«[FOO()]» no es un comando conocido")))
+        << err.constData();
     ASSERT_TRUE(running.waitForFinished(30000));
 }
 
@@ -319,6 +328,8 @@ TEST_F(CommandLineTest, AStartOfItsOwnRunsEveryLineAndNeverWaitsForADialog)
          QStringLiteral("La macro se detuvo en la línea 1: al comando «[QUIT(» le falta el «]» de cierre."), ""},
         {QStringLiteral("[OPEN(\"%1\")][PRINT()][QUIT()]").arg(puzzle), 0,
          QStringLiteral("no hay pantalla para mostrar el diálogo; se da por cancelado."), ""},
+        {QStringLiteral("[OPEN(\"%1\")][EXPORT(\"Across)][QUIT()]").arg(puzzle), 0,
+         QStringLiteral("«[EXPORT(\"Across)]» no indica el archivo de destino: no se hizo nada."), ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.macro.toStdString());

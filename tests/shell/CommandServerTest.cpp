@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QtEndian>
 
@@ -280,6 +281,12 @@ TEST(MacroExecutor, ToldNamesTheStepAndWhatDidNothing)
          {"[EXPORT( two )]"},
          TMacroResult::Failed,
          {"La macro se detuvo en la línea 1: 'two' no es un valor entero válido."}},
+        // The line that ends the program still tells what did nothing.
+        {1,
+         {R"([EXPORT("PDF)][FOO()][QUIT()])"},
+         TMacroResult::Ran,
+         {R"(«[EXPORT("PDF)]» no indica el archivo de destino: no se hizo nada.)",
+          "«[FOO()]» no es un comando conocido: no se hizo nada."}},
     };
     for (const Case& c : cases) {
         test::MsgBoxes().Clear();
@@ -398,6 +405,32 @@ TEST(CommandServer, FileNamesAreDataNotCommands)
     w.log.clear();
     EXPECT_EQ(SendServed(name, TCommandRequest{{}, files}), TSendResult::Ran);
     EXPECT_EQ(w.log, expected);
+}
+
+// A program that takes the connection and never answers (hung, stopped)
+// does not hold the sender past its time limit; the sender says why.
+TEST(CommandServer, ASenderGivesUpOnAProgramThatNeverAnswers)
+{
+    const QString name = test::TempDir() + QStringLiteral("/qlx-test");
+    QLocalServer silent;
+    ASSERT_TRUE(silent.listen(name));
+    QStringList told;
+    TSendOptions options;
+    options.timeoutMs = 1000;
+    options.told = &told;
+    QElapsedTimer clock;
+    clock.start();
+    auto sent = std::async(std::launch::async, [&] {
+        return SendRequest(name, TCommandRequest{{QStringLiteral("[CLOSE()]")}, {}}, options);
+    });
+    while (sent.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready && clock.elapsed() < 20000)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(sent.wait_for(std::chrono::seconds(0)), std::future_status::ready) << "the sender waited for ever";
+    EXPECT_EQ(sent.get(), TSendResult::Failed);
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_EQ(
+        told,
+        QStringList{QStringLiteral("El programa abierto no acabó la macro en 1 segundo; puede que siga con ella.")});
 }
 
 TEST(CommandServer, DropsAnOversizedAnnouncementUnrun)
