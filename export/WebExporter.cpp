@@ -405,11 +405,11 @@ void TWebExporter::ExportHTMLWithTemplate(const QString& Tem, const QString& FNa
     ResolveConditions(page, QStringLiteral("SOLUTION"), opts.DoSol || opts.DoNumSol);
     ResolveConditions(page, QStringLiteral("PDF"), opts.DoPDF);
     ResolveConditions(page, QStringLiteral("PUZZLE"), !IsApplet && opts.DoPuz);
-    // Text clues list the clues a puzzle has in lists: a coded puzzle has
-    // none, and the clues of a grid of clue squares stand in their squares
-    // (listed, they would be "Ninguna pista" under numbers the grid does
-    // not show).
-    const bool textClues = opts.DoTextClues && !coded && !g.HasClueSquares();
+    // Text clues list the clues a puzzle has in lists: a coded puzzle and a
+    // sudoku have none, and the clues of a grid of clue squares stand in
+    // their squares (listed, they would be "Ninguna pista" under numbers
+    // the grid does not show). A word search lists the words to find.
+    const bool textClues = opts.DoTextClues && !coded && !g.HasClueSquares() && !g.IsSudoku();
     ResolveConditions(page, QStringLiteral("CLUES"), textClues);
     ResolveConditions(page, QStringLiteral("CODED"), coded);
     ResolveConditions(page, QStringLiteral("HASACROSSDOWN"),
@@ -447,7 +447,7 @@ void TWebExporter::ExportHTMLWithTemplate(const QString& Tem, const QString& FNa
         if (!textClues)
             return QString();
         fo.OnlyDirec = direc;
-        return g.GetFormattedClues(ExpClues, fo);
+        return g.GetFormattedClues(g.IsWordSearch() ? ExpFillIn : ExpClues, fo);
     };
     if (page.contains(QStringLiteral("<QXACROSSCLUES>")))
         Replace(page, QStringLiteral("ACROSSCLUES"), clueList(1));

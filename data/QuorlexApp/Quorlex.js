@@ -110,6 +110,7 @@
                         circle: str(c, "background-shape", "") === "circle",
                         // A clue square's clues (a "\\n" in a text is a line
                         // break) and the arrows drawn in a letter square.
+                        fontLines: parseFloat(str(c, "clue-font-lines", "")) || 0,
                         clues: type === "clue" ? kids(c, "clue").map(function (cl) {
                             return { text: textOf(cl).split("\\n").join("\n"), word: str(cl, "word", "") };
                         }) : [],
@@ -120,9 +121,22 @@
                     };
                 }
         });
+        // A letter given in a coded puzzle stands in every cell of its
+        // number, all of them given.
+        var givenCodes = {};
         for (var k in this.cells) {
             var cell = this.cells[k];
-            if (cell.type === "letter" && cell.hint) cell.value = cell.solution;
+            if (cell.type === "letter" && cell.hint && cell.number && cell.solution && this.kind === "coded")
+                givenCodes[cell.number] = cell.solution;
+        }
+        for (var k2 in this.cells) {
+            var lc = this.cells[k2];
+            if (lc.type !== "letter") continue;
+            if (lc.number && givenCodes.hasOwnProperty(lc.number) && this.kind === "coded") {
+                lc.hint = true;
+                if (!lc.solution) lc.solution = givenCodes[lc.number];
+            }
+            if (lc.hint) lc.value = lc.solution;
         }
         this.words = {};
         this.keywords = [];
@@ -239,6 +253,7 @@
         this.across = true;
         var firstCell = this.letterKeys()[0];
         if (firstCell && this.kind !== "word-search") this.cursor = firstCell;
+        this.fitDirection();
     };
 
     Player.prototype.letterKeys = function () {
@@ -365,30 +380,40 @@
             if (!key || self.cells[key].type !== "letter") return;
             if (key === self.cursor) self.across = !self.across;
             self.cursor = key;
-            if (!self.currentWord()) self.across = !self.across;
+            self.fitDirection();
             self.redraw();
         });
         $(document).on("keydown", function (e) { self.key(e); });
         this.updateButtons();
     };
 
-    // The clues of a clue square, one band each from the top, each in one
-    // size that lets its longest line fit the square.
+    // The clues of a clue square from the top down, a divider between two.
+    // Every line has the same height: the square holds its "clue-font-lines"
+    // lines (or all its lines when there are more), and each clue's band is
+    // as high as its lines, the room left shared out. A text wider or higher
+    // than its band is made smaller until it fits.
     Player.prototype.drawClueSquare = function (c, x0, y0) {
         var p = this.paper, sq = this.sq, n = c.clues.length;
         if (!n) return;
-        var band = sq / n;
+        var lines = c.clues.map(function (cl) { return cl.text.split("\n"); });
+        var total = lines.reduce(function (sum, l) { return sum + l.length; }, 0);
+        var lineH = sq / Math.max(total, c.fontLines || 0);
+        var spare = (sq - lineH * total) / n;
+        var y = y0;
         c.clues.forEach(function (cl, i) {
-            var lines = cl.text.split("\n");
-            var longest = Math.max.apply(null, lines.map(function (l) { return l.length; }));
-            var size = Math.min(Math.floor(band * 0.85 / lines.length), Math.floor((sq - 2) / Math.max(1, longest) / 0.62),
-                                Math.round(sq / 3));
-            var t = p.text(x0 + sq / 2, y0 + band * (i + 0.5), cl.text).attr({
-                "font-size": Math.max(5, size), "font-family": "Arial, Helvetica, sans-serif", fill: "#000"
+            var band = lineH * lines[i].length + spare;
+            var longest = Math.max.apply(null, lines[i].map(function (l) { return l.length; }));
+            var size = Math.min(lineH / 1.2, (sq - 3) / Math.max(1, longest) / 0.55);
+            var t = p.text(x0 + sq / 2, y + band / 2, cl.text).attr({
+                "font-size": size, "font-family": "Arial, Helvetica, sans-serif", fill: "#000"
             });
+            var box = t.getBBox();
+            var scale = Math.min(1, (sq - 3) / Math.max(1, box.width), (band - 1) / Math.max(1, box.height));
+            if (scale < 1) t.attr({ "font-size": size * scale, y: y + band / 2 });
             t.node.id = "QxClueSq-" + c.x + "-" + c.y + "-" + i;
             t.node.setAttribute("class", "QxSqClue");
-            if (i > 0) p.path("M" + x0 + "," + (y0 + band * i) + "H" + (x0 + sq)).attr({ stroke: "#000", "stroke-width": 0.7 });
+            if (i > 0) p.path("M" + x0 + "," + y + "H" + (x0 + sq)).attr({ stroke: "#000", "stroke-width": 0.7 });
+            y += band;
         });
     };
 
@@ -508,12 +533,23 @@
 
     // The word through the cursor in the current direction.
     Player.prototype.currentWord = function () {
-        if (!this.cursor) return null;
+        return this.wordThrough(this.cursor, this.across);
+    };
+
+    Player.prototype.wordThrough = function (key, across) {
+        if (!key) return null;
         for (var id in this.words) {
             var w = this.words[id];
-            if (w.across === this.across && w.keys.indexOf(this.cursor) >= 0 && w.keys.length > 1) return w;
+            if (w.across === across && w.keys.indexOf(key) >= 0 && w.keys.length > 1) return w;
         }
         return null;
+    };
+
+    // The cursor takes the direction of a word through it when only the
+    // other direction has one, so that the clue shown is the cursor's.
+    Player.prototype.fitDirection = function () {
+        if (this.kind === "word-search" || !this.cursor || this.currentWord()) return;
+        if (this.wordThrough(this.cursor, !this.across)) this.across = !this.across;
     };
 
     Player.prototype.selectWord = function (id) {
@@ -531,11 +567,16 @@
         var k = e.key;
         if (k === "ArrowLeft" || k === "ArrowRight" || k === "ArrowUp" || k === "ArrowDown") {
             var horiz = k === "ArrowLeft" || k === "ArrowRight";
-            if (horiz !== this.across && this.kind === "crossword") {
+            // The first press across the current direction turns the
+            // cursor, when a word runs that way; otherwise the cursor moves
+            // (over clue squares and blocks) and takes its word's direction.
+            if (horiz !== this.across && this.kind === "crossword" && this.wordThrough(this.cursor, horiz)) {
                 this.across = horiz;
             } else {
                 this.move(k === "ArrowLeft" ? -1 : k === "ArrowRight" ? 1 : 0,
                           k === "ArrowUp" ? -1 : k === "ArrowDown" ? 1 : 0);
+                if (this.kind === "crossword" && this.wordThrough(this.cursor, horiz)) this.across = horiz;
+                this.fitDirection();
             }
             e.preventDefault();
         } else if (k === "Backspace" || k === "Delete") {
@@ -607,14 +648,17 @@
         this.checkDone();
     };
 
+    // The cells a letter of this cell goes into: in a coded puzzle every
+    // cell of the same number.
+    Player.prototype.sameCode = function (c) {
+        if (this.kind !== "coded" || !c.number) return [c];
+        return $.map(this.cells, function (o) { return o.type === "letter" && o.number === c.number ? o : null; });
+    };
+
     Player.prototype.setValue = function (key, v, pencil) {
         var c = this.cells[key];
         if (!c || c.type !== "letter" || c.hint) return;
-        var targets = [c];
-        // A coded puzzle's letter goes into every cell of the same number.
-        if (this.kind === "coded" && c.number)
-            targets = $.map(this.cells, function (o) { return o.number === c.number ? o : null; });
-        targets.forEach(function (t) {
+        this.sameCode(c).forEach(function (t) {
             if (t.hint) return;
             t.value = v;
             t.pencil = !!pencil && v !== "";
@@ -683,9 +727,12 @@
     Player.prototype.reveal = function (key) {
         var c = this.cells[key];
         if (!c || c.type !== "letter" || !c.solution) return;
-        c.value = c.solution.toUpperCase();
-        c.pencil = false;
-        c.wrong = false;
+        this.sameCode(c).forEach(function (t) {
+            if (t.hint || !t.solution) return;
+            t.value = t.solution.toUpperCase();
+            t.pencil = false;
+            t.wrong = false;
+        });
     };
 
     // Counts a cheat; false once the document's limit is reached.

@@ -50,6 +50,29 @@ function wrongCells() {
     return r.id.replace("QxCell-", ""); }).sort().join(" ");
 }
 function message() { return document.getElementById("QuorlexMessage").textContent; }
+function textOf(t) {
+  var spans = t.querySelectorAll("tspan");
+  return spans.length ? Array.prototype.map.call(spans, function (s) { return s.textContent; }).join(" ")
+                      : t.textContent;
+}
+// A clue counts when it is on the page where the solver can see it: a row
+// of the list that is the topmost element at its own place, or a clue
+// square's text inside its square.
+function visibleClues() {
+  var out = [];
+  Array.prototype.forEach.call(document.querySelectorAll(".QxClue"), function (row) {
+    var r = row.getBoundingClientRect();
+    if (r.height <= 0 || r.bottom > window.innerHeight || r.right > window.innerWidth) return;
+    var hit = document.elementFromPoint(r.left + 3, r.top + r.height / 2);
+    if (hit && row.contains(hit)) out.push(row.querySelector(".QxClueText").textContent);
+  });
+  Array.prototype.forEach.call(document.querySelectorAll(".QxSqClue"), function (t) {
+    var r = t.getBoundingClientRect(), id = t.id.split("-"), c = cellRect(+id[1], +id[2]);
+    if (r.width > 0 && r.left >= c.left - 1 && r.right <= c.right + 1 && r.top >= c.top - 1 && r.bottom <= c.bottom + 1)
+      out.push(textOf(t));
+  });
+  return out.sort();
+}
 function report(o) { var p = document.createElement("pre"); p.id = "DriverResult"; p.textContent = JSON.stringify(o);
                      document.body.appendChild(p); }
 )JS";
@@ -218,16 +241,20 @@ window.addEventListener("load", function () { setTimeout(function () {
 // every clue can be read (in the list beside the grid, or in its clue
 // square with the arrows that lead from it), a wrong complete grid leaves
 // the solver typing and "Comprobación" marks it, the right solution is
-// recognised, the current clue follows the cursor, and after "Solución"
-// and "Revertir" the first letter starts the timer again.
+// recognised, the current clue follows the cursor as it is clicked and
+// moved by the keys, and after "Solución" and "Revertir" the first letter
+// starts the timer again.
 struct TKindCase {
     const char* name;
     std::function<std::unique_ptr<TGrid>(FakeGridHost&)> make;
     bool onlyIfCorrect; // the completion waits for a right grid
     QStringList clues; // every clue text, sorted
     QStringList arrows; // "x-y:from>to" of the arrows drawn, sorted
-    QPoint current; // a cell clicked to read the current clue...
-    QString currentClue; // ...and that clue as the bar above the grid shows it
+    QStringList moves; // clicks ("c x.y") and keys, from the start...
+    QStringList current; // ...and the clue the bar above the grid shows after each
+    QString given; // the grid as first shown, when letters are given
+    QPoint revealAt; // "Revelar letra" here after "Revertir"...
+    QString revealed; // ...shows this grid
 };
 
 // The letters of the solution, cell by cell, as the driver's table.
@@ -291,23 +318,30 @@ std::unique_ptr<TGrid> Barred(FakeGridHost& host)
     return g;
 }
 
-// Arrow words: each word's clue in a clue square beside it.
+// Arrow words as a setter lays them out: clue squares along the top row
+// and the first column, most of them with two clues, arrows that bend from
+// a clue square into the word beside it, a clue of three lines.
 std::unique_ptr<TGrid> ArrowWords(FakeGridHost& host)
 {
-    auto g = std::make_unique<TGrid>(3, 3, &host);
-    Paint(*g, {QStringLiteral("###"), QStringLiteral("#OX"), QStringLiteral("#NO")});
+    auto g = std::make_unique<TGrid>(5, 6, &host);
+    Paint(*g,
+          {QStringLiteral("#A#B#C"), QStringLiteral("DEFGHI"), QStringLiteral("#JKLMN"), QStringLiteral("OPRSTU"),
+           QStringLiteral("#VXYWA")});
     const struct {
         int x, y;
-        const char* text;
-        TDirecClue arrow;
-    } squares[] = {{2, 1, "Encima", TDirecClue::DClue},
-                   {3, 1, "Beso\nbreve", TDirecClue::DClue},
-                   {1, 2, "Buey", TDirecClue::RClue},
-                   {1, 3, "Negar", TDirecClue::RClue}};
+        QStringList lines;
+        DirSet arrows;
+    } squares[] = {
+        {1, 1, {"Ave", "rapaz", "-", "Lugar de", "paso"}, DirSet{TDirecClue::RDown, TDirecClue::DRight}},
+        {3, 1, {"Pieza de", "ajedrez", "-", "Río"}, DirSet{TDirecClue::RDown, TDirecClue::DClue}},
+        {5, 1, {"Nota", "-", "Dios", "egipcio"}, DirSet{TDirecClue::RDown, TDirecClue::DClue}},
+        {1, 3, {"Planta", "trepa-", "dora", "-", "Puerto"}, DirSet{TDirecClue::RClue, TDirecClue::DRight}},
+        {1, 5, {"Que no", "tiene fin"}, DirSet{TDirecClue::RClue}},
+    };
     for (const auto& q : squares) {
         TClueSquare* cs = g->MakeClueSquare(g->GetSq(q.x, q.y));
-        cs->SetClueLines(QString::fromUtf8(q.text).split(u'\n'));
-        cs->SetDirecs(DirSet{q.arrow});
+        cs->SetClueLines(q.lines);
+        cs->SetDirecs(q.arrows);
     }
     g->GetNewNumbers();
     return g;
@@ -319,7 +353,22 @@ std::unique_ptr<TGrid> Coded(FakeGridHost& host)
     auto g = std::make_unique<TGrid>(3, 3, &host);
     Paint(*g, {QStringLiteral("SOL"), QStringLiteral("O#A"), QStringLiteral("LAS")});
     g->ClueSettings().Numbering = TNumberingMethod::ByLetter;
+    g->Kind().SeqCode = true;
     g->GetNewNumbers();
+    g->GetSq(1, 1)->SetPuzVisible(true);
+    return g;
+}
+
+// A sudoku of four symbols, two of them given.
+std::unique_ptr<TGrid> Sudoku(FakeGridHost& host)
+{
+    auto g = std::make_unique<TGrid>(4, 4, &host);
+    g->SetSudoku();
+    g->MakeSudokuGrid(2, 2);
+    g->Kind().AlphabetW = QStringLiteral("1234");
+    Paint(*g, {QStringLiteral("1234"), QStringLiteral("3412"), QStringLiteral("2143"), QStringLiteral("4321")});
+    g->GetSq(1, 1)->SetPuzVisible(true);
+    g->GetSq(4, 4)->SetPuzVisible(true);
     return g;
 }
 
@@ -331,32 +380,52 @@ TEST_F(PlayerPages, EveryKindIsReadTypedCheckedAndSolved)
          false,
          {"Abajo 1", "Abajo 2", "Abajo 3", "Abajo 4", "Abajo 5", "Fila 1", "Fila 2", "Fila 3", "Fila 4", "Fila 5"},
          {},
-         QPoint(3, 2),
-         QStringLiteral("6 Fila 2")},
+         {"c3.2", "ArrowUp", "ArrowUp"},
+         {"6 Fila 2", "3 Abajo 3", "3 Abajo 3"}},
         {"críptico",
          Cryptic,
          true,
          {"Abuso sin otra letra (5)", "Diez en otra lengua (5)", "Mal uso de autobús, al revés (5)",
           "Moda que vuelve a tender (5)", "Oye, es el arte desordenado (5)", "Órgano en el centro de la tierra (5)"},
          {},
-         QPoint(2, 3),
-         QStringLiteral("4 Mal uso de autobús, al revés")},
+         // A cell of one word only takes that word's direction; the keys
+         // pass over blocks.
+         {"c2.3", "c3.2", "ArrowDown", "ArrowRight", "ArrowRight"},
+         {"4 Mal uso de autobús, al revés", "2 Abuso sin otra letra", "2 Abuso sin otra letra",
+          "4 Mal uso de autobús, al revés", "4 Mal uso de autobús, al revés"}},
         {"con barras",
          Barred,
          false,
          {"Pista 1", "Pista 2", "Pista 3", "Pista 4", "Pista 5", "Pista 6", "Pista 7", "Pista 8", "Pista 9",
           "Pista 10"},
-         {},
-         QPoint(1, 1),
-         QString()},
+         {}},
         {"autodefinido",
          ArrowWords,
          true,
-         {"Beso breve", "Buey", "Encima", "Negar"},
-         {"2-2:left>right", "2-2:top>bottom", "2-3:left>right", "3-2:top>bottom"},
-         QPoint(3, 3),
-         QStringLiteral("Negar")},
-        {"codificado", Coded, false, {}, {}, QPoint(1, 1), QString()},
+         {"Ave rapaz", "Dios egipcio", "Lugar de paso", "Nota", "Pieza de ajedrez", "Planta trepa- dora", "Puerto",
+          "Que no tiene fin", "Río"},
+         {"1-2:top>right", "1-4:top>right", "2-1:left>bottom", "2-3:left>right", "2-5:left>right", "3-2:top>bottom",
+          "4-1:left>bottom", "5-2:top>bottom", "6-1:left>bottom"},
+         // The first letter square has a word down only; the keys cross
+         // clue squares, turn where a word runs the other way, and the
+         // bar shows the clue of the cursor's word all the way.
+         {"c2.1", "ArrowRight", "ArrowDown", "ArrowLeft", "ArrowLeft", " ", "c2.3", "c2.3", "ArrowDown", "ArrowRight",
+          "c1.4"},
+         {"Ave rapaz", "Pieza de ajedrez", "Pieza de ajedrez", "Lugar de paso", "Lugar de paso", "Río", "Ave rapaz",
+          "Planta trepa- dora", "Ave rapaz", "Planta trepa- dora", "Puerto"}},
+        {"codificado",
+         Coded,
+         false,
+         {},
+         {},
+         {},
+         {},
+         // The given letter stands in every cell of its number, and a
+         // letter revealed goes into every cell of its number too.
+         QStringLiteral("S../.#./..S"),
+         QPoint(2, 1),
+         QStringLiteral("SO./O#./..S")},
+        {"sudoku", Sudoku, false, {}, {}, {}, {}, QStringLiteral("1.../..../..../...1")},
     };
     // Words without a written clue are listed with the program's text for
     // them, as the setter's program does.
@@ -365,18 +434,21 @@ TEST_F(PlayerPages, EveryKindIsReadTypedCheckedAndSolved)
         SCOPED_TRACE(c.name);
         auto g = c.make(host);
         const QString page = QStringLiteral("kind%1.html").arg(&c - cases.data());
-        Export(*g, page, {"JCheck", "JSolBut", "JRevert", "JTimer", "JIClues", "JTextClues"}, [&c](TJavaAppProps& p) {
-            p.JavaCompleteIfCorrect = c.onlyIfCorrect;
-            p.CompletionMessage = QStringLiteral("¡Hecho!");
-            p.ShowWrongLets = true;
-            p.ShowWrongCol = 0x0000FF;
-        });
+        Export(*g, page, {"JCheck", "JSolBut", "JRevert", "JRevealLet", "JTimer", "JIClues", "JTextClues"},
+               [&c](TJavaAppProps& p) {
+                   p.JavaCompleteIfCorrect = c.onlyIfCorrect;
+                   p.CompletionMessage = QStringLiteral("¡Hecho!");
+                   p.ShowWrongLets = true;
+                   p.ShowWrongCol = 0x0000FF;
+               });
         QByteArray steps = "var SOL = " + SolutionTable(*g) + ";\n";
-        steps += QStringLiteral("var W = %1, H = %2, CUR = [%3, %4];\n")
+        steps += QStringLiteral("var W = %1, H = %2, MOVES = %3, REVEAL = [%4, %5];\n")
                      .arg(g->xmax())
                      .arg(g->ymax())
-                     .arg(c.current.x())
-                     .arg(c.current.y())
+                     .arg(QString::fromUtf8(
+                         QJsonDocument(QJsonArray::fromStringList(c.moves)).toJson(QJsonDocument::Compact)))
+                     .arg(c.revealAt.x())
+                     .arg(c.revealAt.y())
                      .toUtf8();
         steps += R"JS(
 function grid() {
@@ -389,41 +461,23 @@ function grid() {
   }
   return rows.join("/");
 }
-function textOf(t) {
-  var spans = t.querySelectorAll("tspan");
-  return spans.length ? Array.prototype.map.call(spans, function (s) { return s.textContent; }).join(" ")
-                      : t.textContent;
-}
-// A clue counts when it is on the page where the solver can see it: a row
-// of the list that is the topmost element at its own place, or a clue
-// square's text inside its square.
-function visibleClues() {
-  var out = [];
-  Array.prototype.forEach.call(document.querySelectorAll(".QxClue"), function (row) {
-    var r = row.getBoundingClientRect();
-    if (r.height <= 0 || r.bottom > window.innerHeight || r.right > window.innerWidth) return;
-    var hit = document.elementFromPoint(r.left + 3, r.top + r.height / 2);
-    if (hit && row.contains(hit)) out.push(row.querySelector(".QxClueText").textContent);
-  });
-  Array.prototype.forEach.call(document.querySelectorAll(".QxSqClue"), function (t) {
-    var r = t.getBoundingClientRect(), id = t.id.split("-"), c = cellRect(+id[1], +id[2]);
-    if (r.width > 0 && r.left >= c.left - 1 && r.right <= c.right + 1 && r.top >= c.top - 1 && r.bottom <= c.bottom + 1)
-      out.push(textOf(t));
-  });
-  return out.sort();
-}
 function arrows() {
   return Array.prototype.map.call(document.querySelectorAll(".QxArrow"), function (a) {
     return a.getAttribute("data-cell") + ":" + a.getAttribute("data-from") + ">" + a.getAttribute("data-to");
   }).sort();
 }
-function wrongOf(l) { return l === "Z" ? "Q" : "Z"; }
+function wrongOf(l) { return /[1-9]/.test(l) ? String(l % 4 + 1) : l === "Z" ? "Q" : "Z"; }
 window.addEventListener("load", function () { setTimeout(function () {
   var out = {};
   var player = $("#QuorlexPuz").data("quorlex");
   out.clues = visibleClues();
   out.arrows = arrows();
   out.page = document.body.textContent;
+  out.given = grid();
+  out.current = MOVES.map(function (m) {
+    if (m.charAt(0) === "c") { var p = m.slice(1).split("."); clickCell(+p[0], +p[1]); } else key(m);
+    return document.querySelector(".QxCurrentClue").textContent;
+  });
   SOL.forEach(function (s) { clickCell(s[0], s[1]); key(wrongOf(s[2])); });
   out.wrongGrid = grid();
   out.messageWhenWrong = message();
@@ -434,14 +488,13 @@ window.addEventListener("load", function () { setTimeout(function () {
   press("check");
   out.markedWhenRight = document.querySelectorAll("rect.QxWrong").length;
   out.done = message();
-  clickCell(CUR[0], CUR[1]);
-  if (!player.across) key(" ");
-  out.current = document.querySelector(".QxCurrentClue").textContent;
   press("solution");
   press("revert");
   out.reverted = grid();
-  clickCell(SOL[0][0], SOL[0][1]); key(SOL[0][2]);
+  var first = SOL.filter(function (s) { return document.getElementById("QxLetter-" + s[0] + "-" + s[1]).textContent === ""; })[0];
+  clickCell(first[0], first[1]); key(first[2]);
   out.timerRunning = !!(player.timer && player.timer.running);
+  if (REVEAL[0]) { press("revert"); clickCell(REVEAL[0], REVEAL[1]); press("reveal-letter"); out.revealed = grid(); }
   report(out);
 }, 100); });
 )JS";
@@ -452,27 +505,39 @@ window.addEventListener("load", function () { setTimeout(function () {
             shown << v.toString();
         QStringList expected = c.clues;
         expected.sort();
-        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(shown.join(QStringLiteral(" | ")).toStdString(), expected.join(QStringLiteral(" | ")).toStdString());
         QStringList drawn;
         for (const QJsonValue& v : r[QStringLiteral("arrows")].toArray())
             drawn << v.toString();
-        EXPECT_EQ(drawn, c.arrows);
+        EXPECT_EQ(drawn.join(u' ').toStdString(), c.arrows.join(u' ').toStdString());
         EXPECT_FALSE(r[QStringLiteral("page")].toString().contains(QStringLiteral("Ninguna pista")))
             << r[QStringLiteral("page")].toString().toStdString();
-        QString solution;
+        QString solution, blank;
         for (int y = 1; y <= g->ymax(); ++y) {
-            if (y > 1)
+            if (y > 1) {
                 solution += u'/';
+                blank += u'/';
+            }
             for (int x = 1; x <= g->xmax(); ++x) {
                 TSquare* sq = g->GetSq(x, y);
-                solution += sq->IsLet() && !sq->IsBlank() ? sq->LetterText() : QStringLiteral("#");
+                const bool letter = sq->IsLet() && !sq->IsBlank();
+                solution += letter ? sq->LetterText() : QStringLiteral("#");
+                blank += !letter ? u'#' : sq->PuzVisible() ? sq->LetterText().at(0) : u'.';
             }
         }
-        QString wrong = solution;
-        for (QChar& ch : wrong)
-            if (ch != u'#' && ch != u'/')
-                ch = ch == u'Z' ? u'Q' : u'Z';
-        if (QString::fromUtf8(c.name) != QStringLiteral("codificado")) { // equal numbers take one letter
+        EXPECT_EQ(r[QStringLiteral("given")].toString(), c.given.isEmpty() ? blank : c.given);
+        QStringList current;
+        for (const QJsonValue& v : r[QStringLiteral("current")].toArray())
+            current << v.toString();
+        EXPECT_EQ(current.join(QStringLiteral(" | ")).toStdString(),
+                  c.current.join(QStringLiteral(" | ")).toStdString());
+        if (c.given.isEmpty()) { // given letters stay; equal numbers take one letter
+            QString wrong = solution;
+            for (QChar& ch : wrong)
+                if (ch.isDigit())
+                    ch = QChar(u'1' + ch.digitValue() % 4);
+                else if (ch != u'#' && ch != u'/')
+                    ch = ch == u'Z' ? u'Q' : u'Z';
             EXPECT_EQ(r[QStringLiteral("wrongGrid")].toString(), wrong);
         }
         EXPECT_EQ(r[QStringLiteral("messageWhenWrong")].toString(),
@@ -481,10 +546,11 @@ window.addEventListener("load", function () { setTimeout(function () {
         EXPECT_EQ(r[QStringLiteral("rightGrid")].toString(), solution);
         EXPECT_EQ(r[QStringLiteral("markedWhenRight")].toInt(), 0);
         EXPECT_EQ(r[QStringLiteral("done")].toString(), QStringLiteral("¡Hecho!"));
-        if (!c.currentClue.isEmpty()) {
-            EXPECT_EQ(r[QStringLiteral("current")].toString(), c.currentClue);
-        }
+        EXPECT_EQ(r[QStringLiteral("reverted")].toString(), c.given.isEmpty() ? blank : c.given);
         EXPECT_TRUE(r[QStringLiteral("timerRunning")].toBool());
+        if (!c.revealed.isEmpty()) {
+            EXPECT_EQ(r[QStringLiteral("revealed")].toString(), c.revealed);
+        }
     }
 }
 
@@ -501,7 +567,8 @@ TEST_F(PlayerPages, WordSearchKeywordIsFoundByDragging)
         k->KWord = QString::fromLatin1(word);
         g->KeyWords.push_back(std::move(k));
     }
-    Export(*g, QStringLiteral("sopa.html"), {"JRevert"},
+    host.noClueTxt = QStringLiteral("Ninguna pista");
+    Export(*g, QStringLiteral("sopa.html"), {"JRevert", "JIClues", "JTextClues"},
            [](TJavaAppProps& p) { p.CompletionMessage = QStringLiteral("Encontradas"); });
     const QJsonObject r = Play(QStringLiteral("sopa.html"), R"JS(
 function drag(x1, y1, x2, y2) {
@@ -516,6 +583,8 @@ function found() {
 }
 window.addEventListener("load", function () { setTimeout(function () {
   var out = {};
+  out.clues = visibleClues().join(",");
+  out.textClues = document.querySelector("div.Clues").textContent.replace(/\s+/g, " ").trim();
   drag(1, 1, 3, 1);
   out.partial = found();
   drag(4, 1, 1, 1);
@@ -528,6 +597,9 @@ window.addEventListener("load", function () { setTimeout(function () {
 }, 100); });
 )JS");
     ASSERT_FALSE(r.isEmpty()) << dom.toStdString();
+    // The words to find, beside the grid and as the page's text clues.
+    EXPECT_EQ(r[QStringLiteral("clues")].toString(), QStringLiteral("GATO,PEZ"));
+    EXPECT_EQ(r[QStringLiteral("textClues")].toString(), QStringLiteral("GATO PEZ"));
     EXPECT_EQ(r[QStringLiteral("partial")].toString(), QString());
     EXPECT_EQ(r[QStringLiteral("reversed")].toString(), QStringLiteral("GATO"));
     EXPECT_EQ(r[QStringLiteral("messageOne")].toString(), QString());
