@@ -10,6 +10,7 @@
     "use strict";
 
     var SOLVED_KEY = "QuorlexState:";
+    var clueBoxes = 0; // clue lists on the page, for their own scroll bar styles
 
     function kids(el, name) {
         var out = [];
@@ -492,7 +493,18 @@
             "margin-top": below ? cs.gutter + "px" : 0,
             display: below ? "flex" : "block"
         });
-        if (cs.scrollColour) box.css("scrollbar-color", cs.scrollColour + " transparent");
+        // The scroll bar is drawn by the page, so that it shows also where
+        // the system's scroll bars only appear while scrolling.
+        var thumb = cs.scrollColour || "#999999";
+        var webkitBars = window.CSS && CSS.supports && CSS.supports("selector(::-webkit-scrollbar)");
+        if (webkitBars) {
+            box.attr("id", "QxClueBox" + (++clueBoxes));
+            $("<style>").text("#" + box.attr("id") + "::-webkit-scrollbar { width: 12px; height: 12px; background: #eeeeee; }"
+                              + "#" + box.attr("id") + "::-webkit-scrollbar-thumb { background: " + thumb
+                              + "; border: 2px solid #eeeeee; border-radius: 6px; min-height: 24px; }").appendTo(box);
+        } else {
+            box.css("scrollbar-color", thumb + " #eeeeee");
+        }
         this.clueRows = [];
         // Untitled across and down lists of a crossword get the usual headings.
         var headings = this.clueLists.length === 2 && this.kind === "crossword" ? ["Horizontales", "Verticales"] : [];

@@ -343,6 +343,8 @@ std::unique_ptr<TGrid> ArrowWords(FakeGridHost& host)
         cs->SetClueLines(q.lines);
         cs->SetDirecs(q.arrows);
     }
+    // The clues sit in the grid: no numbers.
+    g->ClueSettings().Numbering = TNumberingMethod::NoNumbers;
     g->GetNewNumbers();
     return g;
 }
@@ -552,6 +554,36 @@ window.addEventListener("load", function () { setTimeout(function () {
             EXPECT_EQ(r[QStringLiteral("revealed")].toString(), c.revealed);
         }
     }
+}
+
+// Below the grid the clue list keeps its height and scrolls; its scroll
+// bar is the page's own, so it shows also where the system's bars appear
+// only while scrolling, and scrolling it brings the last clue into view.
+TEST_F(PlayerPages, ClueListBelowTheGridScrollsWithItsOwnBar)
+{
+    auto g = WordSquare(host);
+    Export(*g, QStringLiteral("debajo.html"), {"JIClues", "JCheck"}, [](TJavaAppProps& p) {
+        p.Layout = 2;
+        p.ClueWidth = 60;
+    });
+    const QJsonObject r = Play(QStringLiteral("debajo.html"), R"JS(
+window.addEventListener("load", function () { setTimeout(function () {
+  var box = document.querySelector(".QxClues"), out = {};
+  out.scrolls = box.scrollHeight > box.clientHeight + 10;
+  out.bar = box.offsetWidth - box.clientWidth;
+  out.first = visibleClues();
+  box.scrollTop = box.scrollHeight;
+  out.last = visibleClues();
+  report(out);
+}, 100); });
+)JS");
+    ASSERT_FALSE(r.isEmpty()) << dom.toStdString();
+    EXPECT_TRUE(r[QStringLiteral("scrolls")].toBool()) << QJsonDocument(r).toJson().toStdString();
+    EXPECT_EQ(r[QStringLiteral("bar")].toInt(), 12);
+    EXPECT_TRUE(r[QStringLiteral("first")].toArray().contains(QStringLiteral("Fila 1")));
+    EXPECT_FALSE(r[QStringLiteral("first")].toArray().contains(QStringLiteral("Fila 5")));
+    EXPECT_TRUE(r[QStringLiteral("last")].toArray().contains(QStringLiteral("Fila 5")));
+    EXPECT_TRUE(r[QStringLiteral("last")].toArray().contains(QStringLiteral("Abajo 5")));
 }
 
 TEST_F(PlayerPages, WordSearchKeywordIsFoundByDragging)
