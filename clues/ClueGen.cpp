@@ -156,7 +156,9 @@ QString NormaliseAnswer(const QString& s)
             continue;
         out += c;
     }
-    return QLocale::system().toUpper(out);
+    // The program's language, never the desktop's: an answer compares the
+    // same on every desktop.
+    return QLocale().toUpper(out);
 }
 
 namespace {

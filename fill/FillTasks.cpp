@@ -1,5 +1,8 @@
 #include "fill/FillTasks.h"
 
+#include <QByteArray>
+#include <QList>
+
 #include <sched.h>
 #include <unistd.h>
 
@@ -169,6 +172,19 @@ int IdleStartThreads(int allowed, int processors, int online, int running)
     return std::clamp(1 + idle, 1, std::max(1, std::min(allowed, processors)));
 }
 
+int RunningThreadsFromLoad(QByteArrayView line)
+{
+    const QList<QByteArray> fields = line.toByteArray().simplified().split(' ');
+    if (fields.size() < 4)
+        return 0;
+    const qsizetype slash = fields[3].indexOf('/');
+    if (slash <= 0)
+        return 0;
+    bool ok = false;
+    const int now = fields[3].left(slash).toInt(&ok);
+    return ok && now >= 0 ? now : 0;
+}
+
 int IdleStartThreads(int allowed)
 {
     if (allowed <= 1)
@@ -180,11 +196,11 @@ int IdleStartThreads(int allowed)
     // The threads that run or wait to run this moment, this one among them.
     int running = online;
     if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
-        double a, b, c;
-        int now = 0, all = 0;
-        if (std::fscanf(f, "%lf %lf %lf %d/%d", &a, &b, &c, &now, &all) == 5 && now >= 1)
-            running = now;
+        char line[128] = {};
+        const size_t n = std::fread(line, 1, sizeof line - 1, f);
         std::fclose(f);
+        if (const int now = RunningThreadsFromLoad(QByteArrayView(line, qsizetype(n))); now >= 1)
+            running = now;
     }
     return IdleStartThreads(allowed, processors, online, running);
 }

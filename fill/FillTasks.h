@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <functional>
 
+#include <QByteArrayView>
+
 namespace qlx {
 
 // Calls work(k) for every k below count, on this thread and up to
@@ -65,5 +67,11 @@ int IdleStartThreads(int allowed);
 // to a few processors of a busy machine still spreads its start over those
 // that nothing else runs on.
 int IdleStartThreads(int allowed, int processors, int online, int running);
+
+// The threads of the whole machine that run or wait to run, from the
+// kernel's load line ("0.52 0.58 0.59 3/389 12345": the fourth field's first
+// number); 0 for a line that does not hold it. The averages are skipped as
+// text, so a desktop whose numbers take a decimal comma reads the same.
+int RunningThreadsFromLoad(QByteArrayView line);
 
 } // namespace qlx

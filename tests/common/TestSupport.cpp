@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <clocale>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +17,17 @@
 #include <vector>
 
 namespace qlx::test {
+
+TDesktopLocale::TDesktopLocale(const char* name)
+    : m_old(std::setlocale(LC_ALL, nullptr))
+{
+    ok = std::setlocale(LC_ALL, name) != nullptr;
+}
+
+TDesktopLocale::~TDesktopLocale()
+{
+    std::setlocale(LC_ALL, m_old.constData());
+}
 
 TestMsgBoxResponder& MsgBoxes()
 {

@@ -4,6 +4,7 @@
 #include "platform/MsgBox.h"
 #include "platform/SecretStore.h"
 
+#include <QByteArray>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -24,6 +25,23 @@ constexpr int Repeats(int plain)
 {
     return kThreadSanitized ? std::max(1, plain / 10) : plain;
 }
+
+// The C library's locale set, for the scope's life, as the toolkit sets it
+// from a desktop's language (e.g. "es_ES.UTF-8", whose numbers take a
+// decimal comma). `ok` is false where the system lacks the locale:
+// scripts/setup makes those the tests use, and a test asserts `ok` rather
+// than skipping.
+class TDesktopLocale {
+public:
+    explicit TDesktopLocale(const char* name);
+    ~TDesktopLocale();
+    TDesktopLocale(const TDesktopLocale&) = delete;
+    TDesktopLocale& operator=(const TDesktopLocale&) = delete;
+    bool ok = false;
+
+private:
+    QByteArray m_old;
+};
 
 // The message-box responder installed by the test main; cleared before
 // every test.

@@ -1018,6 +1018,29 @@ TEST(FillTasks, AStartSpreadsOverTheProcessorsLeftIdle)
         EXPECT_EQ(IdleStartThreads(c.allowed, c.processors, c.online, c.running), c.want) << c.name;
 }
 
+// The kernel's load line is read the same under a desktop whose numbers take
+// a decimal comma: its averages are skipped as text, where a number reader
+// of the C library would stop at their point and lose the running threads,
+// so every start under such a desktop counted the machine as full.
+TEST(FillTasks, TheRunningThreadsAreReadWhateverTheDesktopsLanguage)
+{
+    struct Case {
+        const char* line;
+        int want;
+    };
+    const Case cases[] = {
+        {"0.52 0.58 0.59 3/389 12345\n", 3}, {"12.00 9.75 4.10 17/1024 99", 17},
+        {"0.00 0.00 0.00 1/80 7", 1},        {"0.52 0.58 0.59", 0},
+        {"0.52 0.58 0.59 x/389 12345", 0},   {"", 0},
+    };
+    for (const char* locale : {"C", "es_ES.UTF-8", "de_DE.UTF-8"}) {
+        TDesktopLocale scope(locale);
+        ASSERT_TRUE(scope.ok) << "the locale " << locale << " is missing: run scripts/setup";
+        for (const Case& c : cases)
+            EXPECT_EQ(RunningThreadsFromLoad(c.line), c.want) << locale << ": " << c.line;
+    }
+}
+
 // A call never waits for a helper that does not come: with the waiting
 // threads held by another call's pieces, its pieces are done by its caller
 // (and any thread left free), and it returns while the other call is still

@@ -1,11 +1,13 @@
 // What a file holds does not follow the desktop's language: every kind of
-// file the program writes is written from one puzzle (colours, a picture,
-// sizes that are not whole points) under the C locale and again under a
-// Spanish and a German one (comma decimals, other dates and list
+// file the program writes is written from two puzzles (a colourful one with
+// a picture and sizes that are not whole points; an arrow-word one whose
+// clue squares and arrows hold fractions) under the C locale and again
+// under a Spanish and a German one (comma decimals, other dates and list
 // separators), set in the C library after the toolkit exists as the toolkit
 // itself does at start-up. The bytes must be the same (PDF's creation stamp
 // aside), and the PostScript and PDF written under the Spanish locale must
-// be read by Ghostscript and poppler.
+// be read by Ghostscript and poppler. The other way, every file the program
+// reads, written under the C locale, reads the same under the other two.
 
 #include "FakeGridHost.h"
 #include "ShellFixture.h"
@@ -16,9 +18,13 @@
 #include "clues/ClueDatabase.h"
 #include "clues/ClueTextFiles.h"
 #include "grid/Squares.h"
+#include "base/SettingFile.h"
 #include "platform/Registry.h"
+#include "platform/Sqlite.h"
 #include "settings/MainSettings.h"
 #include "shell/Backup.h"
+#include "shell/CWWin.h"
+#include "shell/Main.h"
 #include "tests/export/FakeExportHost.h"
 #include "tests/export/WebFixtures.h"
 #include "tests/grid/GridFakes.h"
@@ -77,6 +83,52 @@ std::unique_ptr<TGrid> ColourfulPuzzle(FakeGridHost& host)
     g->GetSq(5, 5)->SetBackgroundImage(&pic);
     return g;
 }
+
+// An arrow-word puzzle, whose files hold numbers with fractions of their
+// own: a clue square of two and a half lines, an arrow raised to 0.3 of its
+// side, arrows of a custom shape, short clue-square dividers.
+std::unique_ptr<TGrid> ArrowPuzzle(FakeGridHost& host)
+{
+    auto g = std::make_unique<TGrid>(4, 3, &host);
+    Paint(*g, {"*SOL", "MARC", "ALOM"});
+    g->Look().Font = TFont(QStringLiteral("DejaVu Sans"), 10);
+    g->ClueSettings().ClueFont = TFont(QStringLiteral("DejaVu Sans"), 10);
+    g->Look().FullLengthClueDividers = false;
+    g->Look().HalfLinePercent = 50;
+    TArrowStyle& a = g->Look().ArrowStyle;
+    a.Custom = true;
+    a.HeadLen = 35;
+    a.HeadWidth = 27;
+    a.StraightLen = 125;
+    a.LineWidth = 10;
+    a.BendStart = 15;
+    a.BendEnd = 45;
+    a.BendSideOffset = 5;
+    auto* q = static_cast<TClueSquare*>(g->GetSq(1, 1));
+    q->SetClueLines({QStringLiteral("Astro"), QStringLiteral("-"), QStringLiteral("Mamá")});
+    q->SetDirecs(DirSet{TDirecClue::RClue, TDirecClue::DClue});
+    q->SetMaxLines(2);
+    q->SetHalfLines(true);
+    q->SetRightRaiseFraction(0.3f);
+    q->SetBackColor(0xC0E0A0);
+    g->Texts().TitleText = QStringLiteral("Autodefinido");
+    g->UpdateNumbers();
+    return g;
+}
+
+// The puzzles every writer writes: the colourful one is one that every
+// writer takes; the arrow-word puzzle is refused by some (the same under
+// every locale).
+struct TPuzzle {
+    const char* name;
+    std::function<std::unique_ptr<TGrid>(FakeGridHost&)> make;
+    bool everyWriter;
+};
+
+const TPuzzle kPuzzles[] = {
+    {"colourful", ColourfulPuzzle, true},
+    {"arrows", ArrowPuzzle, false},
+};
 
 struct TWriter {
     const char* name;
@@ -222,8 +274,16 @@ std::vector<TWriter> Writers()
                          reg.OpenKey(kProductKey, true);
                          WriteShutdownSettings(reg, s);
                          WritePrefSettings(reg, s);
+                         reg.WriteFloat(QStringLiteral("List backup max age"), 0.75);
+                         reg.WriteFloat(QStringLiteral("List backup max size"), 2.5);
                      }
-                     return QStringList{dir + QStringLiteral("/user.reg")};
+                     {
+                         auto ini = TSettingFile::CreateIni(dir + QStringLiteral("/grid.ini"));
+                         ini->OpenKey(QStringLiteral("Cuadrícula"), true);
+                         ini->WriteFloat(QStringLiteral("Tamaño"), 0.5);
+                         ini->WriteFloat(QStringLiteral("Escala"), 1.25e-3);
+                     }
+                     return QStringList{dir + QStringLiteral("/user.reg"), dir + QStringLiteral("/grid.ini")};
                  }});
     w.push_back({"backup archive", [](TGrid& g, const QString& dir) {
                      g.SaveToFile(dir + QStringLiteral("/in_backup.qlx"));
@@ -255,20 +315,6 @@ QByteArray Comparable(const QString& file, QByteArray bytes)
     return bytes;
 }
 
-class LocaleScope {
-public:
-    explicit LocaleScope(const char* name)
-        : m_old(std::setlocale(LC_ALL, nullptr))
-    {
-        ok = std::setlocale(LC_ALL, name) != nullptr;
-    }
-    ~LocaleScope() { std::setlocale(LC_ALL, m_old.c_str()); }
-    bool ok = false;
-
-private:
-    std::string m_old;
-};
-
 QString RunIn(const char* locale, const QString& program, const QStringList& args, int* exitCode)
 {
     QProcess p;
@@ -284,6 +330,7 @@ QString RunIn(const char* locale, const QString& program, const QStringList& arg
 }
 
 class WritersUnderLocalesTest : public HiveTest { };
+class ReadersUnderLocalesTest : public StartedMainTest { };
 
 } // namespace
 
@@ -292,82 +339,224 @@ TEST_F(WritersUnderLocalesTest, EveryFileIsTheSameWhateverTheDesktopsLanguage)
     const char* locales[] = {"C", "es_ES.UTF-8", "de_DE.UTF-8"};
     const QString root = TempDir();
     const std::vector<TWriter> writers = Writers();
-    // Per locale, the bytes of each written file by its name.
-    std::vector<QMap<QString, QByteArray>> written;
-    for (const char* locale : locales) {
-        SCOPED_TRACE(locale);
-        LocaleScope scope(locale);
-        ASSERT_TRUE(scope.ok) << "the locale " << locale << " is missing: run scripts/setup";
-        // The C library now writes "0,5": a writer that follows it shows.
-        char probe[16];
-        std::snprintf(probe, sizeof probe, "%.1f", 0.5);
-        if (std::string(locale) != "C") {
-            ASSERT_STREQ(probe, "0,5");
-        }
-        const QString dir = root + u'/' + QString::fromLatin1(locale);
-        QDir().mkpath(dir);
-        FakeGridHost host;
-        std::unique_ptr<TGrid> g = ColourfulPuzzle(host);
-        QMap<QString, QByteArray> files;
-        for (const TWriter& w : writers) {
-            SCOPED_TRACE(w.name);
-            QStringList made;
-            try {
-                made = w.write(*g, dir);
-            } catch (const std::exception& e) {
-                ADD_FAILURE() << "the writer failed: " << ExceptionText(e).toStdString();
-                continue;
+    for (const TPuzzle& puzzle : kPuzzles) {
+        SCOPED_TRACE(puzzle.name);
+        // Per locale, the bytes of each written file by its name.
+        std::vector<QMap<QString, QByteArray>> written;
+        for (const char* locale : locales) {
+            SCOPED_TRACE(locale);
+            TDesktopLocale scope(locale);
+            ASSERT_TRUE(scope.ok) << "the locale " << locale << " is missing: run scripts/setup";
+            // The C library now writes "0,5": a writer that follows it shows.
+            char probe[16];
+            std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+            if (std::string(locale) != "C") {
+                ASSERT_STREQ(probe, "0,5");
             }
-            for (const QString& f : made) {
-                QFile in(f);
-                EXPECT_TRUE(in.open(QIODevice::ReadOnly)) << f.toStdString();
-                const QByteArray bytes = in.readAll();
-                EXPECT_FALSE(bytes.isEmpty()) << f.toStdString();
-                files.insert(QFileInfo(f).fileName(), Comparable(f, bytes));
+            const QString dir = root + u'/' + QString::fromLatin1(puzzle.name) + u'/' + QString::fromLatin1(locale);
+            QDir().mkpath(dir);
+            FakeGridHost host;
+            std::unique_ptr<TGrid> g = puzzle.make(host);
+            QMap<QString, QByteArray> files;
+            for (const TWriter& w : writers) {
+                SCOPED_TRACE(w.name);
+                QStringList made;
+                try {
+                    made = w.write(*g, dir);
+                } catch (const std::exception& e) {
+                    if (puzzle.everyWriter)
+                        ADD_FAILURE() << "the writer failed: " << ExceptionText(e).toStdString();
+                    else
+                        files.insert(QStringLiteral("refused by ") + QString::fromLatin1(w.name),
+                                     ExceptionText(e).toUtf8());
+                    continue;
+                }
+                for (const QString& f : made) {
+                    QFile in(f);
+                    EXPECT_TRUE(in.open(QIODevice::ReadOnly)) << f.toStdString();
+                    const QByteArray bytes = in.readAll();
+                    EXPECT_FALSE(bytes.isEmpty()) << f.toStdString();
+                    files.insert(QFileInfo(f).fileName(), Comparable(f, bytes));
+                }
+            }
+            written.push_back(files);
+        }
+        qputenv("QLX_USER_HIVE", QFile::encodeName(root + QStringLiteral("/user.reg")));
+        ASSERT_EQ(written.size(), 3u);
+        // The arrow-word puzzle's own numbers are in its native and XML files
+        // and in its pictures.
+        for (const char* f : {"p.qlx", "p.xml", "p.eps", "p.pdf", "p.emf"})
+            EXPECT_TRUE(written[0].contains(QString::fromLatin1(f))) << f;
+        if (!puzzle.everyWriter) {
+            EXPECT_TRUE(written[0].value(QStringLiteral("p.xml")).contains("clue-font-lines=\"2.5\""));
+            EXPECT_TRUE(written[0].value(QStringLiteral("p.xml")).contains("from-fraction=\"0.3"));
+            EXPECT_TRUE(written[0].value(QStringLiteral("p.xml")).contains("stem=\"1.25\""));
+        }
+        for (size_t i = 1; i < written.size(); ++i) {
+            EXPECT_EQ(written[i].keys(), written[0].keys());
+            for (auto it = written[0].cbegin(); it != written[0].cend(); ++it) {
+                const QByteArray other = written[i].value(it.key());
+                if (other == it.value())
+                    continue;
+                // Where they part, to show what the locale changed.
+                qsizetype at = 0;
+                while (at < other.size() && at < it.value().size() && other[at] == it.value()[at])
+                    ++at;
+                ADD_FAILURE() << it.key().toStdString() << " differs under " << locales[i] << " at byte " << at
+                              << ": C \"" << it.value().mid(std::max<qsizetype>(0, at - 20), 60).toStdString()
+                              << "\" vs \"" << other.mid(std::max<qsizetype>(0, at - 20), 60).toStdString() << "\"";
             }
         }
-        written.push_back(files);
-    }
-    qputenv("QLX_USER_HIVE", QFile::encodeName(root + QStringLiteral("/user.reg")));
-    ASSERT_EQ(written.size(), 3u);
-    for (size_t i = 1; i < written.size(); ++i) {
-        EXPECT_EQ(written[i].keys(), written[0].keys());
-        for (auto it = written[0].cbegin(); it != written[0].cend(); ++it) {
-            const QByteArray other = written[i].value(it.key());
-            if (other == it.value())
-                continue;
-            // Where they part, to show what the locale changed.
-            qsizetype at = 0;
-            while (at < other.size() && at < it.value().size() && other[at] == it.value()[at])
-                ++at;
-            ADD_FAILURE() << it.key().toStdString() << " differs under " << locales[i] << " at byte " << at << ": C \""
-                          << it.value().mid(std::max<qsizetype>(0, at - 20), 60).toStdString() << "\" vs \""
-                          << other.mid(std::max<qsizetype>(0, at - 20), 60).toStdString() << "\"";
-        }
-    }
 
-    // What was written under the Spanish locale is read by the programs
-    // that read it there.
-    const QString es = root + QStringLiteral("/es_ES.UTF-8");
-    for (const char* eps : {"p.eps", "s.eps"}) {
-        int code = 0;
-        const QString out = RunIn("es_ES.UTF-8", QStringLiteral("gs"),
-                                  {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
-                                   QStringLiteral("-dNOPAUSE"), QStringLiteral("-sDEVICE=bbox"), es + u'/' + eps},
-                                  &code);
-        EXPECT_EQ(code, 0) << eps << ": " << out.toStdString();
-        EXPECT_FALSE(out.contains(QLatin1String("Error"))) << eps << ": " << out.toStdString();
-        EXPECT_TRUE(out.contains(QLatin1String("%%BoundingBox:"))) << eps << ": " << out.toStdString();
+        // What was written under the Spanish locale is read by the programs
+        // that read it there.
+        const QString es = root + u'/' + QString::fromLatin1(puzzle.name) + QStringLiteral("/es_ES.UTF-8");
+        for (const char* eps : {"p.eps", "s.eps"}) {
+            int code = 0;
+            const QString out = RunIn("es_ES.UTF-8", QStringLiteral("gs"),
+                                      {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
+                                       QStringLiteral("-dNOPAUSE"), QStringLiteral("-sDEVICE=bbox"), es + u'/' + eps},
+                                      &code);
+            EXPECT_EQ(code, 0) << eps << ": " << out.toStdString();
+            EXPECT_FALSE(out.contains(QLatin1String("Error"))) << eps << ": " << out.toStdString();
+            EXPECT_TRUE(out.contains(QLatin1String("%%BoundingBox:"))) << eps << ": " << out.toStdString();
+        }
+        for (const char* pdf : {"p.pdf", "print.pdf"}) {
+            int code = 0;
+            const QString out = RunIn("es_ES.UTF-8", QStringLiteral("pdftotext"),
+                                      {QStringLiteral("-layout"), es + u'/' + pdf, QStringLiteral("-")}, &code);
+            EXPECT_EQ(code, 0) << pdf << ": " << out.toStdString();
+            EXPECT_FALSE(out.contains(QLatin1String("Syntax Error"))) << pdf << ": " << out.toStdString();
+        }
+        if (puzzle.everyWriter) {
+            int code = 0;
+            const QString clues = RunIn("es_ES.UTF-8", QStringLiteral("pdftotext"),
+                                        {es + QStringLiteral("/print.pdf"), QStringLiteral("-")}, &code);
+            EXPECT_TRUE(clues.contains(QStringLiteral("Felino doméstico"))) << clues.toStdString();
+        }
     }
-    for (const char* pdf : {"p.pdf", "print.pdf"}) {
-        int code = 0;
-        const QString out = RunIn("es_ES.UTF-8", QStringLiteral("pdftotext"),
-                                  {QStringLiteral("-layout"), es + u'/' + pdf, QStringLiteral("-")}, &code);
-        EXPECT_EQ(code, 0) << pdf << ": " << out.toStdString();
-        EXPECT_FALSE(out.contains(QLatin1String("Syntax Error"))) << pdf << ": " << out.toStdString();
+}
+
+// A file written under the C locale reads the same under a Spanish or a
+// German desktop: every puzzle file the program opens gives the same puzzle
+// (its native bytes compared), and the word list, the clue file, a saved
+// export setting and the settings read back the same values.
+TEST_F(ReadersUnderLocalesTest, EveryFileReadsTheSameWhateverTheDesktopsLanguage)
+{
+    TMain* main = Start();
+    ASSERT_NE(main, nullptr);
+    for (const TPuzzle& puzzle : kPuzzles) {
+        SCOPED_TRACE(puzzle.name);
+        const QString dir = TempDir() + u'/' + QString::fromLatin1(puzzle.name);
+        QDir().mkpath(dir);
+        FakeGridHost gridHost;
+        std::unique_ptr<TGrid> g = puzzle.make(gridHost);
+        const QByteArray hive = qgetenv("QLX_USER_HIVE");
+        {
+            TDesktopLocale scope("C");
+            for (const TWriter& w : Writers()) {
+                try {
+                    w.write(*g, dir);
+                } catch (const std::exception& e) {
+                    if (puzzle.everyWriter)
+                        ADD_FAILURE() << w.name << " failed: " << ExceptionText(e).toStdString();
+                }
+            }
+        }
+        qputenv("QLX_USER_HIVE", hive);
+
+        const QStringList puzzles
+            = {QStringLiteral("p.qlx"),  QStringLiteral("p.bak"),      QStringLiteral("p.xml"), QStringLiteral("p.puz"),
+               QStringLiteral("p.ipuz"), QStringLiteral("p.cmo"),      QStringLiteral("p.xwd"), QStringLiteral("p.txt"),
+               QStringLiteral("p.jpz"),  QStringLiteral("applet.xml"), QStringLiteral("p.js")};
+        // Everything read, by what it was read from, per locale.
+        std::vector<QMap<QString, QByteArray>> read;
+        const char* locales[] = {"C", "es_ES.UTF-8", "de_DE.UTF-8"};
+        for (const char* locale : locales) {
+            SCOPED_TRACE(locale);
+            TDesktopLocale scope(locale);
+            ASSERT_TRUE(scope.ok) << "the locale " << locale << " is missing: run scripts/setup";
+            QMap<QString, QByteArray> values;
+            for (const QString& name : puzzles) {
+                SCOPED_TRACE(name.toStdString());
+                if (!puzzle.everyWriter && !QFileInfo::exists(dir + u'/' + name))
+                    continue;
+                TCWWin* back = nullptr;
+                MsgBoxes().Clear();
+                try {
+                    main->OpenFile(dir + u'/' + name, false, false, back);
+                } catch (const std::exception& e) {
+                    ADD_FAILURE() << "not opened: " << ExceptionText(e).toStdString();
+                }
+                if (!back) {
+                    ADD_FAILURE() << "no puzzle: " << AskedTexts().join(u'|').toStdString();
+                    continue;
+                }
+                values.insert(name, GridBytes(*back->TheGrid));
+                back->TheGrid->SetHasChanged(false);
+                back->close();
+                SettleEvents();
+            }
+            if (puzzle.everyWriter) {
+                TWordList list(dir + QStringLiteral("/p.lst"));
+                const QStringList words = list.GetStrings(TScoreSet().set(), 1, 50, 0);
+                EXPECT_TRUE(words.contains(QStringLiteral("ñandú"), Qt::CaseInsensitive))
+                    << words.join(u' ').toStdString();
+                values.insert(QStringLiteral("p.lst"), words.join(u'\n').toUtf8());
+            }
+            if (puzzle.everyWriter) {
+                FakeExportHost host(dir);
+                TExporter e(&host);
+                values.insert(QStringLiteral("export setting"),
+                              e.LoadSetting(QStringLiteral("Mío")).join(u'\n').toUtf8());
+            }
+            if (puzzle.everyWriter) {
+                const QString db = dir + QStringLiteral("/read_%1.cluedatabase").arg(QString::fromLatin1(locale));
+                TClueImportOptions options;
+                options.CodePage = 65001;
+                QStringList bad;
+                ImportClueTextFile(dir + QStringLiteral("/clues.csv"), db, nullptr, options, &bad);
+                EXPECT_TRUE(bad.isEmpty()) << bad.join(u'|').toStdString();
+                TClueDatabase clues(db, false, eqAccents);
+                TSqliteStmt st = clues.Con().Prepare(
+                    QStringLiteral("select Word,Clue,Date,Citation from tblClues order by Word,Clue"));
+                QByteArray rows;
+                while (st.Step())
+                    rows += (st.Text(0) + u'|' + st.Text(1) + u'|' + st.Date(2).toString(Qt::ISODate) + u'|'
+                             + st.Text(3))
+                                .toUtf8()
+                        + '\n';
+                EXPECT_TRUE(rows.contains("2024-03-09")) << rows.toStdString();
+                values.insert(QStringLiteral("clues.csv"), rows);
+            }
+            if (puzzle.everyWriter) {
+                qputenv("QLX_USER_HIVE", QFile::encodeName(dir + QStringLiteral("/user.reg")));
+                TRegistry reg(HKEY_CURRENT_USER);
+                EXPECT_TRUE(reg.OpenKey(kProductKey, false));
+                values.insert(QStringLiteral("hive"),
+                              QByteArray::number(reg.ReadFloat(QStringLiteral("List backup max age")), 'g', 17) + ' '
+                                  + QByteArray::number(reg.ReadFloat(QStringLiteral("List backup max size")), 'g', 17));
+                qputenv("QLX_USER_HIVE", hive);
+                auto ini = TSettingFile::CreateIni(dir + QStringLiteral("/grid.ini"));
+                ini->OpenKey(QStringLiteral("Cuadrícula"), false);
+                values.insert(QStringLiteral("grid.ini"),
+                              QByteArray::number(ini->ReadFloat(QStringLiteral("Tamaño")), 'g', 17) + ' '
+                                  + QByteArray::number(ini->ReadFloat(QStringLiteral("Escala")), 'g', 17));
+            }
+            read.push_back(values);
+        }
+        ASSERT_EQ(read.size(), 3u);
+        if (puzzle.everyWriter) {
+            EXPECT_EQ(read[0].value(QStringLiteral("hive")), QByteArray("0.75 2.5"));
+            EXPECT_EQ(read[0].value(QStringLiteral("grid.ini")), QByteArray("0.5 0.00125"));
+        } else {
+            EXPECT_TRUE(read[0].contains(QStringLiteral("p.qlx")) && read[0].contains(QStringLiteral("p.xml")));
+        }
+        for (size_t i = 1; i < read.size(); ++i) {
+            EXPECT_EQ(read[i].keys(), read[0].keys());
+            for (auto it = read[0].cbegin(); it != read[0].cend(); ++it)
+                EXPECT_TRUE(read[i].value(it.key()) == it.value())
+                    << it.key().toStdString() << " reads otherwise under " << locales[i];
+        }
     }
-    int code = 0;
-    const QString clues = RunIn("es_ES.UTF-8", QStringLiteral("pdftotext"),
-                                {es + QStringLiteral("/print.pdf"), QStringLiteral("-")}, &code);
-    EXPECT_TRUE(clues.contains(QStringLiteral("Felino doméstico"))) << clues.toStdString();
 }
