@@ -434,4 +434,24 @@ bool MoveFileOver(const QString& from, const QString& to, QString* reason)
     return true;
 }
 
+bool AddSecondName(const QString& existing, const QString& newName, QString* reason)
+{
+    if (::link(FileNameToBytes(existing).constData(), FileNameToBytes(newName).constData()) == 0)
+        return true;
+    const int err = errno;
+    // Only a file system without links gets a copy; a name already taken
+    // or a missing file is a failure as it stands.
+    if (err != EPERM && err != EXDEV && err != ENOTSUP && err != ENOSYS && err != EMLINK) {
+        if (reason)
+            *reason = WriteErrorText(err);
+        return false;
+    }
+    if (QFileInfo::exists(newName)) {
+        if (reason)
+            *reason = WriteErrorText(EEXIST);
+        return false;
+    }
+    return CopyFileChecked(existing, newName, reason);
+}
+
 } // namespace qlx

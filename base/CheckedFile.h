@@ -120,4 +120,10 @@ bool CopyFileChecked(const QString& source, const QString& target, QString* reas
 // in *reason; the source then stays.
 bool MoveFileOver(const QString& from, const QString& to, QString* reason = nullptr);
 
+// Gives the file existing a second name, newName, that must not exist yet: a
+// hard link, or a copy (as CopyFileChecked) where the file system has none.
+// Nothing is replaced; the first name stays as it was. False with the
+// cause in *reason.
+bool AddSecondName(const QString& existing, const QString& newName, QString* reason = nullptr);
+
 } // namespace qlx

@@ -17,8 +17,6 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
-#include <filesystem>
-
 namespace qlx {
 
 namespace {
@@ -408,12 +406,9 @@ void ImportClueTextFile(const QString& textFile, const QString& dbFile, IClueFil
             }
             tr.Commit();
         }
-        std::error_code ec;
-        std::filesystem::rename(std::filesystem::path(tmpName.toStdString()),
-                                std::filesystem::path(target.absoluteFilePath().toStdString()), ec);
-        if (ec)
-            throw SimpleMessageException(QStringLiteral("No se pudo reemplazar el archivo %1: %2")
-                                             .arg(dbFile, QString::fromStdString(ec.message())));
+        QString why;
+        if (!MoveFileOver(tmpName, target.absoluteFilePath(), &why))
+            throw SimpleMessageException(QStringLiteral("No se pudo reemplazar el archivo %1: %2").arg(dbFile, why));
     } catch (...) {
         QFile::remove(tmpName);
         QFile::remove(tmpName + QStringLiteral("-journal"));

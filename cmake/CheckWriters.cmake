@@ -9,19 +9,25 @@
 # that replaces a file (QFile::copy and QFile::rename refuse an existing
 # target, so code that uses them deletes the target first and loses it when
 # the copy fails: files are copied with CopyFileChecked and moved over
-# another with MoveFileOver). Run by CTest as "writers";
+# another with MoveFileOver). The system's own renames, copies and links
+# (rename, std::filesystem::rename/copy, link) are left to those helpers
+# too: a rename that replaces a file belongs after a checked write, and a
+# second name of a file is made by AddSecondName. Run by CTest as "writers";
 # with -DPLANT=1 it checks a planted direct writer too, with -DPLANT=2 a
-# planted copy over a deleted target, and must fail.
+# planted copy over a deleted target, with -DPLANT=3 a planted rename of the
+# system, and must fail.
 set(program_dirs base platform richtext grid gridio wordlists fill clues newpuzzle settings print formats export shell
     install app)
 include(${CMAKE_CURRENT_LIST_DIR}/SourceLines.cmake)
 set(bad)
-qlx_source_lines(checked DIRS ${program_dirs} PATTERN "QSaveFile|ZIP_TRUNCATE|zip_open\\(|QFile::copy\\(|QFile::rename\\(|[.](copy|rename)\\([A-Za-z]" RECURSE
+qlx_source_lines(checked DIRS ${program_dirs} PATTERN "QSaveFile|ZIP_TRUNCATE|zip_open\\(|QFile::copy\\(|QFile::rename\\(|[.](copy|rename)\\([A-Za-z]|(^|[^A-Za-z0-9_.>])(rename|renameat2?|copy_file_range|sendfile)\\(|::(link|linkat)\\(|filesystem::(rename|copy|copy_file|create_hard_link)\\(" RECURSE
                  SKIP "/base/CheckedFile\\.(h|cpp)$")
 if(PLANT EQUAL 1)
     list(APPEND checked "${SOURCE_DIR}/export/Planted.cpp|    zip_t* z = zip_open(name, ZIP_CREATE | ZIP_TRUNCATE, &e);")
 elseif(PLANT EQUAL 2)
     list(APPEND checked "${SOURCE_DIR}/install/Planted.cpp|    QFile::remove(target); QFile::copy(source, target);")
+elseif(PLANT EQUAL 3)
+    list(APPEND checked "${SOURCE_DIR}/wordlists/Planted.cpp|    if (std::rename(tmp.constData(), target.constData()) != 0)")
 endif()
 foreach(item IN LISTS checked)
     qlx_source_line_parts("${item}" f line)
@@ -35,6 +41,8 @@ foreach(item IN LISTS checked)
     if(line MATCHES "QSaveFile" AND NOT line MATCHES "TCheckedSaveFile")
         list(APPEND bad "${f}: ${line}")
     elseif(line MATCHES "QFile::copy\\(|QFile::rename\\(|[.](copy|rename)\\([A-Za-z]")
+        list(APPEND bad "${f}: ${line}")
+    elseif(line MATCHES "(^|[^A-Za-z0-9_.>])(rename|renameat2?|copy_file_range|sendfile)\\(|::(link|linkat)\\(|filesystem::(rename|copy|copy_file|create_hard_link)\\(")
         list(APPEND bad "${f}: ${line}")
     elseif(line MATCHES "ZIP_TRUNCATE")
         list(APPEND bad "${f}: ${line}")

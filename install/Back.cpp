@@ -1,5 +1,4 @@
 #include "install/Back.h"
-#include "base/CheckedFile.h"
 
 #include "base/LookupFolder.h"
 #include "base/Exceptions.h"
@@ -441,11 +440,9 @@ void TBack::InstallFile(const QString& source)
             step = 7;
             kept = SetupStageName(written);
             QFile::remove(kept);
-            if (::link(QFile::encodeName(written).constData(), QFile::encodeName(kept).constData()) != 0) {
-                QString why;
-                if (!CopyFileChecked(written, kept, &why))
-                    throw SimpleMessageException(QStringLiteral("No se pudo renombrar %1: %2").arg(written, why));
-            }
+            QString why;
+            if (!AddSecondName(written, kept, &why))
+                throw SimpleMessageException(QStringLiteral("No se pudo renombrar %1: %2").arg(written, why));
         }
         try {
             if (scrambled) {
@@ -667,9 +664,9 @@ void TBack::InstallLang(const QString& language, bool asDefault)
         const QString def = lists + QStringLiteral("Default.lst");
         const QString english = lists + QStringLiteral("English.lst");
         if (!QFileInfo::exists(english) && QFileInfo::exists(def)) {
-            if (::link(QFile::encodeName(def).constData(), QFile::encodeName(english).constData()) != 0
-                && !CopyFileChecked(def, english))
-                throw SimpleMessageException(QStringLiteral("No se pudo escribir %1").arg(english));
+            QString why;
+            if (!AddSecondName(def, english, &why))
+                throw SimpleMessageException(QStringLiteral("No se pudo escribir %1: %2").arg(english, why));
             englishMade = english;
         }
         final = def;

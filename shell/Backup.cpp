@@ -517,8 +517,9 @@ QString RecoverInterruptedRestore(const QString& journalFile)
             continue;
         const QByteArray destName = QFile::encodeName(dest);
         if (!aside.isEmpty()) {
-            if (QFileInfo::exists(aside) && ::rename(QFile::encodeName(aside).constData(), destName.constData()) != 0)
-                failed << Native(dest) + QStringLiteral(": ") + WriteErrorText(errno);
+            QString why;
+            if (QFileInfo::exists(aside) && !MoveFileOver(aside, dest, &why))
+                failed << Native(dest) + QStringLiteral(": ") + why;
         } else if (!temp.isEmpty() && !QFileInfo::exists(temp) && QFileInfo::exists(dest)) {
             if (::unlink(destName.constData()) != 0)
                 failed << Native(dest) + QStringLiteral(": ") + WriteErrorText(errno);
@@ -929,7 +930,7 @@ void TRestoreSet::Commit(const std::function<void()>& last)
             const TDone& p = plan[i];
             const QByteArray dest = QFile::encodeName(p.Dest);
             if (!p.Aside.isEmpty() && QFileInfo::exists(p.Aside))
-                ::rename(QFile::encodeName(p.Aside).constData(), dest.constData());
+                MoveFileOver(p.Aside, p.Dest);
             else if (p.Aside.isEmpty() && p.In)
                 ::unlink(dest.constData());
         }
@@ -937,18 +938,18 @@ void TRestoreSet::Commit(const std::function<void()>& last)
     int step = 0;
     try {
         for (TDone& p : plan) {
-            const QByteArray dest = QFile::encodeName(p.Dest);
             ++done;
+            QString why;
             if (!p.Aside.isEmpty()) {
                 CommitStep(step++);
-                if (::rename(dest.constData(), QFile::encodeName(p.Aside).constData()) != 0)
+                if (!MoveFileOver(p.Dest, p.Aside, &why))
                     throw EBackupError(QStringLiteral("No se puede sustituir ") + Native(p.Dest) + QStringLiteral(": ")
-                                       + WriteErrorText(errno));
+                                       + why);
             }
             CommitStep(step++);
-            if (::rename(QFile::encodeName(p.Temp).constData(), dest.constData()) != 0)
+            if (!MoveFileOver(p.Temp, p.Dest, &why))
                 throw EBackupError(QStringLiteral("No se puede sustituir ") + Native(p.Dest) + QStringLiteral(": ")
-                                   + WriteErrorText(errno));
+                                   + why);
             p.In = true;
         }
         CommitStep(step++);

@@ -18,6 +18,7 @@
 #include "settings/ProductRegistry.h"
 #include "shell/CWWin.h"
 #include "shell/PrefDi.h"
+#include "shell/Recovery.h"
 #include "wordlists/ui/ListView.h"
 
 #include "base/ui/ModalDialogs.h"
@@ -136,8 +137,11 @@ void TMain::EditPref(int tag)
 void TMain::ApplyPrefDialog(TPrefDi& d)
 {
     TEditDi* editor = ClueEditor();
+    const int64_t period = S.AutoBackUpSeconds;
     d.StoreTo(S);
     ApplyDisplaySettings(S);
+    if (S.AutoBackUpSeconds != period && Recovery)
+        Recovery->PeriodChanged();
 
     // Look-up lists chosen outside the look-up folder are copied there,
     // replacing a file of that name.

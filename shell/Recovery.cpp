@@ -221,6 +221,18 @@ void TRecovery::ChangeMade()
         StartTimer();
 }
 
+void TRecovery::PeriodChanged()
+{
+    if (!m_timer)
+        return;
+    if (Period() <= 0) {
+        m_timer->stop();
+        return;
+    }
+    if (m_timer->isActive() && m_timer->interval() != AutoBackupIntervalMs(Period()))
+        StartTimer();
+}
+
 void TRecovery::StartTimer()
 {
     if (!m_timer)

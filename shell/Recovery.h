@@ -71,6 +71,9 @@ public:
     void TimerFired();
     // A grid was marked changed: the timer runs (when the period is not 0).
     void ChangeMade();
+    // The period was changed (in the preferences): a running timer takes
+    // the new period at once, and stops when copies were switched off.
+    void PeriodChanged();
     // Writes the copies that are out of date and the list; raises the first
     // copy error after the list of the copies that are sound was written.
     void SaveRecoveryFiles();

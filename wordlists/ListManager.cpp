@@ -16,7 +16,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <filesystem>
 #include <optional>
 #include <limits>
 
@@ -305,11 +304,9 @@ TTextImportReport PlaceDroppedList(const QString& source, const QString& target,
                 fail(QStringLiteral("No se pudo guardar una copia de %1.").arg(QDir::toNativeSeparators(target)));
         }
     }
-    std::error_code ec;
-    std::filesystem::rename(beside.toStdU16String(), target.toStdU16String(), ec);
-    if (ec)
-        fail(QStringLiteral("No se pudo reemplazar %1: %2")
-                 .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(ec.message())));
+    QString why;
+    if (!MoveFileOver(beside, target, &why))
+        fail(QStringLiteral("No se pudo reemplazar %1: %2").arg(QDir::toNativeSeparators(target), why));
     return report;
 }
 

@@ -22,7 +22,6 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 
 namespace qlx {
@@ -528,8 +527,10 @@ TTextImportReport MakeListFromTextFiles(const QStringList& files, const QString&
         // Another program changing the old list finishes before it is replaced.
         TFileLock writing(ListLockFileName(out.absoluteFilePath()));
         writing.Lock();
-        if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(out.absoluteFilePath()).constData()) != 0)
-            throw SimpleMessageException(QStringLiteral("No se puede escribir la lista de palabras:\n%1").arg(outFile));
+        QString why;
+        if (!MoveFileOver(tmp, out.absoluteFilePath(), &why))
+            throw SimpleMessageException(
+                QStringLiteral("No se puede escribir la lista de palabras (%1):\n%2").arg(why, outFile));
     } catch (...) {
         QFile::remove(tmp);
         throw;

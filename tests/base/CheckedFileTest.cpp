@@ -10,6 +10,7 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,59 @@ TEST(CheckedFile, NamesEachCause)
     EXPECT_EQ(WriteErrorText(EACCES), QStringLiteral("Permiso denegado"));
     EXPECT_EQ(WriteErrorText(ECHILD), qt_error_string(ECHILD));
     EXPECT_FALSE(WriteErrorText(0).isEmpty());
+}
+
+// The copies, moves and second names every part of the program replaces
+// files with: a copy that fails at any byte leaves the target and nothing
+// beside it; a move replaces the target in one step and, when it cannot,
+// leaves both names as they were; a second name never replaces a file.
+TEST(CheckedFile, CopiesMovesAndSecondNames)
+{
+    const QString dir = TempDir() + QStringLiteral("/replace");
+    QDir(dir).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString source = dir + QStringLiteral("/new.lst");
+    const QString target = dir + QStringLiteral("/words.lst");
+    const QByteArray big = Pattern(200000, 'n');
+    WriteRaw(source, big);
+    WriteRaw(target, "user's words");
+    const auto listing = [&dir] {
+        return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    };
+    const QStringList files = listing();
+    for (const qsizetype cut : {qsizetype(0), qsizetype(1), qsizetype(65536), big.size() - 1}) {
+        TFailingDisk disk(dir, cut);
+        QString why;
+        EXPECT_FALSE(CopyFileChecked(source, target, &why)) << cut;
+        EXPECT_EQ(why, QStringLiteral("No queda espacio en el disco"));
+        disk.Disarm();
+        EXPECT_EQ(ReadAll(target), QByteArray("user's words")) << cut;
+        EXPECT_EQ(listing(), files) << cut;
+    }
+    QString why;
+    EXPECT_FALSE(CopyFileChecked(dir + QStringLiteral("/missing"), target, &why));
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_EQ(ReadAll(target), QByteArray("user's words"));
+
+    // A second name: the same file under both; a name already taken stays.
+    const QString kept = dir + QStringLiteral("/words_old.lst");
+    EXPECT_TRUE(AddSecondName(target, kept));
+    EXPECT_EQ(ReadAll(kept), QByteArray("user's words"));
+    EXPECT_FALSE(AddSecondName(source, kept, &why));
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_EQ(ReadAll(kept), QByteArray("user's words"));
+    EXPECT_FALSE(AddSecondName(dir + QStringLiteral("/missing"), dir + QStringLiteral("/other")));
+    EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/other")));
+
+    // A move over a file: the target holds the new bytes, the source is gone.
+    EXPECT_TRUE(MoveFileOver(source, target, &why));
+    EXPECT_EQ(ReadAll(target), big);
+    EXPECT_FALSE(QFileInfo::exists(source));
+    EXPECT_EQ(ReadAll(kept), QByteArray("user's words")); // its own file still
+    // A move that cannot be made (into a missing folder) leaves both names.
+    EXPECT_FALSE(MoveFileOver(target, dir + QStringLiteral("/no/such/words.lst"), &why));
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_EQ(ReadAll(target), big);
 }
 
 // A writer that goes back to fill in a header keeps working; a failure in

@@ -8,9 +8,13 @@
 #include "shell/CWWin.h"
 #include "platform/FileLock.h"
 #include "shell/Recovery.h"
+#include "ModalAnswers.h"
 
+#include <QCheckBox>
 #include <QDirIterator>
 #include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 
 #include <algorithm>
@@ -369,8 +373,10 @@ TEST_F(RecoveryTest, AnUnreadableCopyLosesNoLaterOne)
 }
 
 // A program started with copies off whose user turns them on in the
-// preferences gets a timer of that period, not one that fires at every turn
-// of the event loop; turned off again, the timer stops.
+// preferences gets a timer of that period, not one of interval 0 that fires
+// at every turn of the event loop. A period changed in the preferences
+// while the timer runs holds as the dialog closes, and copies switched off
+// stop the timer at once.
 TEST_F(RecoveryTest, ThePeriodOfThePreferencesHoldsAtOnce)
 {
     {
@@ -381,18 +387,45 @@ TEST_F(RecoveryTest, ThePeriodOfThePreferencesHoldsAtOnce)
     TMain* main = Start({puzzles + "/a.qlx"});
     ASSERT_NE(main, nullptr);
     ASSERT_EQ(main->S.AutoBackUpSeconds, 0);
-    Edit(Window(main, "a.qlx"), "X");
+    TCWWin* a = Window(main, "a.qlx");
+    Edit(a, "X");
     EXPECT_FALSE(main->AutoBackupTimer->isActive());
-    main->S.AutoBackUpSeconds = 120;
-    Edit(Window(main, "a.qlx"), "Y");
-    ASSERT_TRUE(main->AutoBackupTimer->isActive());
-    EXPECT_EQ(main->AutoBackupTimer->interval(), 120000);
-    // Changed while it runs: the next tick takes the new period.
-    main->S.AutoBackUpSeconds = 300;
-    main->Recovery->TimerFired();
-    EXPECT_EQ(main->AutoBackupTimer->interval(), 300000);
-    main->S.AutoBackUpSeconds = 0;
-    main->Recovery->TimerFired();
+    // Through Opciones > Preferencias, as a user does.
+    const auto preferences = [main](int minutes) {
+        ModalAnswers answers([minutes](QDialog& d) {
+            auto* on = d.findChild<QCheckBox*>("AutoBackup");
+            auto* mins = d.findChild<QSpinBox*>("BackupMins");
+            EXPECT_TRUE(on && mins);
+            if (!on || !mins)
+                return int(QDialog::Rejected);
+            on->setChecked(minutes > 0);
+            if (minutes > 0)
+                mins->setValue(minutes);
+            d.findChild<QPushButton*>("OKBtn")->click();
+            return d.result();
+        });
+        main->EditPref(0);
+    };
+    struct {
+        int minutes; // chosen in the preferences
+        bool editFirst; // an edit after the dialog (the timer starts with a change)
+        bool active;
+        int interval;
+    } const steps[]
+        = {{2, true, true, 120000}, {1, false, true, 60000}, {5, false, true, 300000}, {0, false, false, 0}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.minutes);
+        preferences(step.minutes);
+        EXPECT_EQ(main->S.AutoBackUpSeconds, step.minutes * 60);
+        if (step.editFirst)
+            Edit(a, "Y");
+        EXPECT_EQ(main->AutoBackupTimer->isActive(), step.active);
+        if (step.active) {
+            EXPECT_EQ(main->AutoBackupTimer->interval(), step.interval);
+        }
+    }
+    // Switched off, an edit starts no timer.
+    Edit(a, "Z");
     EXPECT_FALSE(main->AutoBackupTimer->isActive());
 }
 
