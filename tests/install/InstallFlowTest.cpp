@@ -204,7 +204,20 @@ TEST(SetupFlow, AReinstallOnAFullDiskKeepsTheOldInstallWorking)
     const QByteArray oldProgram = ReadTestFile(program);
     WriteTestFile(r.source + QStringLiteral("/qlx"), "#!/bin/sh\n# newer edition\n" + QByteArray(200000, '#') + "\n",
                   true);
+    // A list the user changed, which a silent setup keeps under its "_old"
+    // name once the new one is in.
+    const QString lists = r.UserData() + QStringLiteral("/Word Lists/");
+    WriteTestFile(lists + QStringLiteral("Basic English.lst"), "my basic words\n");
     const QStringList before = r.Snapshot();
+    // Every file's bytes, by name.
+    const auto contents = [&r] {
+        QStringList out;
+        for (const QString& name : r.Snapshot())
+            if (!name.endsWith(u'/'))
+                out << name + u'=' + QString::fromLatin1(ReadTestFile(r.root + u'/' + name).toHex());
+        return out;
+    };
+    const QStringList contentsBefore = contents();
     const QString shortcut = r.desktop + QStringLiteral("/Quorlex 11.desktop");
     const QString handler = r.data + QStringLiteral("/applications/Quorlex.11.ES.desktop");
     const QByteArray shortcutBytes = ReadTestFile(shortcut);
@@ -224,7 +237,23 @@ TEST(SetupFlow, AReinstallOnAFullDiskKeepsTheOldInstallWorking)
         EXPECT_EQ(ReadTestFile(shortcut), shortcutBytes) << "cut at " << cut;
         EXPECT_EQ(ReadTestFile(handler), handlerBytes) << "cut at " << cut;
         EXPECT_EQ(ReadTestFile(r.UserData() + QStringLiteral("/Word Lists/Default.lst")), QByteArray("my words\n"));
-        EXPECT_EQ(r.Snapshot(), before) << "cut at " << cut;
+        // The changed list is never without its name: either it stays
+        // where it was with no "_old" copy, or the new list took its name
+        // and it is the "_old" one.
+        const QByteArray basic = ReadTestFile(lists + QStringLiteral("Basic English.lst"));
+        if (basic == "my basic words\n") {
+            EXPECT_FALSE(QFileInfo::exists(lists + QStringLiteral("Basic English_old.lst"))) << "cut at " << cut;
+            EXPECT_EQ(r.Snapshot(), before) << "cut at " << cut;
+        } else {
+            EXPECT_EQ(basic, QByteArray("basic list\n")) << "cut at " << cut;
+            EXPECT_EQ(ReadTestFile(lists + QStringLiteral("Basic English_old.lst")), QByteArray("my basic words\n"));
+            WriteTestFile(lists + QStringLiteral("Basic English.lst"), "my basic words\n");
+            QFile::remove(lists + QStringLiteral("Basic English_old.lst"));
+        }
+        // With no room at all, not one byte of the install changed.
+        if (cut == 0) {
+            EXPECT_EQ(contents(), contentsBefore);
+        }
     }
 }
 
