@@ -187,25 +187,48 @@ QString RemoveLineBreaks(const QString& s)
     return r;
 }
 
+namespace {
+
+// The marks that turn the direction of the text around them: embeddings,
+// overrides, isolates and the invisible direction marks. Kept in a clue,
+// they would reorder what the setter reads (and what a solver is shown).
+bool IsDirectionControl(char16_t c)
+{
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F || c == 0x061C;
+}
+
+} // namespace
+
 QString CleanOutsideText(const QString& s, bool keepBreaks)
 {
     QString r;
     r.reserve(s.size());
+    const auto lineBreak = [&] {
+        r += keepBreaks ? u'\n' : u' ';
+    };
     for (qsizetype i = 0; i < s.size(); ++i) {
         const char16_t c = s[i].unicode();
         if (c == u'\r') {
-            if (keepBreaks && !(i + 1 < s.size() && s[i + 1] == u'\n'))
-                r += u'\n';
+            if (!(i + 1 < s.size() && s[i + 1] == u'\n'))
+                lineBreak();
             continue;
         }
-        if (c == u'\n' || c == u'\t') {
-            if (keepBreaks)
-                r += QChar(c);
-            else if (c == u'\t')
+        if (c == u'\n' || c == 0x2028 || c == 0x2029) {
+            lineBreak();
+            continue;
+        }
+        if (c == u'\t') {
+            r += keepBreaks ? u'\t' : u' ';
+            continue;
+        }
+        // On one line any other control keeps the words around it apart;
+        // in a text of lines it is a terminal's code and goes.
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+            if (!keepBreaks)
                 r += u' ';
             continue;
         }
-        if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xFFFE || c == 0xFFFF)
+        if (c == 0xFFFE || c == 0xFFFF || IsDirectionControl(c))
             continue;
         if (QChar::isHighSurrogate(c)) {
             if (i + 1 < s.size() && s[i + 1].isLowSurrogate()) {

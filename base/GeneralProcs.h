@@ -33,10 +33,13 @@ int AnsiCharPosFrom(char ch, const QByteArray& s, int start);
 QString RemoveLineBreaks(const QString& s);
 QString RemoveCR(const QString& s);
 
-// Text from outside the program (a dictionary's answer, the clipboard) as it
-// may enter a puzzle: control characters (C0, DEL, C1) removed, except tab
-// and line breaks where keepBreaks says the place takes them (CR LF and a
-// lone CR then become LF); noncharacters and unpaired surrogates removed.
+// Text from outside the program (a dictionary's or a web service's answer,
+// the clipboard) as it may enter a puzzle or a message: the marks that turn
+// the text's direction (U+202A-202E, U+2066-2069, U+200E, U+200F, U+061C),
+// noncharacters and unpaired surrogates removed. Where keepBreaks says the
+// place takes lines, line breaks (LF, CR LF, a lone CR, U+2028, U+2029)
+// become LF, tabs stay and other control characters (C0, DEL, C1) go; on
+// one line each break, tab or control character becomes a blank.
 QString CleanOutsideText(const QString& s, bool keepBreaks);
 // Whether XML 1.0 allows the character (tab, LF, CR, U+0020 on, no
 // surrogate halves, no U+FFFE/U+FFFF).

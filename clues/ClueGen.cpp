@@ -1,5 +1,6 @@
 #include "clues/ClueGen.h"
 
+#include "base/GeneralProcs.h"
 #include "base/WordFormats.h"
 #include "grid/Clue.h"
 #include "grid/Grid.h"
@@ -161,31 +162,9 @@ QString NormaliseAnswer(const QString& s)
     return QLocale().toUpper(out);
 }
 
-namespace {
-
-// The marks that turn the direction of the text around it: embeddings,
-// overrides, isolates and the invisible direction marks. Shown in a clue
-// they would reorder what the setter reads.
-bool DirectionControl(char16_t c)
-{
-    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F || c == 0x061C;
-}
-
-} // namespace
-
 QString PlainServiceText(const QString& s)
 {
-    QString out;
-    out.reserve(s.size());
-    for (const QChar c : s) {
-        if (DirectionControl(c.unicode()))
-            continue;
-        if (c.category() == QChar::Other_Control || c == QChar(0x2028) || c == QChar(0x2029))
-            out += QLatin1Char(' ');
-        else
-            out += c;
-    }
-    return out;
+    return CleanOutsideText(s, false);
 }
 
 QString PlainServiceLines(const QString& s)

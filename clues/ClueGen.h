@@ -35,10 +35,9 @@ QString ClueGenInstructions(const TClueGenOptions& o, bool oneAnswer);
 // Blanks and ! " , - . : ; ? dropped, upper case.
 QString NormaliseAnswer(const QString& s);
 
-// A line of the service's text as the program keeps it: plain, with
-// control characters and line or paragraph separators made blanks and the
-// marks that turn the text's direction (U+202A-202E, U+2066-2069, U+200E,
-// U+200F, U+061C) taken out.
+// A line of the service's text as the program keeps it: cleaned as all text
+// from outside is (CleanOutsideText), on one line: line breaks, line or
+// paragraph separators and tabs made blanks.
 QString PlainServiceText(const QString& s);
 // The same for each line of a text of several lines (line feeds kept).
 QString PlainServiceLines(const QString& s);

@@ -3,6 +3,7 @@
 
 #include "export/WebService.h"
 
+#include "base/GeneralProcs.h"
 #include "platform/NetworkText.h"
 
 #include <QEventLoop>
@@ -336,17 +337,8 @@ QString UploadReplyAddress(const QString& reply)
 QString WebReplyForDisplay(const QString& reply)
 {
     constexpr qsizetype kShown = 2000;
-    QString out;
-    out.reserve(std::min(reply.size(), kShown));
-    for (const QChar c : reply) {
-        if (out.size() >= kShown)
-            break;
-        // Control characters other than line breaks and tabs are dropped.
-        if (c.category() == QChar::Other_Control && c != u'\n' && c != u'\r' && c != u'\t')
-            continue;
-        out += c;
-    }
-    return out;
+    // Cleaned as all text from outside is; line breaks and tabs kept.
+    return CleanOutsideText(reply.left(kShown * 2), true).left(kShown);
 }
 
 } // namespace qlx

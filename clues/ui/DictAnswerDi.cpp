@@ -1,5 +1,7 @@
 #include "clues/ui/DictAnswerDi.h"
 
+#include "base/GeneralProcs.h"
+
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -38,7 +40,9 @@ TDictAnswerDi::TDictAnswerDi(QWidget* parent, std::function<void(const QString&)
 void TDictAnswerDi::ShowAnswer(const QString& dictName, const QString& answer)
 {
     setWindowTitle(dictName);
-    AnswerText->setPlainText(answer);
+    // Shown as it would enter a clue: no terminal codes, no marks that turn
+    // the text's direction.
+    AnswerText->setPlainText(CleanOutsideText(answer, true));
     show();
     raise();
 }

@@ -439,7 +439,16 @@ TEST(GeneralProcs, OutsideTextAndXmlLoseTheirControlCharacters)
     } cleaned[] = {
         {u"\x1b[1mcasa\x1b[0m\x07", true, u"[1mcasa[0m"},
         {u"a\tb\r\nc\rd\ne", true, u"a\tb\nc\nd\ne"},
-        {u"a\tb\r\nc", false, u"a bc"},
+        {u"a\tb\r\nc\rd\ne", false, u"a b c d e"},
+        {u"a\u0007b\u001B[1mc\u0085d\uFFFEe", false, u"a b [1mc de"},
+        // Line and paragraph separators are line breaks; the marks that turn
+        // the text's direction go, each of them.
+        {u"a\u2028b\u2029c", true, u"a\nb\nc"},
+        {u"a\u2028b\u2029c", false, u"a b c"},
+        {u"\u202Aa\u202Bb\u202Cc\u202Dd\u202Ee\u2066f\u2067g\u2068h\u2069i\u200Ej\u200Fk\u061Cl", true,
+         u"abcdefghijkl"},
+        {u"\u202Eorej\u202C \u05E9\u05DC\u05D5\u05DD \u0645\u0631\u062D\u0628\u0627", false,
+         u"orej \u05E9\u05DC\u05D5\u05DD \u0645\u0631\u062D\u0628\u0627"},
         {u"del\x7f c1\x85\x9b fin\xfffe\xffff", true, u"del c1 fin"},
         {u"ñandú 𝄞", true, u"ñandú 𝄞"},
     };

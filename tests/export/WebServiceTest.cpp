@@ -300,7 +300,11 @@ TEST(WebServiceReply, ShownReplyIsPlainAndShort)
 {
     const QString shown = WebReplyForDisplay(QString(3000, u'a'));
     EXPECT_EQ(shown.size(), 2000);
-    EXPECT_EQ(WebReplyForDisplay(QStringLiteral("a\x01\x1b[31mb\r\nc\td")), QStringLiteral("a[31mb\r\nc\td"));
+    EXPECT_EQ(WebReplyForDisplay(QStringLiteral("a\x01\x1b[31mb\r\nc\td")), QStringLiteral("a[31mb\nc\td"));
+    // A site's message cannot turn round what the user reads, nor hide
+    // lines in separators.
+    EXPECT_EQ(WebReplyForDisplay(QStringLiteral("msg=Usuario \u202Eodilav on\u202C\u2028clave\u2066 mala\u2069\u200F")),
+              QStringLiteral("msg=Usuario odilav on\nclave mala"));
 }
 
 class WebServiceTls : public ::testing::Test {

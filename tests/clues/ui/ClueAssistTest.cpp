@@ -1028,6 +1028,8 @@ TEST(ClueGenText, ServiceTextIsKeptPlain)
         {u"Gato", u"Gato"},
         {u"a\tb", u"a b"},
         {u"a\u0007b\u001Bc", u"a b c"},
+        {u"a\nb\r\nc", u"a b c"},
+        {u"\u202Eoc\u202C\u200F \u2066x\u2069", u"oc x"},
         {u"línea\u2028otra\u2029fin", u"línea otra fin"},
         {u"<b>x</b>", u"<b>x</b>"},
     };

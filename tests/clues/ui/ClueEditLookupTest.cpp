@@ -517,6 +517,32 @@ TEST(ClueEditLookups, AProgramsAnswerGoesIntoTheClue)
     EXPECT_FALSE(ed.DictAnswer->isVisible());
 }
 
+// Marks that turn the text's direction and line or paragraph separators in
+// a program's answer: the answer window shows it without them, and the
+// clue never gets them.
+TEST(ClueEditLookups, DirectionMarksAndSeparatorsOfAnAnswerNeverReachTheClue)
+{
+    auto g = LookupGrid();
+    TLookupHost host;
+    TDict answer = Entry(QStringLiteral("WordNet"), Exe() + QStringLiteral(" %s"));
+    answer.DictAnswer = true;
+    host.Entries.push_back(answer);
+    host.Port.Answer = QStringLiteral("casa\nun \u202Eragoh\u202C\u2028de \u2067todos\u2069\u200F\u2029fin\n");
+    TEditDi ed(nullptr, &host);
+    OpenAcross(ed, *g);
+    ed.show();
+    ed.ClueText->Clear();
+    DictButton(ed, 0)->click();
+    ASSERT_TRUE(ed.DictAnswer->isVisible());
+    EXPECT_EQ(ed.DictAnswer->AnswerText->toPlainText(), QStringLiteral("casa\nun ragoh\nde todos\nfin\n"));
+    QTextCursor c(ed.DictAnswer->AnswerText->document()->findBlockByNumber(1));
+    c.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+    c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    ed.DictAnswer->AnswerText->setTextCursor(c);
+    ed.DictAnswer->InsertBut->click();
+    EXPECT_EQ(ed.ClueText->Text(), QStringLiteral("Un ragoh de todos"));
+}
+
 // A dictionary server's answer may carry terminal codes: they never reach
 // the clue, and a file written for other programs stays well-formed XML
 // even for a clue that holds them already (from an older file).
