@@ -346,14 +346,11 @@ void TCWWin::WordSearchMenClick(QAction* Sender)
     g.ClearSelection();
     const TGridScan scan = Scan(g);
     const bool fixedShape = scan.FixedShape;
-    if (!scan.HasBlank) {
-        if (!NewGridQuestion(this))
-            return;
-        g.KeyWords.clear();
-        g.DeleteSet(TRemoveSet{TRemoveType::RemLetters});
-        if (IGridView* view = g.View())
-            view->RedrawAll();
-    }
+    // A full grid is cleared for the new search, but only once the user has
+    // also confirmed the search's dialog: a Cancel there keeps the puzzle.
+    const bool clearGrid = !scan.HasBlank;
+    if (clearGrid && !NewGridQuestion(this))
+        return;
     TVocabDi* d = GetVocabDialog();
     // A new size runs the set-up again without showing it: a search made
     // from a word list is made from that list again.
@@ -427,6 +424,12 @@ void TCWWin::WordSearchMenClick(QAction* Sender)
         return;
     if (!g.ClearBackgroundFiller(false))
         return;
+    if (clearGrid) {
+        g.KeyWords.clear();
+        g.DeleteSet(TRemoveSet{TRemoveType::RemLetters});
+        if (IGridView* view = g.View())
+            view->RedrawAll();
+    }
     g.SetWordSearch();
     g.Kind().AlphabetW = d->Alph->text().trimmed();
     TakeCommonChoices(o, *this, *d, *d->EquivLetsWS);

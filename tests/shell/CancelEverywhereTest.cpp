@@ -21,7 +21,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
+#include <QFile>
 #include <QMdiArea>
 #include <QPointer>
 
@@ -111,12 +113,87 @@ bool IsCrashReport(const MsgBoxRequest& r)
     return r.text.startsWith(QLatin1String("Ha ocurrido un error"));
 }
 
+// A command that ends silently never shows its abort as a message.
+bool ShowsTheSilentEnd(const MsgBoxRequest& r)
+{
+    return r.text == EAbort().Message();
+}
+
+// Lets a dialog pass as its user does: the command's own button where the
+// command names one, else the dialog's OK button, else Enter's accept.
+int PassDialog(QDialog& d, const char* button, const char* tick)
+{
+    if (auto* c = tick ? d.findChild<QCheckBox*>(QLatin1String(tick)) : nullptr)
+        c->setChecked(true);
+    QAbstractButton* b = button ? d.findChild<QAbstractButton*>(QLatin1String(button)) : nullptr;
+    if (!b) {
+        for (QAbstractButton* c : d.findChildren<QAbstractButton*>()) {
+            const QString name = c->objectName();
+            const QString text = c->text().remove(u'&');
+            if (c->isVisible() && c->isEnabled()
+                && (name.startsWith(QLatin1String("OK")) || text == QLatin1String("Aceptar")
+                    || text == QLatin1String("OK"))) {
+                b = c;
+                break;
+            }
+        }
+    }
+    if (b)
+        b->click();
+    else
+        d.accept();
+    // A button that did its work inside the dialog leaves it open: the user
+    // then closes it.
+    if (d.isVisible()) {
+        d.reject();
+        d.hide();
+    }
+    return d.result();
+}
+
+// The file dialogs in the run of boxes: one let through is answered with a
+// file of the kind it offers that already exists (so a writer asks whether
+// to replace it), one backed out of is cancelled.
+class TurnFileDialogs : public ScriptedFileDialogs {
+public:
+    std::function<bool()> pass; // whether this box is let through
+    QString dir;
+    const char* ext = nullptr; // the kind chosen; null: the dialog's own
+    int asked = 0;
+
+    std::optional<QString> Save(QWidget* w, const TSaveDialogRequest& r) override
+    {
+        ScriptedFileDialogs::Save(w, r);
+        ++asked;
+        if (!pass || !pass())
+            return std::nullopt;
+        QString suffix = ext ? QString::fromLatin1(ext) : r.defaultExt;
+        if (suffix.isEmpty() && !r.fileTypes.isEmpty() && !r.fileTypes.front().masks.isEmpty())
+            suffix = r.fileTypes.front().masks.front().section(u'.', -1);
+        const QString name = dir + QStringLiteral("/chosen%1.").arg(++m_made) + suffix;
+        QFile f(name);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("old");
+        return name;
+    }
+    std::optional<QString> Folder(QWidget* w, const TFolderDialogRequest& r) override
+    {
+        ScriptedFileDialogs::Folder(w, r);
+        ++asked;
+        if (!pass || !pass())
+            return std::nullopt;
+        return dir;
+    }
+
+private:
+    int m_made = 0;
+};
+
 // Puzzles that make the commands ask.
 struct TPuzzleKind {
     const char* name;
     std::vector<QString> rows;
     std::function<void(TGrid&)> make;
-    bool everyWriterTakesIt = false;
 };
 
 std::vector<TPuzzleKind> PuzzleKinds()
@@ -164,9 +241,13 @@ struct TCommand {
     const char* name;
     const char* action;
     const char* firstDialogButton = nullptr;
-    // The command goes as far as asking for a file name, which the user
-    // cancels.
+    // The command goes as far as asking for a file name.
     bool asksForAFile = false;
+    // The kind of file chosen where a file dialog is let through (null:
+    // the kind the dialog offers first).
+    const char* saveExt = nullptr;
+    // What the user ticks in that first dialog before pressing its button.
+    const char* tick = nullptr;
 };
 
 const TCommand kCommands[] = {
@@ -178,13 +259,13 @@ const TCommand kCommands[] = {
     {"export", "Export1"},
     {"export to a file", "Export1", "FileBut", true},
     {"web page", "Printablestaticpage1"},
-    {"web page to a file", "Printablestaticpage1", "HTMExpBut", true},
+    {"web page to a file", "Printablestaticpage1", "HTMExpBut", true, nullptr, "HTMPuz"},
     {"interactive web puzzle", "Interactivecrossword1"},
     {"interactive web page to a file", "Interactivecrossword1", "JavExp", true},
     {"worksheet", "WordPrintMen"},
     {"worksheet for editing", "WordPrintMen", "ExportBut"},
     {"save", "Save1"},
-    {"save as", "Saveas1", nullptr, true},
+    {"save as", "Saveas1", nullptr, true, "xml"},
     {"close", "Close1"},
     {"fill", "AutoFillButton"},
     {"new puzzle", "New1"},
@@ -216,15 +297,18 @@ protected:
 } // namespace
 
 // Each box in turn: run k lets the first k boxes of the command pass (OK,
-// Yes) and backs out at box k and every box after it, until a run asks no
-// more than k boxes.
+// Yes, the dialog's own button, a file name) and backs out at box k and every
+// box after it, until a run asks no more than k boxes. Message boxes, the
+// program's dialogs and the file dialogs are all boxes of the run.
 TEST_F(CancelEverywhereTest, EveryQuestionAnsweredCancelEndsTheCommandQuietly)
 {
     const QString dir = TempDir();
-    ScriptedFileDialogs files; // every file dialog is cancelled
+    TurnFileDialogs files;
+    files.dir = dir;
     int run = 0;
     int runs = 0, deepest = 0;
     for (const TPuzzleKind& kind : PuzzleKinds()) {
+        int kindAsked = 0;
         for (const TCommand& command : kCommands) {
             for (TAnswer answer : {TAnswer::Cancel, TAnswer::No, TAnswer::Escape}) {
                 for (int passed = 0;; ++passed) {
@@ -246,26 +330,38 @@ TEST_F(CancelEverywhereTest, EveryQuestionAnsweredCancelEndsTheCommandQuietly)
                     MsgBoxes().Clear();
                     int boxes = 0;
                     bool backedOut = false;
+                    // Whether the next box of the run is let through.
+                    const auto letThrough = [&] {
+                        if (boxes++ < passed)
+                            return true;
+                        backedOut = true;
+                        return false;
+                    };
                     MsgBoxes().decide = [&](const MsgBoxRequest& r) {
                         if (IsCrashReport(r))
                             return r.buttons.front().first;
-                        if (boxes++ < passed)
-                            return GoOn(r);
+                        const int goOn = GoOn(r);
+                        if (boxes < passed) {
+                            ++boxes;
+                            return goOn;
+                        }
+                        ++boxes;
                         const int id = BackOut(r, answer);
-                        backedOut = true;
+                        // A box with nothing to decide (one button) backs
+                        // nothing out.
+                        backedOut = backedOut || id != goOn;
                         return id;
                     };
                     bool first = true;
                     ModalAnswers dialogs([&](QDialog& d) {
-                        if (first && command.firstDialogButton) {
-                            first = false;
-                            if (auto* b = d.findChild<QAbstractButton*>(QLatin1String(command.firstDialogButton)))
-                                b->click();
-                        }
+                        const char* button = first ? command.firstDialogButton : nullptr;
+                        const char* tick = first ? command.tick : nullptr;
                         first = false;
-                        return CloseDialog(d, answer);
+                        return letThrough() ? PassDialog(d, button, tick) : CloseDialog(d, answer);
                     });
-                    const qsizetype saveDialogs = files.saveAsked.size();
+                    files.pass = letThrough;
+                    files.ext = command.saveExt;
+                    const int fileDialogs = files.asked;
                     QAction* a = main->findChild<QAction*>(QLatin1String(command.action));
                     ASSERT_NE(a, nullptr) << command.action;
                     // As the application's event barrier does: what escapes
@@ -281,19 +377,28 @@ TEST_F(CancelEverywhereTest, EveryQuestionAnsweredCancelEndsTheCommandQuietly)
                         }
                     });
                     SettleEvents();
+                    // A fill let through runs on: its own questions come
+                    // while it ends, and they are about the puzzle it made.
+                    const bool filling = w && (w->Filler || w->FillerState != TFillState::NoFill);
+                    if (w)
+                        PumpOrDie([&] { return !w || (w->FillerState == TFillState::NoFill && !w->Filler); });
+                    SettleEvents();
+                    files.pass = nullptr;
                     ++runs;
                     deepest = std::max(deepest, passed);
+                    kindAsked += boxes;
 
-                    for (const MsgBoxRequest& r : MsgBoxes().Asked())
+                    for (const MsgBoxRequest& r : MsgBoxes().Asked()) {
                         EXPECT_FALSE(IsCrashReport(r))
                             << "crash report after '" << r.caption.toStdString() << "': " << r.text.toStdString();
+                        EXPECT_FALSE(ShowsTheSilentEnd(r))
+                            << "the silent end shown after: " << AskedTexts().join(u'|').toStdString();
+                    }
                     // With every question let through, the command gets as
-                    // far as the file name (on a puzzle that every writer
-                    // takes).
-                    if (command.asksForAFile && boxes <= passed && kind.everyWriterTakesIt) {
-                        EXPECT_GT(files.saveAsked.size(), saveDialogs)
-                            << "the command never asked for a file; it asked: "
-                            << AskedTexts().join(u'|').toStdString();
+                    // far as the file name.
+                    if (command.asksForAFile && boxes <= passed) {
+                        EXPECT_GT(files.asked, fileDialogs) << "the command never asked for a file; it asked: "
+                                                            << AskedTexts().join(u'|').toStdString();
                     }
                     if (w) {
                         if (passed == 0) {
@@ -302,7 +407,7 @@ TEST_F(CancelEverywhereTest, EveryQuestionAnsweredCancelEndsTheCommandQuietly)
                         }
                         // Where the user let every question pass, the command
                         // has done its work.
-                        if (backedOut) {
+                        if (backedOut && !filling) {
                             EXPECT_EQ(GridBytes(*w->TheGrid), before)
                                 << "the puzzle changed; it asked: " << AskedTexts().join(u'|').toStdString();
                         }
@@ -316,8 +421,10 @@ TEST_F(CancelEverywhereTest, EveryQuestionAnsweredCancelEndsTheCommandQuietly)
                 }
             }
         }
+        // Each kind makes the commands ask.
+        EXPECT_GT(kindAsked, 0) << kind.name;
     }
     // The table went past the first question of some commands.
-    EXPECT_GE(deepest, 2);
+    EXPECT_GE(deepest, 3);
     EXPECT_GT(runs, 5 * int(std::size(kCommands)) * 3);
 }
