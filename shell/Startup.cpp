@@ -33,6 +33,7 @@
 #include <QLocale>
 #include <QLockFile>
 #include <QTranslator>
+#include <QPointer>
 #include <QProcess>
 
 #include <atomic>
@@ -217,12 +218,18 @@ bool InstallToolkitTranslations(const QString& languageCode)
     const QString lang = languageCode.left(2).toLower();
     if (lang.isEmpty() || lang == QStringLiteral("en") || !QCoreApplication::instance())
         return false;
+    // Once for the process: a start that hands its request to a running
+    // program needs them for its busy box, before the program's own start.
+    static QPointer<QTranslator> installed;
+    if (installed && installed->language().startsWith(lang, Qt::CaseInsensitive))
+        return true;
     auto* translator = new TToolkitTranslator(QCoreApplication::instance());
     if (!translator->load(QStringLiteral("qtbase_") + lang, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete translator;
         return false;
     }
     QCoreApplication::installTranslator(translator);
+    installed = translator;
     return true;
 }
 
@@ -466,8 +473,12 @@ int RunQlx(int argc, char** argv)
     // Before the application object exists: the toolkit reads the locale of
     // its file dialogs' dates then. The executable's folder holds config.ini.
     const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    ApplyToolkitTimeLocale(ReadStartLanguage(QFileInfo(exe).absolutePath()).languageCode);
+    const QString languageCode = ReadStartLanguage(QFileInfo(exe).absolutePath()).languageCode;
+    ApplyToolkitTimeLocale(languageCode);
     TGuardedApplication app(argc, argv);
+    // The busy box of a start the running program takes has the edition's
+    // buttons too.
+    InstallToolkitTranslations(languageCode);
     QApplication::setOrganizationName(QStringLiteral("Quorlex"));
     SetUpProgramIcons();
     InstallQtMsgBoxResponder();

@@ -630,6 +630,9 @@ TEST(ToolkitTranslations, StandardButtonsSpeakTheEditionsLanguage)
     }
 
     ASSERT_TRUE(InstallToolkitTranslations(QStringLiteral("es")));
+    // Installed before a busy box and again by the start: one translator.
+    ASSERT_TRUE(InstallToolkitTranslations(QStringLiteral("es")));
+    EXPECT_EQ(translators().size(), before.size() + 1);
     {
         QMessageBox box;
         EXPECT_EQ(box.addButton(QMessageBox::Yes)->text(), QStringLiteral("&Sí"));
