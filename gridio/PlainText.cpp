@@ -91,6 +91,24 @@ std::unique_ptr<TClue> ClueFromImportLine(const QString& line, bool stripNumbers
         qsizetype i = 0;
         while (i < s.size() && s[i].isDigit())
             ++i;
+        // Linked answers print the numbers of all their slots ("1/4", or
+        // "1/4V" where a square starts two): the rest of the number goes too,
+        // or the clue would keep "4." in front.
+        const auto digitsFrom = [&](qsizetype k) {
+            while (k < s.size() && s[k].isDigit())
+                ++k;
+            return k;
+        };
+        while (i > 0 && i + 1 < s.size() && s[i] == u'/' && s[i + 1].isDigit()) {
+            qsizetype k = digitsFrom(i + 1);
+            if (k + 1 < s.size() && s[k].isLetter() && QStringView(u"\t ./").contains(s[k + 1]))
+                ++k;
+            else if (k + 1 == s.size() && s[k].isLetter())
+                ++k;
+            if (k < s.size() && !QStringView(u"\t ./").contains(s[k]))
+                break;
+            i = k;
+        }
         while (i < s.size() && QStringView(u"\t ./\\").contains(s[i])) {
             if (QStringView(s).mid(i, 3) == u"...")
                 break;

@@ -114,6 +114,13 @@ TEST(ClueImport, HeadingsNumbersAndSlots)
              Case{"1 ACROSS\nx\ny\nz", "ACROSS", "x", "y", "z"},
              // Few across slots: numbers go even when lines start with letters.
              Case{"Horizontales\nUno\nDos\nVerticales\nTres\nCuatro", "Uno", "Dos", "Tres", "Cuatro"},
+             // Linked answers are listed under the numbers of all their
+             // slots, a direction letter where a square starts two: the
+             // whole number goes, not only its first part.
+             Case{"Horizontales\n1/2. Uno y dos\n3/1V/2. Tres\nVerticales\n1 a\n2. 4x4", "Uno y dos", "Tres", "a",
+                  "4x4"},
+             // A clue that starts with a number keeps it.
+             Case{"Horizontales\n1. 1984\n3/2 2/3\nVerticales\n1 a\n2 b", "1984", "2/3", "a", "b"},
          }) {
         MsgBoxes().Clear();
         FakeGridHost host = ClueHost();

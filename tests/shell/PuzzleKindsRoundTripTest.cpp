@@ -1,20 +1,26 @@
 // Every puzzle kind comes back as it was saved: a puzzle of each of the new
-// puzzle wizard's nine styles, holding what that style holds, is saved by the
-// program in every format that can hold its kind (native, XML, and the .puz
-// and iPuz exports where the kind is offered), opened again through
-// File > Abrir's path, and compared with the original in everything that
-// format holds. A format offered for a kind it cannot hold refuses it with a
-// message that names what it cannot hold.
+// puzzle wizard's nine styles, holding what that style holds (letters,
+// blocks, bars, voids, circles, clue squares, clues both ways, linked
+// answers, a coded puzzle's code and given letters, a word search's words
+// and hidden message, a sudoku's givens and symbols, pictures, notes, fill
+// settings), is saved by the program in every format that can hold its
+// kind (native, XML, and the .puz, iPuz, text puzzle, Maestro and Crossdown
+// exports where the kind is offered), opened again through File > Abrir's
+// path, and compared with the original in everything that format holds. A
+// format offered for a kind it cannot hold refuses it with a message that
+// names what it cannot hold.
 
 #include "ScriptedFileDialogs.h"
 #include "ShellFixture.h"
 #include "TestSupport.h"
 #include "export/Exporter.h"
+#include "grid/Clue.h"
 #include "grid/Grid.h"
 #include "grid/History.h"
 #include "grid/Keywords.h"
 #include "grid/Squares.h"
 #include "shell/CWWin.h"
+#include "shell/DefaultTemplate.h"
 #include "shell/Main.h"
 #include "tests/export/FakeExportHost.h"
 #include "tests/shell/PuzzleWindowFixture.h"
@@ -51,6 +57,10 @@ enum THolds : unsigned {
     HoldFill = 2048, // fill settings
     HoldTexts = 4096, // title and author
     HoldColours = 8192, // square colours
+    HoldLinks = 16384, // answers linked into one clue
+    HoldHidden = 32768, // a word search's hidden message as the setter wrote it
+    HoldRebus = 65536, // squares of several letters (without: their first letter)
+    HoldAuthor = 131072, // the author without the title
 };
 
 QString SquareText(const TSquare& sq, unsigned holds)
@@ -63,7 +73,9 @@ QString SquareText(const TSquare& sq, unsigned holds)
     else if (sq.IsBlock())
         s = QStringLiteral("#");
     else
-        s = sq.LetterText().isEmpty() || sq.LetterText() == QLatin1String(" ") ? QStringLiteral(".") : sq.LetterText();
+        s = sq.LetterText().isEmpty() || sq.LetterText() == QLatin1String(" ") ? QStringLiteral(".")
+            : holds & HoldRebus                                                ? sq.LetterText()
+                                                                               : sq.LetterText().left(1);
     if ((holds & HoldBars) && sq.LeftBar())
         s.prepend(u'|');
     if ((holds & HoldBars) && sq.TopBar())
@@ -81,8 +93,9 @@ QString SquareText(const TSquare& sq, unsigned holds)
     return s;
 }
 
-// The puzzle as lines of text, in everything the holds name.
-QStringList Describe(TGrid& g, unsigned holds)
+// The puzzle as lines of text, in everything the holds name; the clues of
+// the slots named in unheld ("x,yA") are left out.
+QStringList Describe(TGrid& g, unsigned holds, const QStringList& unheld = {})
 {
     QStringList d;
     d << QStringLiteral("size %1x%2").arg(g.xmax()).arg(g.ymax());
@@ -98,6 +111,8 @@ QStringList Describe(TGrid& g, unsigned holds)
                 for (bool across : {true, false}) {
                     const TSquare* sq = g.GetSq(x, y);
                     const TClue* c = sq->Clue(across);
+                    if (unheld.contains(QStringLiteral("%1,%2%3").arg(x).arg(y).arg(across ? u'A' : u'D')))
+                        continue;
                     if (sq->IsLet() && sq->HasStart(across) && TClue::HasClue(c))
                         d << QStringLiteral("clue %1,%2%3 %4")
                                  .arg(x)
@@ -133,6 +148,26 @@ QStringList Describe(TGrid& g, unsigned holds)
                      .arg(k->EndP.x())
                      .arg(k->EndP.y());
     }
+    if (holds & HoldLinks)
+        for (int i = 0; i < g.xmaxymax(); ++i)
+            for (bool across : {true, false}) {
+                const TClue* c = g.Square(i)->Clue(across);
+                if (!c || !c->Links)
+                    continue;
+                const TLink& l = *c->Links;
+                d << QStringLiteral("link %1%2 from %3,%4%5 to %6,%7%8 \"%9\" \"%10\"")
+                         .arg(i)
+                         .arg(across ? u'A' : u'D')
+                         .arg(l.PreviousPos.x())
+                         .arg(l.PreviousPos.y())
+                         .arg(l.PreviousDirec ? u'A' : u'D')
+                         .arg(l.NextPos.x())
+                         .arg(l.NextPos.y())
+                         .arg(l.NextDirec ? u'A' : u'D')
+                         .arg(l.NumberText, l.LinkText);
+            }
+    if ((holds & HoldHidden) && g.IsWordSearch())
+        d << QStringLiteral("hidden ") + g.GetHiddenLetters2();
     if ((holds & HoldSudoku) && g.IsSudoku())
         d << QStringLiteral("symbols ") + g.Kind().AlphabetW;
     if (holds & HoldNotes)
@@ -140,8 +175,23 @@ QStringList Describe(TGrid& g, unsigned holds)
     if (holds & HoldFill)
         d << QStringLiteral("fill list ") + g.Fill().FillSettings.BaseList;
     if (holds & HoldTexts)
-        d << QStringLiteral("title ") + g.Texts().TitleText << QStringLiteral("author ") + g.Texts().AuthorText;
+        d << QStringLiteral("title ") + g.Texts().TitleText;
+    if (holds & (HoldTexts | HoldAuthor))
+        d << QStringLiteral("author ") + g.Texts().AuthorText;
     return d;
+}
+
+// The slots a linked answer continues into: a format without links gives
+// them a clue of their own (the link's text, or none).
+QStringList LinkedContinuations(TGrid& g)
+{
+    QStringList continued;
+    for (int y = 1; y <= g.ymax(); ++y)
+        for (int x = 1; x <= g.xmax(); ++x)
+            for (bool across : {true, false})
+                if (const TClue* c = g.GetSq(x, y)->Clue(across); c && c->Links && !c->Links->IsHead())
+                    continued << QStringLiteral("%1,%2%3").arg(x).arg(y).arg(across ? u'A' : u'D');
+    return continued;
 }
 
 // Clue texts on every slot start that has none yet.
@@ -164,6 +214,18 @@ QByteArray PngBytes()
     buffer.open(QIODevice::WriteOnly);
     picture.save(&buffer, "PNG");
     return png;
+}
+
+// The clue lists' layout of a new puzzle (headings, numbers with a period),
+// as the program's default template gives it.
+TCluePropRec NewPuzzleClueLayout()
+{
+    QByteArray bytes = DefaultTemplateBytes();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    TGrid t(1, 1);
+    t.LoadFromStream(buffer);
+    return t.ClueSettings().ClueProps;
 }
 
 struct TStyle {
@@ -198,6 +260,19 @@ std::vector<TStyle> WizardStyles()
          {"MESA##", "#L####", "#SOPA#", "#A#A##", "###N##"},
          [](TGrid& g) {
              ClueEverySlot(g, QStringLiteral("Vocablo"));
+             // MESA (1,1 across) and PAN (4,3 down) share one clue.
+             TClue* mesa = g.GetSq(1, 1)->GetMakeClue(true);
+             mesa->TextClue = QStringLiteral("Mueble y alimento");
+             mesa->Links = std::make_unique<TLink>();
+             mesa->Links->NextPos = QPoint(4, 3);
+             mesa->Links->NextDirec = false;
+             mesa->Links->NumberText = QStringLiteral("1/4");
+             TClue* pan = g.GetSq(4, 3)->GetMakeClue(false);
+             pan->TextClue.clear();
+             pan->Links = std::make_unique<TLink>();
+             pan->Links->PreviousPos = QPoint(1, 1);
+             pan->Links->PreviousDirec = true;
+             pan->Links->LinkText = QStringLiteral("Ver 1");
          }},
         {"Forma",
          {"~SOL~", "MARES", "~ASA~"},
@@ -219,6 +294,8 @@ std::vector<TStyle> WizardStyles()
                  k->GridString = g.KeyWordString(*k, true);
                  g.KeyWords.push_back(std::move(k));
              }
+             // The letters no word covers spell the hidden message.
+             g.SetHiddenLetters(QStringLiteral("X, sol x"));
          }},
         {"Sudoku",
          {"1234", "3412", "2143", "4321"},
@@ -272,19 +349,34 @@ struct TFormat {
     // The export format (none: saved by File > Guardar).
     std::optional<TExportFormat> exportFormat;
     const char* exportOptions = nullptr;
+    // The kinds the format holds (none: every kind it is offered for).
+    bool (*holdsKind)(const TGrid&) = nullptr;
 };
+
+// A plain text puzzle is a grid of letters and blocks with its clues: the
+// other kinds are printed as text, never read back as themselves.
+bool PlainCrossword(const TGrid& g)
+{
+    return !g.IsWordSearch() && !g.IsSudoku() && !g.IsCoded() && !g.HasClueSquares() && !g.HasBars();
+}
 
 constexpr unsigned kEverything = ~0u;
 constexpr unsigned kXmlHolds = HoldLetters | HoldBars | HoldVoids | HoldCircles | HoldClues | HoldClueSquares | HoldCode
-    | HoldKeywords | HoldSudoku | HoldPictures | HoldTexts | HoldColours;
+    | HoldKeywords | HoldSudoku | HoldPictures | HoldTexts | HoldColours | HoldLinks | HoldRebus;
 
 const TFormat kFormats[] = {
     {"native", "qlx", kEverything},
     {"XML", "xml", kXmlHolds},
-    {"Across Lite", "puz", HoldLetters | HoldCircles | HoldClues | HoldTexts, ExfAcross,
+    {"Across Lite", "puz", HoldLetters | HoldRebus | HoldCircles | HoldClues | HoldTexts, ExfAcross,
      "format=Across Lite (puz)|filter=Across Lite|*.puz"},
-    {"iPuz", "ipuz", HoldLetters | HoldBars | HoldVoids | HoldCircles | HoldClues | HoldTexts | HoldSudoku, ExfIPuz,
-     "format=ipuz|filter=ipuz|*.ipuz"},
+    {"iPuz", "ipuz", HoldLetters | HoldRebus | HoldBars | HoldVoids | HoldCircles | HoldClues | HoldTexts | HoldSudoku,
+     ExfIPuz, "format=ipuz|filter=ipuz|*.ipuz"},
+    {"text", "txt", HoldLetters | HoldRebus | HoldClues | HoldTexts, ExfPlainTExt,
+     "format=Texto sin formato|filter=Texto sin formato|*.txt|Info. del rompecabezas=1|Solución=1|Pistas=1",
+     PlainCrossword},
+    // One letter a square; Crossdown keeps the author but no title.
+    {"Maestro", "cmo", HoldLetters | HoldClues | HoldTexts, ExfMaestro, "format=Maestro|filter=Maestro|*.cmo"},
+    {"Crossdown", "xwd", HoldLetters | HoldClues | HoldAuthor, ExfCrossdown, "format=Crossdown|filter=Crossdown|*.xwd"},
 };
 
 // The program with the templates it ships (a sudoku file opens from the
@@ -310,18 +402,20 @@ TEST_F(PuzzleKindsRoundTripTest, EveryWizardStyleComesBackFromEveryFormatThatHol
     ASSERT_NE(main, nullptr);
     ScriptedFileDialogs files;
     const QString dir = TempDir();
-    QStringList cameBack, refused;
+    QStringList cameBack, refused, notHeld;
     for (const TStyle& style : WizardStyles()) {
         for (const TFormat& format : kFormats) {
             SCOPED_TRACE(std::string(style.name) + " as " + format.name);
             TCWWin* w = OpenPaintedWindow(*main, style.rows);
             TGrid& g = *w->TheGrid;
+            g.ClueSettings().ClueProps = NewPuzzleClueLayout();
             g.Texts().TitleText = QStringLiteral("Título");
             g.Texts().AuthorText = QStringLiteral("Autora");
             style.make(g);
             g.UpdateNumbers();
             const QString file = dir + QStringLiteral("/%1.%2").arg(QString::fromUtf8(style.name).left(4), format.ext);
-            const QStringList before = Describe(g, format.holds);
+            const QStringList unheld = format.holds & HoldLinks ? QStringList() : LinkedContinuations(g);
+            const QStringList before = Describe(g, format.holds, unheld);
             MsgBoxes().Clear();
             if (!format.exportFormat) {
                 g.FileState().FName = file;
@@ -331,25 +425,44 @@ TEST_F(PuzzleKindsRoundTripTest, EveryWizardStyleComesBackFromEveryFormatThatHol
                 FakeExportHost host(dir);
                 TExporter e(&host);
                 e.TheGrid = &g;
-                if (!e.CanExportFormats().Has(*format.exportFormat)) {
-                    // Not offered for this kind: nothing to come back.
+                const bool offered = e.CanExportFormats().Has(*format.exportFormat);
+                if (!offered || (format.holdsKind && !format.holdsKind(g))) {
+                    // Not offered for this kind, or offered as a printout
+                    // only: nothing to come back.
+                    if (offered)
+                        notHeld << QString::fromUtf8(style.name) + QStringLiteral(" as ")
+                                + QString::fromLatin1(format.name);
                     g.SetHasChanged(false);
                     w->close();
                     SettleEvents();
                     continue;
                 }
-                QStringList options = QString::fromLatin1(format.exportOptions).split(u'|');
-                options = {options[0], options[1] + u'|' + options[2], QStringLiteral("Datos de rompecabezas=1")};
+                QStringList options = QString::fromUtf8(format.exportOptions).split(u'|');
+                options = QStringList{options[0], options[1] + u'|' + options[2]} + options.mid(3);
+                if (options.size() == 2)
+                    options << QStringLiteral("Datos de rompecabezas=1");
+                QString text;
                 try {
                     e.ExportFileOptions(options, QString(), file);
                 } catch (const SimpleMessageException& why) {
+                    text = why.Message();
+                } catch (const EAbort&) {
+                    // Refused in a box of its own.
+                    text = AskedTexts().join(u'|');
+                    EXPECT_FALSE(text.isEmpty());
+                }
+                if (!text.isEmpty()) {
                     // Offered, but this puzzle holds what the format cannot:
                     // the message says what.
-                    const QString text = why.Message();
                     EXPECT_FALSE(text.contains(QStringLiteral("esquema de numeración"))) << text.toStdString();
-                    if (g.HasBars()) {
+                    // .puz names the bars and points to iPuz; Crossdown's
+                    // box names the kinds of squares it cannot hold.
+                    if (g.HasBars() && *format.exportFormat == ExfAcross) {
                         EXPECT_TRUE(text.contains(QStringLiteral("barras")) && text.contains(QStringLiteral("ipuz")))
                             << text.toStdString();
+                    }
+                    if (g.HasBars() && *format.exportFormat == ExfCrossdown) {
+                        EXPECT_TRUE(text.contains(QStringLiteral("tipos de cuadros"))) << text.toStdString();
                     }
                     EXPECT_FALSE(QFileInfo::exists(file));
                     refused << QString::fromUtf8(style.name) + QStringLiteral(" as ")
@@ -368,7 +481,7 @@ TEST_F(PuzzleKindsRoundTripTest, EveryWizardStyleComesBackFromEveryFormatThatHol
             MsgBoxes().Clear();
             ASSERT_NO_THROW(main->OpenFile(file, false, false, back)) << AskedTexts().join(u'|').toStdString();
             ASSERT_NE(back, nullptr) << AskedTexts().join(u'|').toStdString();
-            const QStringList after = Describe(*back->TheGrid, format.holds);
+            const QStringList after = Describe(*back->TheGrid, format.holds, unheld);
             for (qsizetype i = 0; i < std::max(before.size(), after.size()); ++i)
                 if (after.value(i) != before.value(i))
                     ADD_FAILURE() << "@@ " << style.name << " as " << format.name << ": saved \""
@@ -380,10 +493,17 @@ TEST_F(PuzzleKindsRoundTripTest, EveryWizardStyleComesBackFromEveryFormatThatHol
             SettleEvents();
         }
     }
-    // Native and XML hold every kind; .puz the plain crosswords; iPuz those
-    // and the sudoku and the barred puzzle.
-    EXPECT_EQ(cameBack.size(), 9 * 2 + 4 + 6) << cameBack.join(u'|').toStdString();
-    EXPECT_EQ(refused, QStringList{QStringLiteral("Barrado as Across Lite")});
+    // Native and XML hold every kind; .puz, the text puzzle and Maestro the
+    // four plain crosswords; iPuz those and the sudoku and the barred
+    // puzzle; Crossdown the square plain crosswords without linked answers.
+    EXPECT_EQ(cameBack.size(), 9 * 2 + 4 + 6 + 4 + 4 + 2) << cameBack.join(u'|').toStdString();
+    EXPECT_EQ(refused.join(u'|'),
+              QStringLiteral("Forma libre/Vocabulario as Crossdown|Forma as Crossdown|"
+                             "Barrado as Across Lite|Barrado as Crossdown"));
+    // The text export of the other kinds is a printout of them.
+    EXPECT_EQ(notHeld.join(u'|'),
+              QStringLiteral("Sopa de letras as text|Sudoku as text|Autodefinido as text|"
+                             "Barrado as text|Cifrado as text"));
 }
 
 // A coded puzzle opened from XML keeps its code: typing a letter then gives
