@@ -51,35 +51,47 @@ QString AssistantTooLongText()
     return QStringLiteral("La respuesta del asistente es demasiado larga.");
 }
 
-// A reply in the service's own words, when its bytes are text: bytes that
-// are no UTF-8 text (a compressed or binary body) are never shown.
-QString AssistantErrorText(const TAssistantReply& r, const QByteArray& body)
+// Whether the reply's bytes are text: a compressed or binary body is never
+// shown.
+bool IsReplyText(const QByteArray& body)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8.decode(body);
-    if (utf8.hasError() || text.contains(QChar(0)))
-        return QStringLiteral("La respuesta del asistente no se puede leer (no es texto).");
-    return r.Text;
+    return !utf8.hasError() && !text.contains(QChar(0));
 }
 
-// A transfer that failed: the service's own error words when it gave them
-// in its own form (an error text, an error page, an error member), else
-// what happened: the status, the time-out, a reply too large to unpack, or
-// the network's failure.
+// What the user is told of a reply that is no answer: the service's own
+// error words when it gave them in its own form (an error text, an error
+// page, an error member), with the status before an error page; else what
+// happened: the status, the time-out, a reply too large to unpack, the
+// network's failure, an empty reply or one that cannot be read (shown
+// after saying so).
 QString AssistantFailureText(const TAssistantReply& r, const QByteArray& body, QNetworkReply::NetworkError error,
                              int status, bool compressed)
 {
-    const bool ownWords = r.IsError && !body.isEmpty()
-        && (body.startsWith("error") || body.startsWith("<")
-            || QJsonDocument::fromJson(body).object().contains(QLatin1String("error")));
-    if (ownWords && status >= 400)
-        return AssistantErrorText(r, body);
-    if (compressed && (error == QNetworkReply::ProtocolFailure || error == QNetworkReply::UnknownContentError))
-        return QStringLiteral("La respuesta comprimida del asistente es demasiado grande al descomprimirla o está "
-                              "dañada.");
-    if (status >= 300)
-        return HttpStatusText(status, kAssistantSide);
-    return NetworkErrorText(error, kAssistantSide);
+    const bool text = IsReplyText(body);
+    const bool empty = !text || QString::fromUtf8(body).trimmed().isEmpty();
+    const bool page = body.startsWith("<");
+    const bool ownWords = r.IsError && !empty
+        && (body.startsWith("error") || page || QJsonDocument::fromJson(body).object().contains(QLatin1String("error")));
+    if (error != QNetworkReply::NoError || status >= 300) {
+        if (ownWords && status >= 400)
+            return page ? HttpStatusText(status, kAssistantSide) + QStringLiteral("\n\n") + r.Text : r.Text;
+        if (compressed && (error == QNetworkReply::ProtocolFailure || error == QNetworkReply::UnknownContentError))
+            return QStringLiteral("La respuesta comprimida del asistente es demasiado grande al descomprimirla o "
+                                  "está dañada.");
+        if (status >= 300)
+            return HttpStatusText(status, kAssistantSide);
+        if (error != QNetworkReply::NoError)
+            return NetworkErrorText(error, kAssistantSide);
+    }
+    if (!text)
+        return QStringLiteral("La respuesta del asistente no se puede leer (no es texto).");
+    if (empty)
+        return QStringLiteral("El asistente no envió ninguna respuesta.");
+    if (ownWords)
+        return r.Text;
+    return QStringLiteral("La respuesta del asistente no se puede leer:\n\n") + r.Text;
 }
 
 } // namespace
@@ -201,12 +213,8 @@ void TLLMForm::RequestCompleted(QNetworkReply* reply)
         return;
     }
     const TAssistantReply r = ParseAssistantReply(body);
-    if (error != QNetworkReply::NoError) {
+    if (error != QNetworkReply::NoError || status >= 300 || r.IsError) {
         RequestError(AssistantFailureText(r, body, error, status, compressed));
-        return;
-    }
-    if (r.IsError) {
-        RequestError(AssistantErrorText(r, body));
         return;
     }
     SetBusy(false);

@@ -102,6 +102,21 @@ TEST(Assistant, Replies)
         {R"({"content":"a: b","user_tokens":100,"used_tokens":1e300})", false, "a: b", -1, 100},
         {R"({"content":"a: b","user_tokens":-7,"used_tokens":1})", false, "a: b", -1, 0},
         {R"({"content":"a: b","user_tokens":100,"used_tokens":-7})", false, "a: b", -1, 100},
+        // Beyond what a double holds the reader takes no number, and the
+        // reply is one it cannot read, told as such.
+        {R"({"content":"a: b","user_tokens":1e999,"used_tokens":1})", true,
+         R"({"content":"a: b","user_tokens":1e999,"used_tokens":1})", -1, 0},
+        {R"({"content":"a: b","user_tokens":-1e999,"used_tokens":1})", true,
+         R"({"content":"a: b","user_tokens":-1e999,"used_tokens":1})", -1, 0},
+        {R"({"content":"a: b","user_tokens":5e1,"used_tokens":1e-400})", true,
+         R"({"content":"a: b","user_tokens":5e1,"used_tokens":1e-400})", -1, 0},
+        // Past 2^53, written as text, negative zero, and a whole number
+        // written with an exponent.
+        {R"({"content":"a: b","user_tokens":9007199254740994,"used_tokens":1})", false, "a: b", -1, 0},
+        {R"({"content":"a: b","user_tokens":"NaN","used_tokens":1})", false, "a: b", -1, 0},
+        {R"({"content":"a: b","user_tokens":"Infinity","used_tokens":"1"})", false, "a: b", -1, 0},
+        {R"({"content":"a: b","user_tokens":-0,"used_tokens":1})", false, "a: b", 0, 0},
+        {R"({"content":"a: b","user_tokens":5e1,"used_tokens":2.5e0})", false, "a: b", -1, 50},
     };
     for (const auto& c : cases) {
         const TAssistantReply r = ParseAssistantReply(QByteArray(c.body));

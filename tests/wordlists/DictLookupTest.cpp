@@ -377,6 +377,8 @@ TEST(DictLookup, AProgramsStreamsAreBoundedAndItsEndIsToldAsItWas)
         // Silent past the time limit after half an answer.
         {"slow", "#!/bin/sh\nprintf 'medio '\nexec sleep 60\n", nullptr,
          "El programa «slow» no respondió en 10 segundos."},
+        // Silent from the start: a time-out too, not a program that did not run.
+        {"silent", "#!/bin/sh\nexec sleep 60\n", nullptr, "El programa «silent» no respondió en 10 segundos."},
         // A failure with its reason on the error output, flooded after it.
         {"fails", "#!/bin/sh\necho 'no existe la palabra' >&2\nhead -c 50000000 /dev/zero | tr '\\0' 'x' >&2\nexit 3\n",
          nullptr, "El programa «fails» terminó con el código de error 3.\nno existe la palabra"},

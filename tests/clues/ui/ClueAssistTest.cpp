@@ -767,10 +767,13 @@ TEST_F(ClueAssistTest, FailedRepliesWarnPlainlyLeaveTheWindowIdleAndARetryWorks)
         {"200 OK", "<b>x</b>", QStringLiteral("<b>x</b>")},
         {"200 OK", R"({"error":{"message":"clave mala"}})", QStringLiteral("clave mala")},
         {"200 OK", R"({"error":42})", QStringLiteral("42")},
-        {"200 OK", "sin JSON", QStringLiteral("sin JSON")},
-        {"200 OK", R"({"content":7})", QStringLiteral(R"({"content":7})")},
-        {"200 OK", "[1,2]", QStringLiteral("[1,2]")},
-        {"500 Internal Server Error", "<html>500</html>", QStringLiteral("<html>500</html>")},
+        // A reply that is none of the service's forms: said so, then shown.
+        {"200 OK", "sin JSON", QStringLiteral("La respuesta del asistente no se puede leer:\n\nsin JSON")},
+        {"200 OK", R"({"content":7})", QStringLiteral("La respuesta del asistente no se puede leer:\n\n{\"content\":7}")},
+        {"200 OK", "[1,2]", QStringLiteral("La respuesta del asistente no se puede leer:\n\n[1,2]")},
+        // A server's error page after its status.
+        {"500 Internal Server Error", "<html>500</html>",
+         QStringLiteral("El asistente respondió con el error 500 (error interno del servidor).\n\n<html>500</html>")},
         {"200 OK", big, QStringLiteral("La respuesta del asistente es demasiado larga.")},
         {"200 OK", "error " + QByteArray(3000, 'e'), QStringLiteral("error ") + QString(1994, u'e') + u'…'},
     };
@@ -940,6 +943,28 @@ TEST_F(ClueAssistTest, EveryFailureOfTheServiceIsToldInSpanish)
          "La respuesta del asistente no se puede leer (no es texto)."},
         {R"({"status": 200, "body": "{\"content\":\"x\"}", "cut": true})",
          "El asistente cerró la conexión antes de terminar."},
+        // A success or a redirect with nothing in it.
+        {R"({"status": 200})", "El asistente no envió ninguna respuesta."},
+        {R"({"status": 204})", "El asistente no envió ninguna respuesta."},
+        {R"({"status": 201, "body": " \n "})", "El asistente no envió ninguna respuesta."},
+        {R"({"status": 301})", "El asistente respondió con el error 301 (redirección no seguida)."},
+        {R"({"status": 304})", "El asistente respondió con el error 304 (redirección no seguida)."},
+        {R"({"status": 302, "location": "http://localhost:9/x"})",
+         "El asistente respondió con el error 302 (redirección no seguida)."},
+        {R"({"status": 500, "body": "   "})", "El asistente respondió con el error 500 (error interno del servidor)."},
+        // A server's error page: what happened, then the page.
+        {R"({"status": 404, "body": "<html><title>404 Not Found</title></html>"})",
+         "El asistente respondió con el error 404 (página no encontrada).\n\n<html><title>404 Not Found</title></html>"},
+        // The service's error member, cleaned like every field.
+        {R"({"status": 200, "body": "{\"error\":{\"message\":\"clave\u202E mala\u2028hoy\u2069\"}}"})",
+         "clave mala hoy"},
+        // Numbers no reader takes make the reply unreadable: said so, then shown.
+        {R"({"status": 200, "body": "{\"content\":\"cat: x\",\"user_tokens\":NaN}"})",
+         "La respuesta del asistente no se puede leer:\n\n{\"content\":\"cat: x\",\"user_tokens\":NaN}"},
+        {R"({"status": 200, "body": "{\"content\":\"cat: x\",\"user_tokens\":1e999}"})",
+         "La respuesta del asistente no se puede leer:\n\n{\"content\":\"cat: x\",\"user_tokens\":1e999}"},
+        {R"({"status": 200, "body": "{\"content\":\"cat: x\",\"used_tokens\":-Infinity}"})",
+         "La respuesta del asistente no se puede leer:\n\n{\"content\":\"cat: x\",\"used_tokens\":-Infinity}"},
     };
     TClueAssistant d(host, grid.get());
     d.TransferTimeout = 3000;
