@@ -371,11 +371,15 @@ const TFormat kFormats[] = {
      "format=Across Lite (puz)|filter=Across Lite|*.puz"},
     {"iPuz", "ipuz", HoldLetters | HoldRebus | HoldBars | HoldVoids | HoldCircles | HoldClues | HoldTexts | HoldSudoku,
      ExfIPuz, "format=ipuz|filter=ipuz|*.ipuz"},
-    {"text", "txt", HoldLetters | HoldRebus | HoldClues | HoldTexts, ExfPlainTExt,
-     "format=Texto sin formato|filter=Texto sin formato|*.txt|Info. del rompecabezas=1|Solución=1|Pistas=1",
+    {"text", "txt", HoldLetters | HoldRebus | HoldVoids | HoldClues | HoldTexts, ExfPlainTExt,
+     // Voids written as ":", the character the text reader takes for one
+     // (the export's own default writes them as blocks).
+     "format=Texto sin formato|filter=Texto sin formato|*.txt|Info. del rompecabezas=1|Solución=1|Pistas=1|"
+     "TxtVoidChar=:",
      PlainCrossword},
     // One letter a square; Crossdown keeps the author but no title.
-    {"Maestro", "cmo", HoldLetters | HoldClues | HoldTexts, ExfMaestro, "format=Maestro|filter=Maestro|*.cmo"},
+    {"Maestro", "cmo", HoldLetters | HoldVoids | HoldClues | HoldTexts, ExfMaestro,
+     "format=Maestro|filter=Maestro|*.cmo"},
     {"Crossdown", "xwd", HoldLetters | HoldClues | HoldAuthor, ExfCrossdown, "format=Crossdown|filter=Crossdown|*.xwd"},
 };
 
