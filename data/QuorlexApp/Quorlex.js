@@ -943,11 +943,17 @@
             } else if (inWord.indexOf(k) >= 0) {
                 fill = this.selectedColour;
             }
-            shape.rect.attr({ fill: fill });
-            var shown = this.kind === "word-search" ? c.solution : c.value;
+            var shown = (this.kind === "word-search" ? c.solution : c.value) || "";
             var colour = c.wrong && (this.markWrong || this.buttons && this.buttons.check) ? this.wrongColour
                 : c.pencil ? this.pencilColour : c.hint && this.kind === "sudoku" ? "#000" : "#222";
-            shape.letter.attr({ text: shown || "", fill: colour });
+            var look = fill + "|" + shown + "|" + colour + "|" + c.wrong;
+            // Only the squares that change are drawn again: setting a text
+            // lays it out anew, which for every square of a large grid made
+            // each key press slow.
+            if (shape.look === look) continue;
+            shape.look = look;
+            shape.rect.attr({ fill: fill });
+            shape.letter.attr({ text: shown, fill: colour });
             shape.rect.node.setAttribute("class", c.wrong ? "QxWrong" : "");
         }
         // The clue of the current word above the grid, the list's selection
@@ -958,8 +964,12 @@
             var w = self.words[r.clue.word];
             var solved = w && (self.kind === "word-search" ? w.found
                 : w.keys.length > 0 && w.keys.every(function (key) { return !!(self.cells[key] || {}).value; }));
-            r.row.css({ color: sel ? self.clueSet.selection : solved ? self.clueSet.completed : "",
-                        "text-decoration": self.kind === "word-search" && solved ? "line-through" : "" });
+            var rowLook = (sel ? self.clueSet.selection : solved ? self.clueSet.completed : "") + "|"
+                + (self.kind === "word-search" && solved ? "line-through" : "");
+            if (r.look !== rowLook) {
+                r.look = rowLook;
+                r.row.css({ color: rowLook.split("|")[0], "text-decoration": rowLook.split("|")[1] });
+            }
             if (sel) current = r;
         });
         var squareClue = null;

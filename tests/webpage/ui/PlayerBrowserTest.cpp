@@ -556,6 +556,35 @@ window.addEventListener("load", function () { setTimeout(function () {
     }
 }
 
+// A key press draws again only the squares it changes (the letter typed,
+// the cursor's old and new square): every text set anew is laid out anew,
+// which for all the squares of a large grid made typing lag.
+TEST_F(PlayerPages, AKeyPressDrawsOnlyTheSquaresItChanges)
+{
+    auto g = WordSquare(host);
+    Export(*g, QStringLiteral("teclas.html"), {"JCheck"}, [](TJavaAppProps&) {});
+    const QJsonObject r = Play(QStringLiteral("teclas.html"), R"JS(
+window.addEventListener("load", function () { setTimeout(function () {
+  var touched = {};
+  var seen = new MutationObserver(function (list) {
+    list.forEach(function (m) {
+      var n = m.target.nodeType === 1 ? m.target : m.target.parentNode;
+      while (n && !/^Qx(Letter|Cell)-/.test(n.id || "")) n = n.parentNode;
+      if (n) touched[n.id.replace(/^Qx(Letter|Cell)-/, "")] = true;
+    });
+  });
+  clickCell(2, 3);
+  seen.observe(svg(), { subtree: true, childList: true, attributes: true, characterData: true });
+  key("B");
+  var out = { typed: letters(5, 5) };
+  setTimeout(function () { out.touched = Object.keys(touched).sort().join(" "); report(out); }, 0);
+}, 100); });
+)JS");
+    ASSERT_FALSE(r.isEmpty()) << dom.toStdString();
+    EXPECT_EQ(r[QStringLiteral("typed")].toString(), QStringLiteral("...../...../.B.../...../....."));
+    EXPECT_EQ(r[QStringLiteral("touched")].toString(), QStringLiteral("2-3 3-3"));
+}
+
 // Below the grid the clue list keeps its height and scrolls; its scroll
 // bar is the page's own, so it shows also where the system's bars appear
 // only while scrolling, and scrolling it brings the last clue into view.
