@@ -11,6 +11,7 @@
 #include "UserClicks.h"
 
 #include "base/Hints.h"
+#include "base/OSProcs.h"
 #include "platform/CrashReport.h"
 #include "base/Language.h"
 #include "grid/Clue.h"
@@ -324,8 +325,12 @@ TEST_F(StartWizardTest, RecentFilesAreTheMainMenusEntriesAndOpenTheChosenOne)
     for (QAction* a : main->FileMenu->actions())
         if (a->objectName().startsWith("Recent") && !a->isSeparator() && a->isVisible())
             mainCaptions << a->text();
-    QStringList captions;
+    QStringList captions, opened;
     QList<int> topics;
+    const UrlOpener previous = SetUrlOpener([&](const QUrl& u) {
+        opened << u.toString();
+        return true;
+    });
     QTimer::singleShot(0, [&] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr);
@@ -333,20 +338,26 @@ TEST_F(StartWizardTest, RecentFilesAreTheMainMenusEntriesAndOpenTheChosenOne)
             captions << a->text();
             topics << ItemHelpContext(a);
         }
+        // F1 on a highlighted entry opens its topic and leaves the menu open.
+        menu->setActiveAction(menu->actions().value(0));
+        QTest::keyClick(menu, Qt::Key_F1);
         QTest::keyClick(menu, Qt::Key_2);
     });
     recent->click();
+    SetUrlOpener(previous);
     Settle();
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.value(0).endsWith(QStringLiteral("tema=20"))) << opened.join(u' ').toStdString();
     EXPECT_EQ(captions.size(), 2);
     EXPECT_EQ(captions, mainCaptions);
     EXPECT_TRUE(captions.value(0).startsWith("&1 ")) << captions.join('|').toStdString();
     EXPECT_EQ(topics, (QList<int>{20, 20}));
     EXPECT_EQ(StartWizard(), nullptr) << "choosing an entry closes the wizard";
     ASSERT_EQ(Windows(), windows + 1);
-    const TGrid& opened = *main->PuzzleWindows().last()->TheGrid;
+    const TGrid& reopened = *main->PuzzleWindows().last()->TheGrid;
     QString row;
     for (int x = 1; x <= 5; ++x)
-        row += opened.GetSq(x, 1)->LetterText();
+        row += reopened.GetSq(x, 1)->LetterText();
     EXPECT_EQ(row, QStringLiteral("OLDER")) << "the second entry, the older file";
 }
 

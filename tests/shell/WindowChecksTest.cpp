@@ -834,9 +834,13 @@ TEST_F(WindowChecksTest, EveryWindowOpensItsHelpTopicOnF1AndItsHelpButton)
     QSet<QString> listed;
     for (const THelpRow& row : rows)
         listed << QString::fromLatin1(row.source);
+    // The wizard gives topics only to the items of its recent-files menu,
+    // which it makes as the menu opens; StartWizardTest presses F1 there.
+    const QSet<QString> itemTopicsOnly{QStringLiteral("TStartWizDi")};
     for (const auto& [owner, where] : sources)
-        EXPECT_TRUE(listed.contains(owner)) << owner.toStdString() << " gives a window a help topic ("
-                                            << where.join(u' ').toStdString() << ") that no row opens";
+        EXPECT_TRUE(listed.contains(owner) || itemTopicsOnly.contains(owner))
+            << owner.toStdString() << " gives a window a help topic (" << where.join(u' ').toStdString()
+            << ") that no row opens";
     for (const QString& owner : listed)
         EXPECT_TRUE(sources.count(owner)) << owner.toStdString() << " gives no window a help topic";
 
