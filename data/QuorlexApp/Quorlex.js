@@ -449,7 +449,9 @@
     Player.prototype.buildButtons = function () {
         var self = this;
         var shown = this.actions.filter(function (a) {
-            return self.kind !== "word-search" || ["reveal-letter", "pencil"].indexOf(a.name) < 0;
+            // A word search has no letters to type, check or reveal one by
+            // one: those buttons would do nothing there.
+            return self.kind !== "word-search" || ["reveal-letter", "pencil", "check", "reveal-word"].indexOf(a.name) < 0;
         });
         if (!shown.length && !this.timer) return null;
         var box = $("<div class='QxButtons'>").css({ display: "flex", "flex-direction": "column", "flex": "none" });
@@ -946,14 +948,16 @@
             var shown = (this.kind === "word-search" ? c.solution : c.value) || "";
             var colour = c.wrong && (this.markWrong || this.buttons && this.buttons.check) ? this.wrongColour
                 : c.pencil ? this.pencilColour : c.hint && this.kind === "sudoku" ? "#000" : "#222";
-            var look = fill + "|" + shown + "|" + colour + "|" + c.wrong;
+            // Given letters stand out from the solver's own.
+            var weight = c.hint && this.kind !== "word-search" ? "bold" : "normal";
+            var look = fill + "|" + shown + "|" + colour + "|" + c.wrong + "|" + weight;
             // Only the squares that change are drawn again: setting a text
             // lays it out anew, which for every square of a large grid made
             // each key press slow.
             if (shape.look === look) continue;
             shape.look = look;
             shape.rect.attr({ fill: fill });
-            shape.letter.attr({ text: shown, fill: colour });
+            shape.letter.attr({ text: shown, fill: colour, "font-weight": weight });
             shape.rect.node.setAttribute("class", c.wrong ? "QxWrong" : "");
         }
         // The clue of the current word above the grid, the list's selection

@@ -476,6 +476,8 @@ window.addEventListener("load", function () { setTimeout(function () {
   out.arrows = arrows();
   out.page = document.body.textContent;
   out.given = grid();
+  out.bold = Array.prototype.filter.call(document.querySelectorAll("text[id^='QxLetter-']"), function (t) {
+    return t.getAttribute("font-weight") === "bold"; }).map(function (t) { return t.id.replace("QxLetter-", ""); }).sort().join(" ");
   out.current = MOVES.map(function (m) {
     if (m.charAt(0) === "c") { var p = m.slice(1).split("."); clickCell(+p[0], +p[1]); } else key(m);
     return document.querySelector(".QxCurrentClue").textContent;
@@ -528,6 +530,15 @@ window.addEventListener("load", function () { setTimeout(function () {
             }
         }
         EXPECT_EQ(r[QStringLiteral("given")].toString(), c.given.isEmpty() ? blank : c.given);
+        // Given letters are drawn bold, the solver's own are not.
+        QStringList bold;
+        const QStringList givenRows = (c.given.isEmpty() ? blank : c.given).split(u'/');
+        for (int y = 1; y <= int(givenRows.size()); ++y)
+            for (int x = 1; x <= int(givenRows[y - 1].size()); ++x)
+                if (givenRows[y - 1][x - 1] != u'.' && givenRows[y - 1][x - 1] != u'#')
+                    bold << QStringLiteral("%1-%2").arg(x).arg(y);
+        bold.sort();
+        EXPECT_EQ(r[QStringLiteral("bold")].toString(), bold.join(u' '));
         QStringList current;
         for (const QJsonValue& v : r[QStringLiteral("current")].toArray())
             current << v.toString();
@@ -629,7 +640,7 @@ TEST_F(PlayerPages, WordSearchKeywordIsFoundByDragging)
         g->KeyWords.push_back(std::move(k));
     }
     host.noClueTxt = QStringLiteral("Ninguna pista");
-    Export(*g, QStringLiteral("sopa.html"), {"JRevert", "JIClues", "JTextClues"},
+    Export(*g, QStringLiteral("sopa.html"), {"JRevert", "JIClues", "JTextClues", "JCheck", "JReveal", "JRevealLet"},
            [](TJavaAppProps& p) { p.CompletionMessage = QStringLiteral("Encontradas"); });
     const QJsonObject r = Play(QStringLiteral("sopa.html"), R"JS(
 function drag(x1, y1, x2, y2) {
@@ -645,6 +656,8 @@ function found() {
 window.addEventListener("load", function () { setTimeout(function () {
   var out = {};
   out.clues = visibleClues().join(",");
+  out.buttons = Array.prototype.map.call(document.querySelectorAll("button[data-action]"), function (b) {
+    return b.getAttribute("data-action"); }).join(",");
   out.textClues = document.querySelector("div.Clues").textContent.replace(/\s+/g, " ").trim();
   drag(1, 1, 3, 1);
   out.partial = found();
@@ -661,6 +674,8 @@ window.addEventListener("load", function () { setTimeout(function () {
     // The words to find, beside the grid and as the page's text clues.
     EXPECT_EQ(r[QStringLiteral("clues")].toString(), QStringLiteral("GATO,PEZ"));
     EXPECT_EQ(r[QStringLiteral("textClues")].toString(), QStringLiteral("GATO PEZ"));
+    // Only the buttons that do something in a word search.
+    EXPECT_EQ(r[QStringLiteral("buttons")].toString(), QStringLiteral("revert"));
     EXPECT_EQ(r[QStringLiteral("partial")].toString(), QString());
     EXPECT_EQ(r[QStringLiteral("reversed")].toString(), QStringLiteral("GATO"));
     EXPECT_EQ(r[QStringLiteral("messageOne")].toString(), QString());
