@@ -475,6 +475,11 @@ int RunQlx(int argc, char** argv)
     const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     const QString languageCode = ReadStartLanguage(QFileInfo(exe).absolutePath()).languageCode;
     ApplyToolkitTimeLocale(languageCode);
+    // Without a screen a script still runs, telling its messages on the
+    // error output; a start that would only show windows is refused below.
+    const bool noScreen = NoScreenReachable();
+    if (noScreen)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     TGuardedApplication app(argc, argv);
     // The busy box of a start the running program takes has the edition's
     // buttons too.
@@ -494,6 +499,12 @@ int RunQlx(int argc, char** argv)
     // A program already running takes the files or the macro of this start.
     if (const auto sent = ports.SendToRunningProgram(args))
         return *sent;
+    if (noScreen && !(IsShellCommandStart(args) && args.size() > 1)) {
+        // Windows nobody can see would wait for ever.
+        PrintToErrorOutput({QStringLiteral("No hay pantalla (ni DISPLAY ni WAYLAND_DISPLAY están definidas): sin "
+                                           "ella Quorlex solo corre una macro («qlx -E \"[OPEN(...)]...\"»).")});
+        return 1;
+    }
     TStartup startup(ports, args);
     if (const auto code = startup.Begin())
         return *code;

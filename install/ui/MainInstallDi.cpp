@@ -31,6 +31,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 #include <unistd.h>
 
 namespace qlx {
@@ -628,6 +630,14 @@ int SetupMain(int argc, char** argv)
     const TSetupRoute route = RouteSetup(QFileInfo(self).fileName(), args, qEnvironmentVariable("sfxcmd"));
     if (route.silent && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (NoScreenReachable()) {
+        std::fprintf(stderr, "%s\n",
+                     QStringLiteral("No hay pantalla (ni DISPLAY ni WAYLAND_DISPLAY están definidas): sin ella el "
+                                    "programa de instalación solo corre sin preguntas (-s1).")
+                         .toLocal8Bit()
+                         .constData());
+        return 1;
+    }
     QApplication app(argc, argv);
     SetUpProgramIcons();
     InstallQtMsgBoxResponder();

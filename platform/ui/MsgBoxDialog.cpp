@@ -70,6 +70,12 @@ bool DisplaylessPlatform()
     return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
 }
 
+bool NoScreenReachable()
+{
+    return qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
 int QtMsgBoxResponder::Answer(const MsgBoxRequest& request)
 {
     // Without a display nobody could answer: the message goes to the error

@@ -22,6 +22,10 @@ void InstallQtMsgBoxResponder();
 void SetNoDisplay(bool noDisplay);
 bool NoDisplay();
 bool DisplaylessPlatform();
+// No screen can be reached: no window system is chosen and neither an X
+// nor a Wayland display is named. The toolkit would end the program at
+// its start with a message of its own; the programs say why in theirs.
+bool NoScreenReachable();
 
 // Writes lines to the error output (a message without a screen, a dialog
 // not shown). While a TErrorOutputCopy lives, they are also kept in its

@@ -579,6 +579,38 @@ TEST(SetupFlow, TheRealProgramInstallsSilentlyAndFailsLoudly)
     EXPECT_FALSE(QFileInfo::exists(broken.userHive));
 }
 
+// Without any screen the wizard cannot be shown: the setup program says why
+// and fails at once, whatever its arguments, instead of the toolkit's abort.
+TEST(SetupFlow, WithoutAScreenTheWizardSaysWhy)
+{
+    TSetupRoot r;
+    const QString setup = TestPath(QStringLiteral("setup"));
+    ASSERT_TRUE(QFileInfo(setup).isExecutable());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "sfxcmd"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("HOME"), r.home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), r.config);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), r.data);
+    env.insert(QStringLiteral("XDG_DATA_DIRS"), r.sysData);
+    env.insert(QStringLiteral("QLX_USER_HIVE"), r.userHive);
+    env.insert(QStringLiteral("QLX_MACHINE_HIVE"), r.machineHive);
+    for (const QStringList& args :
+         {QStringList{}, QStringList{QStringLiteral("--ayuda")}, QStringList{QStringLiteral("-uninsttmp")}}) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(setup, args);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 1);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_TRUE(err.contains(QStringLiteral("No hay pantalla (ni DISPLAY ni WAYLAND_DISPLAY están definidas)")))
+            << err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(r.userHive));
+}
+
 TEST(SetupFlow, TheEnglishEditionAsksForTheVarietyOfEnglish)
 {
     TSetupRoot r;

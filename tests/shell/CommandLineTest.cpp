@@ -409,3 +409,45 @@ TEST_F(CommandLineTest, WhileTheRunningProgramShowsADialogOtherStartsHearAtOnce)
         EXPECT_TRUE(o.said.contains(ProgramBusyText())) << o.said.toStdString();
     }
 }
+
+// Without any screen a script still runs; a start that would only show
+// windows says why it cannot, instead of the toolkit's abort, and a start
+// for a running program hands its files over.
+TEST_F(CommandLineTest, WithoutAScreenScriptsRunAndWindowedStartsSayWhy)
+{
+    ASSERT_EQ(Run({"-E", "[QUIT()]"}), 0);
+    SaveAcrossSetting();
+    const QProcessEnvironment withScreen = env;
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(QString::fromLatin1(name));
+    const QString made = root + "/sin pantalla.puz";
+    const QString noScreen = QStringLiteral("No hay pantalla (ni DISPLAY ni WAYLAND_DISPLAY están definidas)");
+    const struct {
+        QStringList args;
+        int code;
+        QString said;
+    } cases[] = {
+        {{"-E", QStringLiteral("[OPEN(\"%1\")][EXPORT(\"Across\",\"%2\")][QUIT()]").arg(puzzle, made)}, 0, ""},
+        {{}, 1, noScreen},
+        {{puzzle}, 1, noScreen},
+        {{"-E"}, 1, noScreen},
+        {{"--ayuda"}, 1, noScreen},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        QByteArray err;
+        EXPECT_EQ(Run(c.args, &err), c.code) << err.constData();
+        EXPECT_TRUE(QString::fromLocal8Bit(err).contains(c.said)) << err.constData();
+        EXPECT_FALSE(err.contains("qt.qpa")) << err.constData();
+    }
+    EXPECT_GT(QFileInfo(made).size(), 0);
+    // A program runs (on its screen): the start without one hands over.
+    const QProcessEnvironment without = env;
+    env = withScreen;
+    ASSERT_TRUE(StartRunning()) << running.readAllStandardError().toStdString();
+    env = without;
+    QByteArray err;
+    EXPECT_EQ(Run({puzzle}, &err), 0) << err.constData();
+    EXPECT_EQ(Run({"-E", "[QUIT()]"}, &err), 0) << err.constData();
+    ASSERT_TRUE(running.waitForFinished(30000));
+}
