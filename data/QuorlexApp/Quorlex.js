@@ -112,6 +112,7 @@
                         // A clue square's clues (a "\\n" in a text is a line
                         // break) and the arrows drawn in a letter square.
                         fontLines: parseFloat(str(c, "clue-font-lines", "")) || 0,
+                        bands: [],
                         clues: type === "clue" ? kids(c, "clue").map(function (cl) {
                             return { text: textOf(cl).split("\\n").join("\n"), word: str(cl, "word", "") };
                         }) : [],
@@ -378,6 +379,15 @@
         svgHost.on("click", function (e) {
             if (self.kind === "word-search") return;
             var key = self.cellAt(e);
+            if (key && self.cells[key].type === "clue") {
+                // A clue clicked in its square: the cursor goes to its word.
+                var rect = self.paper.canvas.getBoundingClientRect();
+                var inY = e.clientY - rect.top - 1 - (self.cells[key].y - 1) * self.sq;
+                self.cells[key].bands.forEach(function (b) {
+                    if (inY >= b.top && inY < b.bottom && b.word) self.selectWord(b.word);
+                });
+                return;
+            }
             if (!key || self.cells[key].type !== "letter") return;
             if (key === self.cursor) self.across = !self.across;
             self.cursor = key;
@@ -401,8 +411,10 @@
         var lineH = sq / Math.max(total, c.fontLines || 0);
         var spare = (sq - lineH * total) / n;
         var y = y0;
+        c.bands = [];
         c.clues.forEach(function (cl, i) {
             var band = lineH * lines[i].length + spare;
+            c.bands.push({ top: y - y0, bottom: y - y0 + band, word: cl.word });
             var longest = Math.max.apply(null, lines[i].map(function (l) { return l.length; }));
             var size = Math.min(lineH / 1.2, (sq - 3) / Math.max(1, longest) / 0.55);
             var t = p.text(x0 + sq / 2, y + band / 2, cl.text).attr({

@@ -32,6 +32,12 @@ function cellRect(x, y) { return document.getElementById("QxCell-" + x + "-" + y
 function centre(x, y) { var r = cellRect(x, y); return { clientX: r.left + r.width / 2, clientY: r.top + r.height / 2,
                                                           bubbles: true, button: 0 }; }
 function svg() { return document.querySelector("#QuorlexPuz svg"); }
+// A click at a height (a fraction of the square) in the middle of a square.
+function clickSquareAt(x, y, f) {
+  var r = cellRect(x, y);
+  svg().dispatchEvent(new MouseEvent("click", { clientX: r.left + r.width / 2, clientY: r.top + r.height * f,
+                                                bubbles: true, button: 0 }));
+}
 function clickCell(x, y) { svg().dispatchEvent(new MouseEvent("click", centre(x, y))); }
 function key(k) { document.dispatchEvent(new KeyboardEvent("keydown", { key: k, bubbles: true })); }
 function typeText(t) { for (var i = 0; i < t.length; i++) key(t.charAt(i)); }
@@ -410,11 +416,13 @@ TEST_F(PlayerPages, EveryKindIsReadTypedCheckedAndSolved)
           "4-1:left>bottom", "5-2:top>bottom", "6-1:left>bottom"},
          // The first letter square has a word down only; the keys cross
          // clue squares, turn where a word runs the other way, and the
-         // bar shows the clue of the cursor's word all the way.
+         // bar shows the clue of the cursor's word all the way. A clue
+         // clicked in its square ("q x.y.fraction of its height") takes the
+         // cursor to its word.
          {"c2.1", "ArrowRight", "ArrowDown", "ArrowLeft", "ArrowLeft", " ", "c2.3", "c2.3", "ArrowDown", "ArrowRight",
-          "c1.4"},
+          "c1.4", "q1.3.0.9", "q1.3.0.1", "q3.1.0.9"},
          {"Ave rapaz", "Pieza de ajedrez", "Pieza de ajedrez", "Lugar de paso", "Lugar de paso", "Río", "Ave rapaz",
-          "Planta trepa- dora", "Ave rapaz", "Planta trepa- dora", "Puerto"}},
+          "Planta trepa- dora", "Ave rapaz", "Planta trepa- dora", "Puerto", "Puerto", "Planta trepa- dora", "Río"}},
         {"codificado",
          Coded,
          false,
@@ -479,7 +487,10 @@ window.addEventListener("load", function () { setTimeout(function () {
   out.bold = Array.prototype.filter.call(document.querySelectorAll("text[id^='QxLetter-']"), function (t) {
     return t.getAttribute("font-weight") === "bold"; }).map(function (t) { return t.id.replace("QxLetter-", ""); }).sort().join(" ");
   out.current = MOVES.map(function (m) {
-    if (m.charAt(0) === "c") { var p = m.slice(1).split("."); clickCell(+p[0], +p[1]); } else key(m);
+    var p = m.slice(1).split(".");
+    if (m.charAt(0) === "c") clickCell(+p[0], +p[1]);
+    else if (m.charAt(0) === "q") clickSquareAt(+p[0], +p[1], +(p[2] + "." + p[3]));
+    else key(m);
     return document.querySelector(".QxCurrentClue").textContent;
   });
   SOL.forEach(function (s) { clickCell(s[0], s[1]); key(wrongOf(s[2])); });
