@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 #include <utility>
@@ -76,6 +79,47 @@ bool NoScreenReachable()
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+namespace {
+
+// Whether the window is one that owns top (its parent's window, and so on).
+bool OwnsWindow(const QWindow* window, const QWidget* top)
+{
+    for (const QWidget* w = top->parentWidget() ? top->parentWidget()->window() : nullptr; w;
+         w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+        if (w->windowHandle() == window)
+            return true;
+    return false;
+}
+
+// Once a box is gone, the window system hands the focus to a window of its
+// choosing, which may be the one that owns the box's owner (the puzzle
+// window behind a tool window): the next keys would go there. The window
+// the box spoke for takes the focus back, at once and at the first change
+// the window system makes after the box, when that change goes to a window
+// that owns it.
+void GiveFocusBack(QWidget* owner)
+{
+    QPointer<QWidget> top = owner ? owner->window() : nullptr;
+    if (!top || !top->isVisible())
+        return;
+    top->raise();
+    top->activateWindow();
+    auto* watch = new QObject(top);
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, watch, [top, watch](QWindow* now) {
+        if (!now)
+            return;
+        watch->deleteLater();
+        if (top && top->isVisible() && OwnsWindow(now, top) && !QApplication::activeModalWidget()) {
+            top->raise();
+            top->activateWindow();
+        }
+    });
+    // The window system answers at once or not at all.
+    QTimer::singleShot(1000, watch, &QObject::deleteLater);
+}
+
+} // namespace
+
 int QtMsgBoxResponder::Answer(const MsgBoxRequest& request)
 {
     // Without a display nobody could answer: the message goes to the error
@@ -103,6 +147,7 @@ int QtMsgBoxResponder::Answer(const MsgBoxRequest& request)
             own.emplace_back(box.addButton(text, QMessageBox::AcceptRole), id);
         box.setDefaultButton(static_cast<QPushButton*>(own.front().first));
         box.exec();
+        GiveFocusBack(static_cast<QWidget*>(request.owner));
         for (const auto& [button, id] : own) {
             if (box.clickedButton() == button)
                 return id;
@@ -117,6 +162,7 @@ int QtMsgBoxResponder::Answer(const MsgBoxRequest& request)
     if (cancellable)
         box.setEscapeButton(ToStandard(IDCANCEL));
     box.exec();
+    GiveFocusBack(static_cast<QWidget*>(request.owner));
     QAbstractButton* clicked = box.clickedButton();
     for (int id : buttons) {
         if (clicked == box.button(ToStandard(id)))
