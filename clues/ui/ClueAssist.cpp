@@ -73,7 +73,8 @@ QString AssistantFailureText(const TAssistantReply& r, const QByteArray& body, Q
     const bool empty = !text || QString::fromUtf8(body).trimmed().isEmpty();
     const bool page = body.startsWith("<");
     const bool ownWords = r.IsError && !empty
-        && (body.startsWith("error") || page || QJsonDocument::fromJson(body).object().contains(QLatin1String("error")));
+        && (body.startsWith("error") || page
+            || QJsonDocument::fromJson(body).object().contains(QLatin1String("error")));
     if (error != QNetworkReply::NoError || status >= 300) {
         if (ownWords && status >= 400)
             return page ? HttpStatusText(status, kAssistantSide) + QStringLiteral("\n\n") + r.Text : r.Text;

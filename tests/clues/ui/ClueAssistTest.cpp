@@ -769,7 +769,8 @@ TEST_F(ClueAssistTest, FailedRepliesWarnPlainlyLeaveTheWindowIdleAndARetryWorks)
         {"200 OK", R"({"error":42})", QStringLiteral("42")},
         // A reply that is none of the service's forms: said so, then shown.
         {"200 OK", "sin JSON", QStringLiteral("La respuesta del asistente no se puede leer:\n\nsin JSON")},
-        {"200 OK", R"({"content":7})", QStringLiteral("La respuesta del asistente no se puede leer:\n\n{\"content\":7}")},
+        {"200 OK", R"({"content":7})",
+         QStringLiteral("La respuesta del asistente no se puede leer:\n\n{\"content\":7}")},
         {"200 OK", "[1,2]", QStringLiteral("La respuesta del asistente no se puede leer:\n\n[1,2]")},
         // A server's error page after its status.
         {"500 Internal Server Error", "<html>500</html>",
@@ -954,7 +955,8 @@ TEST_F(ClueAssistTest, EveryFailureOfTheServiceIsToldInSpanish)
         {R"({"status": 500, "body": "   "})", "El asistente respondió con el error 500 (error interno del servidor)."},
         // A server's error page: what happened, then the page.
         {R"({"status": 404, "body": "<html><title>404 Not Found</title></html>"})",
-         "El asistente respondió con el error 404 (página no encontrada).\n\n<html><title>404 Not Found</title></html>"},
+         "El asistente respondió con el error 404 (página no encontrada).\n\n<html><title>404 Not "
+         "Found</title></html>"},
         // The service's error member, cleaned like every field.
         {R"({"status": 200, "body": "{\"error\":{\"message\":\"clave\u202E mala\u2028hoy\u2069\"}}"})",
          "clave mala hoy"},
