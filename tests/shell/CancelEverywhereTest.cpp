@@ -23,9 +23,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QMdiArea>
 #include <QPointer>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -427,4 +430,58 @@ TEST_F(CancelEverywhereTest, EveryQuestionAnsweredCancelEndsTheCommandQuietly)
     // The table went past the first question of some commands.
     EXPECT_GE(deepest, 3);
     EXPECT_GT(runs, 5 * int(std::size(kCommands)) * 3);
+}
+
+// Across the whole program: where a user's answer backs out (Cancel or No
+// to a box, a dialog closed, a file dialog cancelled), the branch that
+// follows throws nothing but the silent end, which every command passes
+// over; any other exception reaches the crash report.
+TEST(CancelEverywhere, ABackedOutAnswerThrowsOnlyTheSilentEnd)
+{
+    const QString root = QDir::cleanPath(TestPath(QStringLiteral("data")) + QStringLiteral("/../.."));
+    static const QRegularExpression refusal(
+        QStringLiteral(R"(==\s*(IDCANCEL|IDNO)\b|!=\s*(IDOK|IDYES)\b|==\s*QDialog::Rejected|!=\s*QDialog::Accepted)"));
+    static const QRegularExpression fileDialog(QStringLiteral(R"(\bExec\w*Dialog\(|\bExecInput\w*\(|\bAskSaveName\()"));
+    static const QRegularExpression notChosen(QStringLiteral(R"(\bif \(!\w)"));
+    static const QRegularExpression thrown(QStringLiteral(R"(\bthrow\s+(\w+))"));
+    int refusals = 0;
+    QStringList faults;
+    for (const char* folder : {"app", "base", "platform", "richtext", "wordlists", "grid", "gridio", "clues", "fill",
+                               "newpuzzle", "settings", "print", "formats", "export", "shell", "install"}) {
+        QDirIterator it(root + u'/' + QLatin1String(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+                continue;
+            const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
+            for (int i = 0; i < lines.size(); ++i) {
+                bool backsOut = refusal.match(lines[i]).hasMatch();
+                if (!backsOut && notChosen.match(lines[i]).hasMatch())
+                    for (int k = std::max(0, i - 3); k < i && !backsOut; ++k)
+                        backsOut = fileDialog.match(lines[k]).hasMatch();
+                if (!backsOut)
+                    continue;
+                ++refusals;
+                // The branch taken: this line and the next few, up to the
+                // end of its block.
+                for (int k = i; k < std::min(int(lines.size()), i + 4); ++k) {
+                    const QString line = lines[k].trimmed();
+                    if (k > i && (line.startsWith(u'}') || line.startsWith(QLatin1String("else"))))
+                        break;
+                    const QRegularExpressionMatch m = thrown.match(line);
+                    if (!m.hasMatch())
+                        continue;
+                    if (m.captured(1) != QLatin1String("EAbort") && m.captured(1) != QLatin1String("EPrintAbort"))
+                        faults << QDir(root).relativeFilePath(path) + u':' + QString::number(k + 1)
+                                + QStringLiteral(": ") + line;
+                    break;
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    // The scan read the program's sources.
+    EXPECT_GT(refusals, 100) << "the sources were not found under " << root.toStdString();
 }
