@@ -209,23 +209,35 @@ void TCWWin::VocabMenClick(QAction* Sender)
     bool fixedShape = scan.FixedShape;
     LastFillType = TFillType::fillVocab;
     QByteArray extracted;
+    // What the user chose to clear goes only once the vocabulary window is
+    // confirmed too: a Cancel there keeps the puzzle as it was.
+    std::function<void()> clearing;
     if (Sender) {
         bool remake = false;
         if (LastVocabFill == 1 && !scan.HasBlank && (scan.HasLetters || fixedShape || scan.HasBlocks))
             remake = true;
         else if (scan.HasBlank) {
             if (scan.HasLetters || scan.HasBlocks) {
-                TVocabDeleteDi d(&g, this);
+                using TClearing = TVocabDeleteDi::TClearing;
+                TVocabDeleteDi d(nullptr, this);
                 d.DelLettersBut->setEnabled(scan.HasLetters);
                 if (ExecModal(d) != 1)
                     return;
-                DeleteBars(g);
-                scan = Scan(g);
-                fixedShape = fixedShape || scan.HasLetters || scan.HasBlocks;
+                const TClearing what = d.Clearing;
+                clearing = [&g, what] {
+                    TVocabDeleteDi::Clear(g, what);
+                    DeleteBars(g);
+                };
+                // The grid as the clearing will leave it.
+                const bool lettersStay = what == TClearing::None && scan.HasLetters;
+                const bool blocksStay = (what == TClearing::None || what == TClearing::Letters) && scan.HasBlocks;
+                fixedShape = fixedShape || lettersStay || blocksStay;
             } else if (scan.HasBars) {
                 if (!NewGridQuestion(this))
                     return;
-                DeleteBars(g);
+                clearing = [&g] {
+                    DeleteBars(g);
+                };
             }
         } else
             remake = true;
@@ -236,7 +248,7 @@ void TCWWin::VocabMenClick(QAction* Sender)
             } else {
                 // A new grid, or one made again of this puzzle's words and
                 // clues.
-                TVocabDeleteDi d(&g, this);
+                TVocabDeleteDi d(nullptr, this);
                 d.KeepBut->setText(QStringLiteral("Extraer palabras y rehacer rompecabezas"));
                 QObject::disconnect(d.KeepBut, nullptr, &d, nullptr);
                 connect(d.KeepBut, &QPushButton::clicked, &d, [&d] { d.done(IDYES); });
@@ -248,11 +260,13 @@ void TCWWin::VocabMenClick(QAction* Sender)
                 else if (answer != 1)
                     return;
             }
-            DeleteBars(g);
             fixedShape = false;
-            g.DeleteAll();
-            if (IGridView* view = g.View())
-                view->RedrawAll();
+            clearing = [&g] {
+                DeleteBars(g);
+                g.DeleteAll();
+                if (IGridView* view = g.View())
+                    view->RedrawAll();
+            };
         }
     }
     if (!g.PasteImages.empty())
@@ -285,6 +299,8 @@ void TCWWin::VocabMenClick(QAction* Sender)
     bool nextChanging = false;
     if (!RunVocabDialog(*d, nextChanging))
         return;
+    if (clearing)
+        clearing();
     TVocabFillOptions o;
     const int page = d->Tabs->currentIndex();
     if (page == TVocabDi::WordListTab) {

@@ -1413,27 +1413,34 @@ TVocabDeleteDi::TVocabDeleteDi(TGrid* grid, QWidget* parent)
     DelAllBut = Named(new QPushButton(QStringLiteral("Empezar con un rompecabeza&s vacío"), this), "DelAllBut");
     connect(CancelBut, &QPushButton::clicked, this, [this] { done(2); });
     connect(KeepBut, &QPushButton::clicked, this, [this] { done(1); });
-    connect(DelLettersBut, &QPushButton::clicked, this, [this] {
-        if (Grid)
-            Grid->DeleteLetters(false);
-        done(1);
-    });
-    connect(DelLettersBlocksBut, &QPushButton::clicked, this, [this] {
-        if (Grid) {
-            Grid->DeleteSet(TRemoveSet{TRemoveType::RemBlocks, TRemoveType::RemBars, TRemoveType::RemLetters});
-        }
-        done(1);
-    });
-    connect(DelAllBut, &QPushButton::clicked, this, [this] {
-        if (Grid)
-            Grid->DeleteAll();
-        done(1);
-    });
+    const auto clearing = [this](QPushButton* button, TClearing what) {
+        connect(button, &QPushButton::clicked, this, [this, what] {
+            Clearing = what;
+            if (Grid)
+                Clear(*Grid, what);
+            done(1);
+        });
+    };
+    clearing(DelLettersBut, TClearing::Letters);
+    clearing(DelLettersBlocksBut, TClearing::LettersAndBlocks);
+    clearing(DelAllBut, TClearing::All);
     auto* v = new QVBoxLayout(this);
     v->addWidget(new QLabel(QStringLiteral("La grilla ya contiene letras o bloques."), this));
     v->addWidget(new QLabel(QStringLiteral("¿Qué desea hacer?"), this));
     for (QPushButton* b : {KeepBut, DelLettersBut, DelLettersBlocksBut, DelAllBut, CancelBut})
         v->addWidget(b);
+}
+
+void TVocabDeleteDi::Clear(TGrid& grid, TClearing what)
+{
+    switch (what) {
+    case TClearing::None: break;
+    case TClearing::Letters: grid.DeleteLetters(false); break;
+    case TClearing::LettersAndBlocks:
+        grid.DeleteSet(TRemoveSet{TRemoveType::RemBlocks, TRemoveType::RemBars, TRemoveType::RemLetters});
+        break;
+    case TClearing::All: grid.DeleteAll(); break;
+    }
 }
 
 } // namespace qlx

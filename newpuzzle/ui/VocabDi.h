@@ -246,7 +246,13 @@ class TVocabDeleteDi : public QDialog {
     Q_OBJECT
 public:
     explicit TVocabDeleteDi(TGrid* grid, QWidget* parent = nullptr);
+    // What the pressed button clears. The dialog clears its grid at once;
+    // made without one, it only records the choice, and its caller clears
+    // (Clear) once the rest of the command is confirmed too.
+    enum class TClearing { None, Letters, LettersAndBlocks, All };
+    static void Clear(TGrid& grid, TClearing what);
     TGrid* Grid;
+    TClearing Clearing = TClearing::None;
     QPushButton *CancelBut, *KeepBut, *DelLettersBut, *DelLettersBlocksBut, *DelAllBut;
 };
 

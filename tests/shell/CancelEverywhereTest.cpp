@@ -224,6 +224,12 @@ std::vector<TPuzzleKind> PuzzleKinds()
          [](TGrid& g) {
              g.GetSq(1, 1)->GetMakeClue(true)->TextClue = QStringLiteral("Felino");
          }},
+        // Letters and blocks beside blank squares: the vocabulary fill asks
+        // what to clear.
+        {"partly filled crossword",
+         {"CA..", "A#..", "...."},
+         [](TGrid&) {
+         }},
         {"coded puzzle",
          {"CAT", "A#O", "TOP"},
          [](TGrid& g) {
@@ -271,6 +277,8 @@ const TCommand kCommands[] = {
     {"save as", "Saveas1", nullptr, true, "xml"},
     {"close", "Close1"},
     {"fill", "AutoFillButton"},
+    {"vocabulary puzzle fill", "VocabMen", "DelAllBut"},
+    {"word search fill", "WordSearchMen"},
     {"new puzzle", "New1"},
 };
 
@@ -365,6 +373,8 @@ TEST_F(CancelEverywhereTest, EveryQuestionAnsweredCancelEndsTheCommandQuietly)
                     files.pass = letThrough;
                     files.ext = command.saveExt;
                     const int fileDialogs = files.asked;
+                    bool filled = false;
+                    QObject::connect(w, &TCWWin::fillStateChanged, w, [&filled] { filled = true; });
                     QAction* a = main->findChild<QAction*>(QLatin1String(command.action));
                     ASSERT_NE(a, nullptr) << command.action;
                     // As the application's event barrier does: what escapes
@@ -382,7 +392,7 @@ TEST_F(CancelEverywhereTest, EveryQuestionAnsweredCancelEndsTheCommandQuietly)
                     SettleEvents();
                     // A fill let through runs on: its own questions come
                     // while it ends, and they are about the puzzle it made.
-                    const bool filling = w && (w->Filler || w->FillerState != TFillState::NoFill);
+                    const bool filling = filled || (w && (w->Filler || w->FillerState != TFillState::NoFill));
                     if (w)
                         PumpOrDie([&] { return !w || (w->FillerState == TFillState::NoFill && !w->Filler); });
                     SettleEvents();
