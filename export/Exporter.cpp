@@ -693,13 +693,24 @@ QByteArray TExporter::AdvancedEPSText(const QStringList& options)
     run.start(gs,
               {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"), QStringLiteral("-dNOPAUSE"),
                QStringLiteral("-sDEVICE=eps2write"), QStringLiteral("-sOutputFile=") + eps, pdf});
-    if (!run.waitForFinished(120000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) {
+    // What went wrong with the converter is told as it was, never as a file
+    // that cannot be written.
+    const QString converter = QStringLiteral("El conversor de PostScript (gs)");
+    constexpr int kConverterSeconds = 120;
+    if (!run.waitForStarted(30000))
+        throw EExportError(QStringLiteral("%1 no se pudo iniciar.").arg(converter));
+    if (!run.waitForFinished(kConverterSeconds * 1000)) {
         run.kill();
-        throw EExportError(CannotWriteExportMessage());
+        run.waitForFinished(5000);
+        throw EExportError(QStringLiteral("%1 no terminó en %2 segundos.").arg(converter).arg(kConverterSeconds));
     }
+    if (run.exitStatus() != QProcess::NormalExit)
+        throw EExportError(QStringLiteral("%1 terminó de forma anormal.").arg(converter));
+    if (run.exitCode() != 0)
+        throw EExportError(QStringLiteral("%1 terminó con el código de error %2.").arg(converter).arg(run.exitCode()));
     QFile made(eps);
-    if (!made.open(QIODevice::ReadOnly))
-        throw EExportError(CannotWriteExportMessage());
+    if (!made.open(QIODevice::ReadOnly) || made.size() == 0)
+        throw EExportError(QStringLiteral("%1 no escribió la imagen EPS.").arg(converter));
     // Only the header comments are edited: the body may hold binary data.
     const QByteArray all = made.readAll();
     qsizetype end = all.indexOf("%%EndComments");

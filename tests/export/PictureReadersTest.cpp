@@ -7,6 +7,7 @@
 // the drawing sets it in its cell. A test whose reader is not
 // installed is skipped and says so.
 
+#include "base/Exceptions.h"
 #include "export/Exporter.h"
 #include "grid/Grid.h"
 #include "gridio/ClueLists.h"
@@ -362,6 +363,41 @@ TEST_F(PictureReaders, RtfDocumentThroughLibreOfficeToPdf)
         ExpectLinesMatch(grid, drawing, "rtf");
         ExpectLettersMatch(grid, drawing, "rtf");
     }
+}
+
+// A converter that fails is told as it failed: the export says so in
+// Spanish and writes nothing.
+TEST_F(PictureReaders, AFailingPostScriptConverterIsToldAsItFailed)
+{
+    const QString bin = dir + QStringLiteral("/bin");
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", bin.toLocal8Bit() + ':' + oldPath);
+    const struct {
+        const char* script;
+        const char* told;
+    } cases[] = {
+        {"#!/bin/sh\necho 'Unrecoverable error' >&2\nexit 1\n",
+         "El conversor de PostScript (gs) terminó con el código de error 1."},
+        {"#!/bin/sh\nkill -SEGV $$\n", "El conversor de PostScript (gs) terminó de forma anormal."},
+        {"#!/bin/sh\nexit 0\n", "El conversor de PostScript (gs) no escribió la imagen EPS."},
+    };
+    for (const auto& c : cases) {
+        QFile gs(bin + QStringLiteral("/gs"));
+        ASSERT_TRUE(gs.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        gs.write(c.script);
+        gs.close();
+        gs.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QString told;
+        try {
+            Export(Options("EPS", "eps", {"EPSAdvancedPS=1"}), QStringLiteral("f.eps"));
+        } catch (const std::exception& e) {
+            told = ExceptionText(e);
+        }
+        EXPECT_EQ(told, QString::fromUtf8(c.told)) << c.script;
+        EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/f.eps"))) << c.script;
+    }
+    qputenv("PATH", oldPath);
 }
 
 } // namespace
