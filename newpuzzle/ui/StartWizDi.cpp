@@ -1520,6 +1520,8 @@ void TStartWizDi::UseGridButClick()
 {
     try {
         Prepare(LastTemIndex, true);
+    } catch (const EAbort&) {
+        return; // the opening has told the user, or had nothing to tell
     } catch (const std::exception& e) {
         MsgBoxWnd(this, ExceptionText(e), kNewPuzzle, MB_OK | MB_ICONERROR);
         return;
@@ -1545,6 +1547,8 @@ void TStartWizDi::ByHandButClick()
     hide();
     try {
         Prepare(LastTemIndex, true);
+    } catch (const EAbort&) {
+        // The opening has told the user, or had nothing to tell.
     } catch (const std::exception& e) {
         MsgBoxWnd(this, ExceptionText(e), kNewPuzzle, MB_OK | MB_ICONERROR);
     }
@@ -1558,6 +1562,8 @@ void TStartWizDi::FillBlockButClick()
     hide();
     try {
         Prepare(LastTemIndex, true);
+    } catch (const EAbort&) {
+        return; // the opening has told the user, or had nothing to tell
     } catch (const std::exception& e) {
         MsgBoxWnd(this, ExceptionText(e), kNewPuzzle, MB_OK | MB_ICONERROR);
         return;
@@ -1653,7 +1659,8 @@ void TStartWizDi::ShapePatsClick()
         FormGrid()->SetSymmetry(TSymmetry::NoSym);
         GridLibrary->UseItem(*FormGrid(), LastGridIndex, false);
     } catch (const std::exception& e) {
-        MsgBoxWnd(this, ExceptionText(e), kNewPuzzle, MB_OK | MB_ICONERROR);
+        if (!dynamic_cast<const EAbort*>(&e))
+            MsgBoxWnd(this, ExceptionText(e), kNewPuzzle, MB_OK | MB_ICONERROR);
         Discard();
         m_useShape->setEnabled(false);
         return;
@@ -1692,6 +1699,8 @@ void TStartWizDi::UseShapeButClick()
         Prepare(LastTemIndex, true);
         FormGrid()->SetSymmetry(TSymmetry::NoSym);
         GridLibrary->UseItem(*FormGrid(), LastGridIndex, false);
+    } catch (const EAbort&) {
+        return;
     } catch (const std::exception& e) {
         MsgBoxWnd(this, ExceptionText(e), kNewPuzzle, MB_OK | MB_ICONERROR);
         return;

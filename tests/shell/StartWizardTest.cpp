@@ -179,6 +179,18 @@ protected:
     }
 
     void Click(TStartWizDi* w, const char* name) { Find(w, name)->click(); }
+    // Nothing the user was asked is the crash report, or the silent end of
+    // a command shown as a message.
+    static void ExpectNoCrashNorSilentEndShown()
+    {
+        for (const MsgBoxRequest& r : MsgBoxes().Asked()) {
+            bool crash = r.text.startsWith(QLatin1String("Ha ocurrido un error"));
+            for (const auto& [id, text] : r.buttons)
+                crash = crash || text == QLatin1String("Enviar informe de errores");
+            EXPECT_FALSE(crash) << r.text.toStdString();
+            EXPECT_NE(r.text.toStdString(), EAbort().Message().toStdString()) << "the silent end shown as a message";
+        }
+    }
     // A click on the box itself (a wide check box's middle is no part of it).
     static void TickBox(QCheckBox* box)
     {
@@ -1192,12 +1204,7 @@ TEST_F(StartWizardTest, FinishingEachStyleWithEveryQuestionRefusedIsNoCrash)
                 Settle();
             });
             SetModalResponder({});
-            for (const MsgBoxRequest& r : MsgBoxes().Asked()) {
-                bool crash = r.text.startsWith(QLatin1String("Ha ocurrido un error"));
-                for (const auto& [id, text] : r.buttons)
-                    crash = crash || text == QLatin1String("Enviar informe de errores");
-                EXPECT_FALSE(crash) << r.text.toStdString();
-            }
+            ExpectNoCrashNorSilentEndShown();
             MsgBoxes().decide = nullptr;
             delete StartWizard();
             for (TCWWin* w : main->PuzzleWindows()) {
@@ -1206,6 +1213,35 @@ TEST_F(StartWizardTest, FinishingEachStyleWithEveryQuestionRefusedIsNoCrash)
             }
             Settle();
         }
+    }
+}
+
+// A style's template that is an empty file makes a puzzle of the default
+// template; with no default template either, finishing the wizard ends
+// silently (no puzzle is made) wherever the wizard finishes, and never shows
+// its silent end as a message.
+TEST_F(StartWizardTest, AnEmptyTemplateWithoutADefaultEndsTheWizardSilently)
+{
+    WriteFile(templates + "/Standard.ctm", QByteArray());
+    main = Start();
+    ASSERT_NE(main, nullptr);
+    main->S.DefTemplate = QStringLiteral("Ninguna");
+    for (const char* finish : {"ByHandBut", "FillBlockBut"}) {
+        SCOPED_TRACE(finish);
+        MsgBoxes().Clear();
+        RunGuarded([&] {
+            TStartWizDi* w = OpenWizard();
+            Click(w, "StyleBut1");
+            Click(w, "Size13");
+            Settle();
+            if (StartWizard() == w)
+                Click(w, finish);
+            Settle();
+        });
+        ExpectNoCrashNorSilentEndShown();
+        EXPECT_TRUE(main->PuzzleWindows().isEmpty());
+        delete StartWizard();
+        Settle();
     }
 }
 
