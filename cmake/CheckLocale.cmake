@@ -23,12 +23,15 @@
 #   start-up sets to the program's language).
 # Run by CTest as "locale"; with -DPLANT=1 it checks a planted snprintf of a
 # colour component, with -DPLANT=2 a planted strtod reader, with -DPLANT=3 a
-# planted desktop upper-casing, and must fail.
+# planted desktop upper-casing, with -DPLANT=4 a planted C library
+# upper-casing of file text, and must fail.
 set(program_dirs base platform richtext grid gridio wordlists fill clues newpuzzle settings print formats export shell
     install app)
 include(${CMAKE_CURRENT_LIST_DIR}/SourceLines.cmake)
 
-set(lead "(^|[^A-Za-z0-9_:.>]|std::)")
+# What may stand before a C library name: nothing of a longer name, a
+# member access or another namespace; "std::" or a bare "::" may.
+set(lead "(^|[^A-Za-z0-9_:.>]|std::|^::|[^A-Za-z0-9_:]::)")
 set(printf_any "${lead}(s|sn|vs|vsn|as|vas)printf\\(")
 set(printf_float "${lead}(f|v|vf)?printf\\(.*%[-+ #0-9.*]*[lLhjzt]*[fFeEgGaA]")
 set(c_readers "${lead}(strto(d|f|ld)|wcsto(d|f|ld)|atof|sto(d|f|ld))\\(")
@@ -53,6 +56,8 @@ elseif(PLANT EQUAL 2)
     list(APPEND checked "${SOURCE_DIR}/formats/Planted.cpp|    const double w = std::strtod(text.constData(), nullptr);")
 elseif(PLANT EQUAL 3)
     list(APPEND checked "${SOURCE_DIR}/clues/Planted.cpp|    return QLocale::system().toUpper(out);")
+elseif(PLANT EQUAL 4)
+    list(APPEND checked "${SOURCE_DIR}/formats/Planted.cpp|        c = char(::toupper(uint8_t(c)));")
 endif()
 set(bad)
 foreach(item IN LISTS checked)
