@@ -359,12 +359,10 @@ QString ProgramAnswerFailure(const QString& name, const TProgramAnswer& answer)
     QString text = answer.Crashed
         ? QStringLiteral("El programa «%1» terminó de forma anormal.").arg(name)
         : QStringLiteral("El programa «%1» terminó con el código de error %2.").arg(name).arg(answer.ExitCode);
-    // Its first words on the error output say why.
-    QString said = answer.ErrorOutput.trimmed();
-    said = said.left(said.indexOf(u'\n') < 0 ? said.size() : said.indexOf(u'\n')).trimmed();
-    for (QChar& c : said)
-        if (c.category() == QChar::Other_Control)
-            c = u' ';
+    // Its first words on the error output say why, cleaned as all text from
+    // outside is (its first line, without codes or direction marks).
+    const QString lines = CleanOutsideText(answer.ErrorOutput, true).trimmed();
+    const QString said = lines.left(lines.indexOf(u'\n') < 0 ? lines.size() : lines.indexOf(u'\n')).trimmed();
     if (!said.isEmpty())
         text += QStringLiteral("\n") + said.left(300);
     return text;

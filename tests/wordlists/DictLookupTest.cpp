@@ -383,6 +383,11 @@ TEST(DictLookup, AProgramsStreamsAreBoundedAndItsEndIsToldAsItWas)
         {"fails", "#!/bin/sh\necho 'no existe la palabra' >&2\nhead -c 50000000 /dev/zero | tr '\\0' 'x' >&2\nexit 3\n",
          nullptr, "El programa «fails» terminó con el código de error 3.\nno existe la palabra"},
         {"crash", "#!/bin/sh\nkill -SEGV $$\n", nullptr, "El programa «crash» terminó de forma anormal."},
+        // Its reason with direction marks, a terminal's codes and a lone CR
+        // ending its line: told cleaned, and only its first line.
+        {"marks",
+         "#!/bin/sh\nprintf '\\342\\200\\256no \\033[1mexiste\\033[0m\\342\\200\\254\\rsegunda\\n' >&2\nexit 2\n",
+         nullptr, "El programa «marks» terminó con el código de error 2.\nno [1mexiste[0m"},
     };
     auto port = NewDesktopDictPort(QString());
     const qint64 peakBefore = PeakMemoryKb();
