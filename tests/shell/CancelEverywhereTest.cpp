@@ -29,6 +29,7 @@
 #include <QMdiArea>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,7 @@
 #include <string>
 #include <typeinfo>
 #include <functional>
+#include <map>
 
 using namespace qlx;
 using namespace qlx::test;
@@ -442,20 +444,12 @@ TEST_F(CancelEverywhereTest, EveryQuestionAnsweredCancelEndsTheCommandQuietly)
     EXPECT_GT(runs, 5 * int(std::size(kCommands)) * 3);
 }
 
-// Across the whole program: where a user's answer backs out (Cancel or No
-// to a box, a dialog closed, a file dialog cancelled), the branch that
-// follows throws nothing but the silent end, which every command passes
-// over; any other exception reaches the crash report.
-TEST(CancelEverywhere, ABackedOutAnswerThrowsOnlyTheSilentEnd)
+namespace {
+
+// The program's sources, each as its lines, by path relative to the root.
+std::map<QString, QStringList> ProgramSources(const QString& root)
 {
-    const QString root = QDir::cleanPath(TestPath(QStringLiteral("data")) + QStringLiteral("/../.."));
-    static const QRegularExpression refusal(
-        QStringLiteral(R"(==\s*(IDCANCEL|IDNO)\b|!=\s*(IDOK|IDYES)\b|==\s*QDialog::Rejected|!=\s*QDialog::Accepted)"));
-    static const QRegularExpression fileDialog(QStringLiteral(R"(\bExec\w*Dialog\(|\bExecInput\w*\(|\bAskSaveName\()"));
-    static const QRegularExpression notChosen(QStringLiteral(R"(\bif \(!\w)"));
-    static const QRegularExpression thrown(QStringLiteral(R"(\bthrow\s+(\w+))"));
-    int refusals = 0;
-    QStringList faults;
+    std::map<QString, QStringList> sources;
     for (const char* folder : {"app", "base", "platform", "richtext", "wordlists", "grid", "gridio", "clues", "fill",
                                "newpuzzle", "settings", "print", "formats", "export", "shell", "install"}) {
         QDirIterator it(root + u'/' + QLatin1String(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
@@ -463,35 +457,131 @@ TEST(CancelEverywhere, ABackedOutAnswerThrowsOnlyTheSilentEnd)
         while (it.hasNext()) {
             const QString path = it.next();
             QFile f(path);
-            if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+            if (f.open(QIODevice::ReadOnly | QIODevice::Text))
+                sources[QDir(root).relativeFilePath(path)] = QString::fromUtf8(f.readAll()).split(u'\n');
+        }
+    }
+    return sources;
+}
+
+QString SourceRoot()
+{
+    return QDir::cleanPath(TestPath(QStringLiteral("data")) + QStringLiteral("/../.."));
+}
+
+qsizetype Indent(const QString& line)
+{
+    qsizetype n = 0;
+    while (n < line.size() && line[n] == u' ')
+        ++n;
+    return n;
+}
+
+} // namespace
+
+// Across the whole program: where a user's answer backs out (Cancel or No
+// to a box, a dialog closed, a file dialog cancelled), the branch that
+// follows throws nothing but the silent end, which every command passes
+// over; any other exception reaches the crash report.
+TEST(CancelEverywhere, ABackedOutAnswerThrowsOnlyTheSilentEnd)
+{
+    static const QRegularExpression refusal(
+        QStringLiteral(R"(==\s*(IDCANCEL|IDNO)\b|!=\s*(IDOK|IDYES)\b|==\s*QDialog::Rejected|!=\s*QDialog::Accepted)"));
+    static const QRegularExpression fileDialog(QStringLiteral(R"(\bExec\w*Dialog\(|\bExecInput\w*\(|\bAskSaveName\()"));
+    static const QRegularExpression notChosen(QStringLiteral(R"(\bif \(!\w)"));
+    static const QRegularExpression thrown(QStringLiteral(R"(\bthrow\s+(\w+))"));
+    int refusals = 0;
+    QStringList faults;
+    for (const auto& [path, lines] : ProgramSources(SourceRoot())) {
+        for (int i = 0; i < lines.size(); ++i) {
+            bool backsOut = refusal.match(lines[i]).hasMatch();
+            if (!backsOut && notChosen.match(lines[i]).hasMatch())
+                for (int k = std::max(0, i - 3); k < i && !backsOut; ++k)
+                    backsOut = fileDialog.match(lines[k]).hasMatch();
+            if (!backsOut)
                 continue;
-            const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
-            for (int i = 0; i < lines.size(); ++i) {
-                bool backsOut = refusal.match(lines[i]).hasMatch();
-                if (!backsOut && notChosen.match(lines[i]).hasMatch())
-                    for (int k = std::max(0, i - 3); k < i && !backsOut; ++k)
-                        backsOut = fileDialog.match(lines[k]).hasMatch();
-                if (!backsOut)
-                    continue;
-                ++refusals;
-                // The branch taken: this line and the next few, up to the
-                // end of its block.
-                for (int k = i; k < std::min(int(lines.size()), i + 4); ++k) {
-                    const QString line = lines[k].trimmed();
-                    if (k > i && (line.startsWith(u'}') || line.startsWith(QLatin1String("else"))))
-                        break;
-                    const QRegularExpressionMatch m = thrown.match(line);
-                    if (!m.hasMatch())
-                        continue;
-                    if (m.captured(1) != QLatin1String("EAbort") && m.captured(1) != QLatin1String("EPrintAbort"))
-                        faults << QDir(root).relativeFilePath(path) + u':' + QString::number(k + 1)
-                                + QStringLiteral(": ") + line;
+            ++refusals;
+            // The branch taken: this line and the next few, up to the end
+            // of its block.
+            for (int k = i; k < std::min(int(lines.size()), i + 4); ++k) {
+                const QString line = lines[k].trimmed();
+                if (k > i && (line.startsWith(u'}') || line.startsWith(QLatin1String("else"))))
                     break;
-                }
+                const QRegularExpressionMatch m = thrown.match(line);
+                if (!m.hasMatch())
+                    continue;
+                if (m.captured(1) != QLatin1String("EAbort") && m.captured(1) != QLatin1String("EPrintAbort"))
+                    faults << path + u':' + QString::number(k + 1) + QStringLiteral(": ") + line;
+                break;
             }
         }
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
     // The scan read the program's sources.
-    EXPECT_GT(refusals, 100) << "the sources were not found under " << root.toStdString();
+    EXPECT_GT(refusals, 100) << "the sources were not found under " << SourceRoot().toStdString();
+}
+
+// Across the whole program: a handler that shows an exception's text in a
+// box, after a call that ends its command silently (a function that throws
+// the silent end), passes the silent end over first; otherwise the user who
+// backed out is shown its bare English text.
+TEST(CancelEverywhere, TheSilentEndIsNeverShownAsAMessage)
+{
+    const std::map<QString, QStringList> sources = ProgramSources(SourceRoot());
+    // The functions that throw the silent end themselves.
+    static const QRegularExpression definition(
+        QStringLiteral(R"(^[A-Za-z].*?\b\w+::~?(\w+)\(|^[A-Za-z][\w:<>*& ]*\b(\w+)\()"));
+    QSet<QString> enders;
+    for (const auto& [path, lines] : sources) {
+        QString owner;
+        for (const QString& line : lines) {
+            if (const QRegularExpressionMatch m = definition.match(line); m.hasMatch())
+                owner = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+            if (!owner.isEmpty() && line.contains(QLatin1String("throw EAbort")))
+                enders.insert(owner);
+        }
+    }
+    static const QRegularExpression handler(QStringLiteral(R"(catch \(const (std::exception|Exception)&)"));
+    static const QRegularExpression shown(QStringLiteral(R"(MsgBox\w*\(.*(ExceptionText\(|\.what\(\)|\.Message\(\)))"));
+    static const QRegularExpression opening(QStringLiteral(R"(\btry\s*\{)"));
+    static const QRegularExpression call(QStringLiteral(R"(\b(\w+)\()"));
+    QStringList faults;
+    int handlers = 0;
+    for (const auto& [path, lines] : sources) {
+        for (int i = 0; i < lines.size(); ++i) {
+            if (!handler.match(lines[i]).hasMatch())
+                continue;
+            const QString body = lines.mid(i, 5).join(u'\n');
+            if (!shown.match(body).hasMatch() || body.contains(QLatin1String("dynamic_cast<const EAbort")))
+                continue;
+            ++handlers;
+            // Back to its try, past the handlers before this one.
+            const qsizetype indent = Indent(lines[i]);
+            bool passedOver = false;
+            int t = i - 1;
+            for (; t >= 0; --t) {
+                if (Indent(lines[t]) != indent)
+                    continue;
+                passedOver = passedOver || lines[t].contains(QLatin1String("catch (const EAbort"));
+                if (opening.match(lines[t]).hasMatch())
+                    break;
+            }
+            if (passedOver || t < 0)
+                continue;
+            for (int k = t; k < i; ++k)
+                for (auto it = call.globalMatch(lines[k]); it.hasNext();) {
+                    const QString name = it.next().captured(1);
+                    if (enders.contains(name)) {
+                        faults << path + u':' + QString::number(i + 1) + QStringLiteral(" after ") + name;
+                        k = i;
+                        break;
+                    }
+                }
+        }
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    // The scan found the program's handlers and the functions that end
+    // silently.
+    EXPECT_GT(handlers, 20);
+    EXPECT_TRUE(enders.contains(QStringLiteral("CheckDoneOK")));
 }
