@@ -189,6 +189,7 @@ bool TLibreOffice::View(const QString& file)
 
 bool TLibreOffice::Print(const QString& file, const QString& printer, int copies)
 {
+    m_printFailure = QStringLiteral("No se pudo iniciar LibreOffice.");
     if (m_soffice.isEmpty())
         return false;
     if (!m_work) {
@@ -205,10 +206,27 @@ bool TLibreOffice::Print(const QString& file, const QString& printer, int copies
             args << QStringLiteral("-p") << file;
         else
             args << QStringLiteral("--pt") << printer << file;
+        m_printFailure.clear();
         DiscardOutput(run);
         run.start(m_soffice, args);
-        if (!run.waitForFinished(kOfficeTimeoutMs) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) {
+        if (!run.waitForStarted(30000)) {
+            m_printFailure = QStringLiteral("No se pudo iniciar LibreOffice.");
+            return false;
+        }
+        if (!run.waitForFinished(kOfficeTimeoutMs)) {
             run.kill();
+            run.waitForFinished(5000);
+            m_printFailure
+                = QStringLiteral("LibreOffice no terminó de imprimir en %1 segundos.").arg(kOfficeTimeoutMs / 1000);
+            return false;
+        }
+        if (run.exitStatus() != QProcess::NormalExit) {
+            m_printFailure = QStringLiteral("LibreOffice terminó de forma anormal al imprimir.");
+            return false;
+        }
+        if (run.exitCode() != 0) {
+            m_printFailure
+                = QStringLiteral("LibreOffice terminó con el código de error %1 al imprimir.").arg(run.exitCode());
             return false;
         }
     }

@@ -30,6 +30,7 @@ public:
     bool Edit(const QString& file) override;
     bool View(const QString& file) override;
     bool Print(const QString& file, const QString& printer, int copies) override;
+    QString PrintFailure() const override { return m_printFailure; }
 
 private:
     QString m_soffice;
@@ -37,6 +38,7 @@ private:
     // The private work folder: the profile and the converted files.
     std::unique_ptr<QTemporaryDir> m_work;
     QString m_firstPageText;
+    QString m_printFailure;
 };
 
 // The text of a PDF file's first page by poppler, laid out as on the page;

@@ -79,6 +79,9 @@ public:
     virtual bool Edit(const QString& file) = 0;
     virtual bool View(const QString& file) = 0;
     virtual bool Print(const QString& file, const QString& printer, int copies) = 0;
+    // Why the last Print failed, in the user's words (it did not start, did
+    // not end in time, ended with an error); empty when it cannot tell.
+    virtual QString PrintFailure() const { return {}; }
 };
 
 // What the fitting did: the page count of each pass (-1: unknown), whether

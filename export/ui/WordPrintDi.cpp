@@ -562,8 +562,14 @@ void TWordPrintDi::WordPrintButClick()
     dialog.setObjectName(QStringLiteral("WordPrintDialog"));
     if (ExecModal(dialog) != QDialog::Accepted)
         return;
-    if (!wp->Print(file, m_printer.printerName(), m_printer.copyCount()))
-        SheetWordFailed(this);
+    if (!wp->Print(file, m_printer.printerName(), m_printer.copyCount())) {
+        // Said as it went wrong; a word processor that cannot tell did not start.
+        const QString why = wp->PrintFailure();
+        if (why.isEmpty())
+            SheetWordFailed(this);
+        else
+            MsgBoxWnd(this, why, kSheetCaption, MB_OK | MB_ICONERROR);
+    }
 }
 
 } // namespace qlx

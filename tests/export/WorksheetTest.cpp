@@ -727,5 +727,37 @@ TEST(SheetPages, TemplatePageFromStyles)
     EXPECT_EQ(office.PageOf(QStringLiteral("Falta")), TWordPage());
 }
 
+// A print that LibreOffice does not carry out is told as it went: not
+// started, an error code, an abnormal end.
+TEST(SheetPrint, AFailedPrintIsToldAsItWent)
+{
+    const QString dir = test::TempDir();
+    const struct {
+        const char* script; // null: no program there
+        bool printed;
+        const char* told;
+    } cases[] = {
+        {"#!/bin/sh\nexit 0\n", true, ""},
+        {"#!/bin/sh\necho 'Error: source file could not be loaded' >&2\nexit 3\n", false,
+         "LibreOffice terminó con el código de error 3 al imprimir."},
+        {"#!/bin/sh\nkill -SEGV $$\n", false, "LibreOffice terminó de forma anormal al imprimir."},
+        {nullptr, false, "No se pudo iniciar LibreOffice."},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString program = dir + QStringLiteral("/soffice%1").arg(++n);
+        if (c.script) {
+            QFile f(program);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.script);
+            f.close();
+            f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        TLibreOffice office(program, dir);
+        EXPECT_EQ(office.Print(dir + QStringLiteral("/hoja.rtf"), QString(), 1), c.printed) << n;
+        EXPECT_EQ(office.PrintFailure(), QString::fromUtf8(c.told)) << n;
+    }
+}
+
 } // namespace
 } // namespace qlx
