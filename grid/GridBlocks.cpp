@@ -578,6 +578,8 @@ void TGrid::RemoveBlanks(bool doBlocks)
 
 void TGrid::BarsRoundCluesSquares()
 {
+    // All the bars are one undo step, and only they.
+    m_histList->SetEndOp(true);
     for (int i = 0; i < xmaxymax(); ++i) {
         TSquare* sq = m_squares[size_t(i)].get();
         const int x = sq->X(), y = sq->Y();
@@ -595,6 +597,7 @@ void TGrid::BarsRoundCluesSquares()
                 ChangeTopBar(false, sq, nullptr);
         }
     }
+    m_histList->SetEndOp(true);
     Look().ThickBorder = true;
     if (m_view) {
         m_view->ApplyZoom();

@@ -217,6 +217,9 @@ bool TGrid::ArrowKey(TKeyCode key, bool alt, bool ctrl, bool withShift)
     if (alt) {
         if (EditRules().LockedGrid)
             return false;
+        // The bar is a step of its own: letters typed just before it are
+        // not undone with it.
+        m_histList->SetEndOp(true);
         ToggleBarBesideCursor(horizontal, forward);
     } else if (ctrl) {
         JumpWordStart(horizontal, forward);

@@ -2,6 +2,7 @@
 // and naming a pattern from a name template.
 
 #include "grid/Grid.h"
+#include "grid/History.h"
 
 #include "base/Exceptions.h"
 
@@ -71,12 +72,22 @@ void TGrid::UseGridPattern(const TPatternLayout& pattern)
             g->Look().DontDrawLines = dontDraw;
         }
     } restore{this, oldSym, oldDontDraw};
+    // One undo step, all of it and nothing else: an edit left open before
+    // stays a step of its own, and the letters typed next make their own.
+    m_histList->SetEndOp(true);
+    struct CloseOp {
+        THistList& h;
+        ~CloseOp() { h.SetEndOp(true); }
+    } closeOp{*m_histList};
 
     Look().DontDrawLines = true;
     RemoveAllBlocks();
     DeleteBars();
     RemoveAllVoids();
-    DeleteLetters(false);
+    // The letters go in the same step (clearing them on their own would
+    // close it).
+    ClearSlotStatus();
+    ForAll(&TGrid::ClearLetters);
     EditRules().Sym = TSymmetry::NoSym;
 
     QByteArray extra = pattern.Extra;

@@ -2,6 +2,8 @@
 
 #include "grid/Grid.h"
 
+#include <algorithm>
+
 namespace qlx {
 
 THistList::THistList(TGrid* grid)
@@ -52,6 +54,15 @@ void THistList::SetEndOp(bool on)
 {
     if (m_histPos >= 0)
         m_items[size_t(m_histPos)].EndOp = on;
+}
+
+void THistList::JoinSince(int since)
+{
+    if (m_histPos <= since)
+        return;
+    for (int i = std::max(since + 1, 0); i < m_histPos; ++i)
+        m_items[size_t(i)].EndOp = false;
+    m_items[size_t(m_histPos)].EndOp = true;
 }
 
 void THistList::Clear()

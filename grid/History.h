@@ -48,6 +48,10 @@ public:
     void SetEndOp(bool on);
     // Undoes the newest operation.
     void Undo();
+    // Makes every entry recorded after the position `since` (a HistPos read
+    // before a command) one operation, closed: a command made of several
+    // closed edits undoes in one step.
+    void JoinSince(int since);
 
     bool HistOn = true;
     int HistPos() const { return m_histPos; }

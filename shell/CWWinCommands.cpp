@@ -143,6 +143,9 @@ void TCWWin::InsertMultiLetter(QAction*)
 void TCWWin::ChangecaseMenClick(QAction*)
 {
     TGrid& g = *TheGrid;
+    // One undo step of its own, neither joined to letters typed before nor
+    // to those typed next.
+    g.HistList()->SetEndOp(true);
     const std::vector<TSquare*> selected = g.SelectedSquares(false);
     if (!selected.empty()) {
         for (TSquare* sq : selected)
@@ -150,6 +153,7 @@ void TCWWin::ChangecaseMenClick(QAction*)
     } else {
         g.ToggleCase(g.CurSq());
     }
+    g.HistList()->SetEndOp(true);
     RedrawCursor(g);
     UpdateCaption();
 }

@@ -178,6 +178,11 @@ void TCWWin::DoUseGridLib(QAction*)
     if (!m_main || CheckEditView())
         return;
     TGrid& g = *TheGrid;
+    // Clearing the grid, the patterns tried in the dialog and the one kept
+    // undo together: one undo gives back the grid from before the command.
+    THistList& hist = *g.HistList();
+    hist.SetEndOp(true);
+    const int histStart = hist.HistPos();
     bool content = false;
     for (int i = 0; i < g.xmaxymax() && !content; ++i) {
         const TSquare* sq = g.Square(i);
@@ -204,7 +209,7 @@ void TCWWin::DoUseGridLib(QAction*)
         d.GridLibrary->UseItem(g, -1, false);
         g.UpdateNumbers();
     }
-    g.HistList()->SetEndOp(true);
+    hist.JoinSince(histStart);
     g.GridChanged(false);
     UpdateCaption();
 }

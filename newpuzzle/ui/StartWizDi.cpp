@@ -1163,7 +1163,12 @@ void TStartWizDi::SetUpSudoku()
         g->SetSudoku();
     g->Kind().AlphabetW = symbols.trimmed();
     g->Kind().SudokuStrings = CustomSudokuStrings;
-    g->MakeSudokuGrid(bx, by);
+    {
+        // The boxes are the new puzzle as it starts, no edit of the user's:
+        // an undo must not take them away.
+        const THistOff off(*g->HistList());
+        g->MakeSudokuGrid(bx, by);
+    }
     m_host->ActivateForm(TheForm);
     // The random fill needs the solver: without one the new sudoku stays
     // empty for the user to fill, and no fill is offered.

@@ -442,6 +442,10 @@ TEST_F(StartWizardTest, EachStyleEndsAsItShould)
         TGrid* g = main->ActiveCWWin()->TheGrid;
         EXPECT_EQ(QPoint(g->xmax(), g->ymax()), c.gridSize) << c.button;
         EXPECT_EQ(Posted(), c.posted) << c.button;
+        // What the wizard made is where the puzzle starts: nothing to undo
+        // (a sudoku's boxes stay), nothing unsaved.
+        EXPECT_EQ(g->HistList()->HistPos(), -1) << c.button;
+        EXPECT_FALSE(g->HasChanged()) << c.button;
         if (QString::fromLatin1(c.button) == "StyleBut5") {
             EXPECT_TRUE(g->IsWordSearch());
             EXPECT_EQ(g->Kind().AlphabetW, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"))

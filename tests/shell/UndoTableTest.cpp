@@ -18,6 +18,8 @@
 #include "grid/History.h"
 #include "grid/ui/GridControl.h"
 #include "grid/ui/GridEditDialogs.h"
+#include "grid/ui/PropertyBox.h"
+#include "newpuzzle/ui/SudokuFillForm.h"
 #include "newpuzzle/GridLibrary.h"
 #include "newpuzzle/ui/PatternDialogs.h"
 #include "platform/MsgBox.h"
@@ -28,6 +30,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QListView>
 #include <QListWidget>
@@ -47,8 +50,8 @@ using namespace qlx::test;
 
 namespace {
 
-// Every square as the undo list restores it: bars, kind, letter, and a clue
-// square's lines and arrows.
+// Every square as the undo list restores it: bars, kind, letter, a circle,
+// and a clue square's lines and arrows.
 QString State(const TGrid& g)
 {
     QString s;
@@ -68,7 +71,11 @@ QString State(const TGrid& g)
                 s += QStringLiteral("@[%1:%2]").arg(cs->ClueLines().join(u'/')).arg(cs->Direcs().Bits());
                 break;
             }
-            case TBlock::NonBlock: s += sq->IsBlank() ? QStringLiteral(".") : sq->LetterText(); break;
+            case TBlock::NonBlock:
+                s += sq->IsBlank() ? QStringLiteral(".") : sq->LetterText();
+                if (sq->BackgroundShape() == TBackgroundShape::shpCircle)
+                    s += u'o';
+                break;
             }
             s += u' ';
         }
@@ -76,6 +83,68 @@ QString State(const TGrid& g)
     }
     return s;
 }
+
+// A puzzle kind as the table makes it from painted rows, with the letters a
+// setter types into it.
+struct Kind {
+    const char* name;
+    std::function<void(TGrid&)> setup;
+    QChar typed = u'P'; // typed before the command, its step left open
+    QChar further = u'X'; // typed after the command
+};
+
+void NoSetup(TGrid&)
+{
+}
+
+// Arrow words: every block a clue square (or, in a grid without blocks, the
+// last square of the top row), pointing down.
+void ClueSquares(TGrid& g)
+{
+    g.SetDefClueBlock(true);
+    std::vector<QPoint> at;
+    for (int i = 0; i < g.xmaxymax(); ++i)
+        if (g.Square(i)->IsBlock())
+            at.push_back(g.Square(i)->Pos());
+    if (at.empty())
+        at.push_back({g.xmax(), 1});
+    for (const QPoint& p : at) {
+        g.InsertClueSq(g.GetSq(p.x(), p.y()));
+        auto* cs = static_cast<TClueSquare*>(g.GetSq(p.x(), p.y()));
+        cs->SetClueLines({QStringLiteral("Cama")});
+        cs->SetDirecs(DirSet{TDirecClue::DClue});
+    }
+    g.UpdateNumbers();
+}
+
+// A barred grid: words end at bars, not blocks.
+void Bars(TGrid& g)
+{
+    g.GetSq(2, g.ymax())->SetLeftBar(true);
+    g.GetSq(g.xmax(), 2)->SetTopBar(true);
+    g.UpdateNumbers();
+}
+
+const Kind kCrossword{"crossword", NoSetup};
+const Kind kBarred{"barred", Bars};
+const Kind kArrowWords{"arrow words", ClueSquares};
+const Kind kCoded{"coded", [](TGrid& g) {
+                      g.ClueSettings().Numbering = TNumberingMethod::ByLetter;
+                      g.UpdateNumbers();
+                  }};
+const Kind kWordSearch{"word search", [](TGrid& g) {
+                           g.Kind().PuzzleStyle = TPuzzleStyle::pzWordSearch;
+                           g.Kind().AlphabetW = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+                       }};
+const Kind kSudoku{"sudoku",
+                   [](TGrid& g) {
+                       g.MakeSudokuGrid(2, 2);
+                       g.SetSudoku();
+                       g.Kind().AlphabetW = QStringLiteral("1234");
+                   },
+                   u'4', u'3'};
+
+const std::vector<Kind> kCrosswordKinds = {kCrossword, kBarred, kArrowWords, kCoded};
 
 struct UndoCase;
 
@@ -118,14 +187,13 @@ public:
 
     // A puzzle window of the kind, saved to its own file: nothing to undo,
     // nothing unsaved.
-    TCWWin* OpenSaved(const std::vector<QString>& rows, const std::function<void(TGrid&)>& kind, int n)
+    TCWWin* OpenSaved(const std::vector<QString>& rows, const Kind& kind, int n)
     {
         TCWWin* w = OpenPaintedWindow(*main, rows);
         TGrid& g = *w->TheGrid;
         g.Fill().FillSettings.BaseList = QStringLiteral("Prueba");
         g.SetSymmetry(TSymmetry::NoSym);
-        if (kind)
-            kind(g);
+        kind.setup(g);
         g.SetCursorPos({1, 1});
         g.SetCurDirec(true);
         g.HistList()->Clear();
@@ -163,57 +231,44 @@ public:
             w->MenuItem(QStringLiteral("Undo1"))->trigger();
         }
     }
+    // An item of the window's menus as a click on it runs it: its menu's
+    // opening handler first.
+    static void Menu(TCWWin* w, const char* menu, const char* item)
+    {
+        w->RunOpeningHandler(w->MenuItem(QString::fromLatin1(menu))->menu());
+        QAction* a = w->MenuItem(QString::fromLatin1(item));
+        EXPECT_TRUE(a->isVisible() && a->isEnabled()) << item;
+        a->trigger();
+    }
 
-    void RunCase(const UndoCase& c, int n);
+    void RunCase(const UndoCase& c, const Kind& kind, int n);
 
     TMain* main = nullptr;
     ScriptedFileDialogs dialogs;
 };
 
+// What the undo list holds after the command.
+enum class Steps {
+    Own, // the command is one step of its own
+    Typing, // the command is typing: a letter typed just before joins it, as typing does
+    NewWindow, // the command made a new window whose history starts after it
+};
+
 struct UndoCase {
     const char* name;
+    std::vector<Kind> kinds;
     std::vector<QString> rows;
-    std::function<void(TGrid&)> kind;
     // Runs the command in the window; returns the window the setter goes on
     // in (a resize opens a new one).
     std::function<TCWWin*(UndoTable&, TCWWin*)> command;
-    // The further edit: this letter typed at this square, at once.
+    // The further edit: a letter typed at this square, at once.
     QPoint further{4, 4};
-
-    QChar letter = u'X';
-    // The command made a new window whose history starts after it.
-    bool newHistory = false;
+    // Where a letter is typed just before the command, its step still open.
+    QPoint typedBefore{3, 4};
+    Steps steps = Steps::Own;
+    // The letter typed there, when not the kind's own.
+    QChar typedLetter;
 };
-
-void Crossword(TGrid&)
-{
-}
-
-void Sudoku(TGrid& g)
-{
-    g.MakeSudokuGrid(2, 2);
-    g.SetSudoku();
-}
-
-void Coded(TGrid& g)
-{
-    g.ClueSettings().Numbering = TNumberingMethod::ByLetter;
-}
-
-void WordSearch(TGrid& g)
-{
-    g.Kind().PuzzleStyle = TPuzzleStyle::pzWordSearch;
-}
-
-// An arrow-word grid: a clue square in the corner pointing right and down.
-void ArrowWords(TGrid& g)
-{
-    g.InsertClueSq(g.GetSq(1, 1));
-    auto* cs = static_cast<TClueSquare*>(g.GetSq(1, 1));
-    cs->SetClueLines({QStringLiteral("Felino"), QStringLiteral("-"), QStringLiteral("Cama")});
-    cs->SetDirecs(DirSet{TDirecClue::RClue, TDirecClue::DClue});
-    g.UpdateNumbers();
-}
 
 TCWWin* Keys(TCWWin* w, QPoint at, const QString& text)
 {
@@ -237,35 +292,46 @@ TCWWin* Key(TCWWin* w, QPoint at, Qt::Key key, Qt::KeyboardModifiers mods = Qt::
 
 const std::vector<QString> kOpen4 = {"....", "....", "....", "...."};
 
-// The command, a letter typed at once, a save; then one undo step after the
-// other, each checked against the grid from before its edit.
-void UndoTable::RunCase(const UndoCase& c, int n)
+// A letter typed with its step left open, the command, a letter typed at
+// once, a save; then one undo step after the other, each checked against the
+// grid from before its edit.
+void UndoTable::RunCase(const UndoCase& c, const Kind& kind, int n)
 {
-    TCWWin* w = OpenSaved(c.rows, c.kind, n);
+    TCWWin* w = OpenSaved(c.rows, kind, n);
     Focus(w);
-    const QString before = State(*w->TheGrid);
+    TGrid& first = *w->TheGrid;
+    std::vector<QString> expected = {State(first)};
+    if (c.steps != Steps::Typing) {
+        first.SetCursorPos(c.typedBefore);
+        QChar k = c.typedLetter.isNull() ? kind.typed : c.typedLetter;
+        first.GridKeyPress(k);
+        ASSERT_NE(State(first), expected.back()) << "the letter typed before went nowhere";
+        expected.push_back(State(first));
+    }
 
     TCWWin* cw = c.command(*this, w);
     ASSERT_NE(cw, nullptr);
     TGrid& g = *cw->TheGrid;
     const QString afterCommand = State(g);
-    ASSERT_NE(afterCommand, before) << "the command changed nothing";
-    if (c.newHistory) {
+    ASSERT_NE(afterCommand, expected.back()) << "the command changed nothing";
+    if (c.steps == Steps::NewWindow) {
         EXPECT_FALSE(UndoOffered(cw)) << "the new window has nothing to undo";
+        expected.clear();
     }
+    expected.push_back(afterCommand);
 
     g.SetCursorPos(c.further);
-    QChar k = c.letter;
+    QChar k = kind.further;
     g.GridKeyPress(k);
     ASSERT_NE(State(g), afterCommand) << "the further letter went nowhere";
     Save(cw, 100 + n);
 
-    const std::vector<QString> expected
-        = c.newHistory ? std::vector<QString>{afterCommand} : std::vector<QString>{afterCommand, before};
+    static const char* const kStep[]
+        = {"undo of the further letter", "undo of the command", "undo of the letter typed before"};
     for (size_t step = 0; step < expected.size(); ++step) {
-        SCOPED_TRACE(step == 0 ? "undo of the further letter" : "undo of the command");
+        SCOPED_TRACE(kStep[step]);
         UndoOneStep(cw);
-        EXPECT_EQ(State(g).toStdString(), expected[step].toStdString());
+        EXPECT_EQ(State(g).toStdString(), expected[expected.size() - 1 - step].toStdString());
         // The screen no longer shows what the file holds.
         EXPECT_TRUE(cw->windowTitle().endsWith(u'*')) << cw->windowTitle().toStdString();
         EXPECT_TRUE(g.HasChanged());
@@ -282,8 +348,32 @@ void UndoTable::RunCase(const UndoCase& c, int n)
     // more undo takes nothing away.
     EXPECT_FALSE(UndoOffered(cw));
     UndoOneStep(cw);
-    EXPECT_EQ(State(g).toStdString(), expected.back().toStdString());
+    EXPECT_EQ(State(g).toStdString(), expected.front().toStdString());
 }
+
+} // namespace
+
+namespace {
+
+// The kind with half-turn symmetry.
+Kind Symmetric(const Kind& k)
+{
+    Kind s = k;
+    s.setup = [base = k.setup](TGrid& g) {
+        base(g);
+        g.SetSymmetry(TSymmetry::NormSym);
+    };
+    return s;
+}
+
+// An arrow-word grid whose corner clue square points right and down.
+const Kind kArrowCorner{"arrow words, clue in the corner", [](TGrid& g) {
+                            g.InsertClueSq(g.GetSq(1, 1));
+                            auto* cs = static_cast<TClueSquare*>(g.GetSq(1, 1));
+                            cs->SetClueLines({QStringLiteral("Felino"), QStringLiteral("-"), QStringLiteral("Cama")});
+                            cs->SetDirecs(DirSet{TDirecClue::RClue, TDirecClue::DClue});
+                            g.UpdateNumbers();
+                        }};
 
 } // namespace
 
@@ -298,59 +388,84 @@ TEST_F(UndoTable, EveryUndoableCommandUndoesStepByStepAndStaysMarkedChanged)
         lib.Add(QStringLiteral("corners"), pattern, false);
         lib.SaveToFile();
     }
+    const std::vector<Kind> lettersKinds = {kCrossword, kBarred, kArrowWords, kCoded, kWordSearch};
+    const std::vector<QString> kWordRows = {"SOL.", "....", "....", "...."};
 
     const std::vector<UndoCase> cases = {
-        {"letters typed in a crossword", kOpen4, Crossword,
+        {"letters typed",
+         lettersKinds,
+         kOpen4,
          [](UndoTable&, TCWWin* w) {
              return Keys(w, {1, 1}, QStringLiteral("SOL"));
-         }},
-        {"a block (space bar)", kOpen4, Crossword,
+         },
+         {4, 4},
+         {0, 0},
+         Steps::Typing},
+        {"sudoku digits",
+         {kSudoku},
+         kOpen4,
+         [](UndoTable&, TCWWin* w) {
+             return Keys(w, {1, 1}, QStringLiteral("12"));
+         },
+         {4, 4},
+         {0, 0},
+         Steps::Typing},
+        {"the first block kind (space bar)", kCrosswordKinds, kOpen4,
          [](UndoTable&, TCWWin* w) {
              return Key(w, {2, 2}, Qt::Key_Space);
          }},
+        {"the second block kind (Ctrl+space)", kCrosswordKinds, kOpen4,
+         [](UndoTable&, TCWWin* w) {
+             return Key(w, {3, 3}, Qt::Key_Space, Qt::ControlModifier);
+         }},
         {"symmetric blocks",
+         {Symmetric(kCrossword), Symmetric(kArrowWords), Symmetric(kCoded)},
          kOpen4,
-         [](TGrid& g) {
-             Crossword(g);
-             g.SetSymmetry(TSymmetry::NormSym);
-         },
          [](UndoTable&, TCWWin* w) {
              return Key(w, {1, 2}, Qt::Key_Space);
          },
          {2, 1}},
-        {"a void (Ctrl+Delete)", kOpen4, Crossword,
+        {"a void (Ctrl+Delete)", lettersKinds, kOpen4,
          [](UndoTable&, TCWWin* w) {
              return Key(w, {4, 1}, Qt::Key_Delete, Qt::ControlModifier);
          }},
-        {"a left bar (Alt+Right)", kOpen4, Crossword,
+        {"a left bar (Alt+Right)", kCrosswordKinds, kOpen4,
          [](UndoTable&, TCWWin* w) {
              return Key(w, {2, 2}, Qt::Key_Right, Qt::AltModifier);
          }},
-        {"a top bar with symmetry (Alt+Down)", kOpen4, [](TGrid& g) { g.SetSymmetry(TSymmetry::NormSym); },
+        {"a top bar with symmetry (Alt+Down)",
+         {Symmetric(kCrossword), Symmetric(kBarred), Symmetric(kCoded)},
+         kOpen4,
          [](UndoTable&, TCWWin* w) {
              return Key(w, {3, 2}, Qt::Key_Down, Qt::AltModifier);
          }},
-        {"a clue square (Ctrl+space)", kOpen4, ArrowWords,
-         [](UndoTable&, TCWWin* w) {
-             return Key(w, {3, 3}, Qt::Key_Space, Qt::ControlModifier);
-         }},
-        {"a clue square's arrow taken by a block", kOpen4, ArrowWords,
+        {"a clue square's arrow taken by a block",
+         {kArrowCorner},
+         kOpen4,
          [](UndoTable&, TCWWin* w) {
              return Key(w, {2, 1}, Qt::Key_Space);
          }},
         {"a pasted word (Ctrl+V)",
+         lettersKinds,
          {"C.T.", "....", "....", "...."},
-         Crossword,
          [](UndoTable&, TCWWin* w) {
              QApplication::clipboard()->setText(QStringLiteral("cat"));
              w->TheGrid->SetCursorPos({1, 1});
-             w->RunOpeningHandler(w->MenuItem(QStringLiteral("EditMenu"))->menu());
-             w->MenuItem(QStringLiteral("Paste"))->trigger();
+             UndoTable::Menu(w, "EditMenu", "Paste");
+             return w;
+         }},
+        {"pasted digits",
+         {kSudoku},
+         kOpen4,
+         [](UndoTable&, TCWWin* w) {
+             QApplication::clipboard()->setText(QStringLiteral("12"));
+             w->TheGrid->SetCursorPos({1, 1});
+             UndoTable::Menu(w, "EditMenu", "Paste");
              return w;
          }},
         {"a word put in from the find-word window",
+         kCrosswordKinds,
          {"C.T#", "....", "....", "...."},
-         Crossword,
          [](UndoTable& t, TCWWin* w) {
              t.Focus(w);
              w->TheGrid->SetCursorPos({1, 1});
@@ -362,8 +477,8 @@ TEST_F(UndoTable, EveryUndoableCommandUndoesStepByStepAndStaysMarkedChanged)
              return w;
          }},
         {"a word picked in the suggestion window (Ctrl+A)",
+         kCrosswordKinds,
          {"C.T#", "....", "....", "...."},
-         Crossword,
          [](UndoTable& t, TCWWin* w) {
              t.Focus(w);
              w->TheGrid->SetCursorPos({1, 1});
@@ -379,8 +494,8 @@ TEST_F(UndoTable, EveryUndoableCommandUndoesStepByStepAndStaysMarkedChanged)
              return w;
          }},
         {"a library pattern applied",
+         kCrosswordKinds,
          kOpen4,
-         Crossword,
          [](UndoTable&, TCWWin* w) {
              ModalAnswers use([](QDialog& dialog) {
                  auto* d = dynamic_cast<TUseLibGridDi*>(&dialog);
@@ -394,19 +509,38 @@ TEST_F(UndoTable, EveryUndoableCommandUndoesStepByStepAndStaysMarkedChanged)
          },
          {2, 2}},
         {"an accepted fill",
+         kCrosswordKinds,
          {"...", ".#.", "..."},
-         Crossword,
          [](UndoTable& t, TCWWin* w) {
+             w->TheGrid->SetCursorPos({1, 1});
              w->MenuItem(QStringLiteral("AutoFillMenu"))->trigger();
              PumpOrDie([&] { return w->FillerState == TFillState::FillQuery; });
              t.main->FillPanel->findChild<QAction*>(QStringLiteral("AcceptButton"))->trigger();
              PumpOrDie([&] { return w->FillerState == TFillState::NoFill && !w->Filler; });
              return w;
          },
-         {1, 1}},
+         {1, 1},
+         {3, 3},
+         Steps::Own,
+         u'R'},
+        {"a sudoku's random fill",
+         {kSudoku},
+         kOpen4,
+         [](UndoTable&, TCWWin* w) {
+             ModalAnswers fillOnly([](QDialog& dialog) {
+                 return qobject_cast<TSudokuFillForm*>(&dialog) ? TSudokuFillForm::ResultFillOnly
+                                                                : int(QDialog::Rejected);
+             });
+             UndoTable::Menu(w, "WordsMenu", "AutoFillMenu");
+             PumpOrDie([&] { return !w->TheGrid->HasBlanks(); }, "the sudoku fill");
+             return w;
+         },
+         // The digit typed before stays as a given: the further one
+         // replaces it.
+         {3, 4}},
         {"a resized puzzle (Grilla > Cambiar el tamaño...)",
+         {kCrossword, kBarred, kArrowWords, kCoded, kWordSearch},
          {"SOL.", "A...", "L..#", "...."},
-         Crossword,
          [](UndoTable& t, TCWWin* w) {
              const int before = int(t.main->PuzzleWindows().size());
              ModalAnswers size([](QDialog& dialog) {
@@ -424,35 +558,83 @@ TEST_F(UndoTable, EveryUndoableCommandUndoesStepByStepAndStaysMarkedChanged)
              return t.main->ActiveCWWin();
          },
          {2, 2},
-         u'X',
-         true},
-        {"sudoku digits",
-         kOpen4,
-         Sudoku,
+         {3, 4},
+         Steps::NewWindow},
+        // Commands beyond the undo list's own: each a step of its own too.
+        {"a word cut (Ctrl+X)", kCrosswordKinds, kWordRows,
          [](UndoTable&, TCWWin* w) {
-             return Keys(w, {1, 1}, QStringLiteral("12"));
+             return Key(w, {1, 1}, Qt::Key_X, Qt::ControlModifier);
+         }},
+        {"a word deleted (Shift+Delete)", kCrosswordKinds, kWordRows,
+         [](UndoTable&, TCWWin* w) {
+             return Key(w, {2, 1}, Qt::Key_Delete, Qt::ShiftModifier);
+         }},
+        {"a letter deleted (Delete)", lettersKinds, kWordRows,
+         [](UndoTable&, TCWWin* w) {
+             return Key(w, {2, 1}, Qt::Key_Delete);
+         }},
+        {"a letter's case changed (Ctrl+Y)", lettersKinds, kWordRows,
+         [](UndoTable&, TCWWin* w) {
+             return Key(w, {2, 1}, Qt::Key_Y, Qt::ControlModifier);
+         }},
+        {"every letter deleted (Eliminar todo > Letras)", lettersKinds, kWordRows,
+         [](UndoTable&, TCWWin* w) {
+             MsgBoxes().Queue(IDYES);
+             UndoTable::Menu(w, "Deleteall1", "DelLettersMen");
+             return w;
+         }},
+        {"every block deleted (Eliminar todo > Bloques)",
+         {kCrossword, kCoded},
+         {"....", ".#..", "....", "...."},
+         [](UndoTable&, TCWWin* w) {
+             UndoTable::Menu(w, "Deleteall1", "RemBlockMen");
+             return w;
+         }},
+        {"every bar deleted (Eliminar todo > Barras)",
+         {kBarred},
+         kOpen4,
+         [](UndoTable&, TCWWin* w) {
+             UndoTable::Menu(w, "Deleteall1", "DelBarsMen");
+             return w;
+         }},
+        {"bars round the clue squares",
+         {kArrowWords},
+         kOpen4,
+         [](UndoTable&, TCWWin* w) {
+             UndoTable::Menu(w, "GridMenu", "BarsRoundClues");
+             return w;
+         }},
+        {"random letters in the blank squares",
+         {kWordSearch},
+         kWordRows,
+         [](UndoTable&, TCWWin* w) {
+             UndoTable::Menu(w, "GridMenu", "FillRandLetMen");
+             return w;
          },
          {4, 4},
-         u'3'},
-        {"letters of a coded puzzle", kOpen4, Coded,
+         {3, 4}},
+        {"the shape made of the letters (Convertir a forma/contorno)",
+         {kCrossword, kCoded, kWordSearch},
+         {"SOL.", ".#..", "....", "...."},
          [](UndoTable&, TCWWin* w) {
-             return Keys(w, {1, 2}, QStringLiteral("ROSA"));
-         }},
-        {"a word of a word search", kOpen4, WordSearch,
-         [](UndoTable&, TCWWin* w) {
-             return Keys(w, {1, 3}, QStringLiteral("GATO"));
-         }},
+             UndoTable::Menu(w, "GridMenu", "RemoveBlanks1");
+             return w;
+         },
+         {1, 1},
+         {3, 4}},
     };
 
     int n = 0;
     for (const UndoCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        RunCase(c, ++n);
-        for (TCWWin* x : main->PuzzleWindows()) {
-            x->TheGrid->SetHasChanged(false);
-            x->close();
+        for (const Kind& kind : c.kinds) {
+            SCOPED_TRACE(std::string(c.name) + " in a " + kind.name + " puzzle");
+            RunCase(c, kind, ++n);
+            for (TCWWin* x : main->PuzzleWindows()) {
+                x->TheGrid->SetHasChanged(false);
+                x->close();
+            }
+            SettleEvents();
+            MsgBoxes().Clear();
         }
-        SettleEvents();
-        MsgBoxes().Clear();
     }
 }
