@@ -134,42 +134,27 @@ public:
 
 } // namespace
 
-TEST_F(PrintKinds, ACrosswordPrintedAfterAPuzzleWithoutCluesKeepsItsClues)
+// One program per kind: each kind alone must leave the crossword its clues.
+class PrintAfterKind : public PrintKinds, public ::testing::WithParamInterface<const char*> { };
+
+TEST_P(PrintAfterKind, ACrosswordPrintedAfterAPuzzleWithoutCluesKeepsItsClues)
 {
-    struct Case {
-        const char* name;
-        std::function<TCWWin*(PrintKinds&)> open;
-    };
-    const std::vector<Case> cases = {
-        {"coded",
-         [](PrintKinds& t) {
-             return t.Coded();
-         }},
-        {"sudoku",
-         [](PrintKinds& t) {
-             return t.Sudoku();
-         }},
-        {"word search",
-         [](PrintKinds& t) {
-             return t.WordSearch();
-         }},
-    };
+    const QString kind = QString::fromLatin1(GetParam());
     TCWWin* crossword = Crossword();
-    int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ++n;
-        TCWWin* other = c.open(*this);
-        PrintToPdf(other, QStringLiteral("other%1").arg(n));
-        const QString text = PrintToPdf(crossword, QStringLiteral("crossword%1").arg(n));
-        const QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-        for (const QString& clue : kAcross + kDown)
-            EXPECT_TRUE(words.contains(clue)) << clue.toStdString() << "\n" << text.toStdString();
-        other->TheGrid->SetHasChanged(false);
-        other->close();
-        SettleEvents();
-    }
+    TCWWin* other = kind == u"coded" ? Coded() : kind == u"sudoku" ? Sudoku() : WordSearch();
+    PrintToPdf(other, QStringLiteral("other"));
+    const QString text = PrintToPdf(crossword, QStringLiteral("crossword"));
+    const QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    for (const QString& clue : kAcross + kDown)
+        EXPECT_TRUE(words.contains(clue)) << clue.toStdString() << "\n" << text.toStdString();
+    // And back again: the other kind prints as it did.
+    const QString again = PrintToPdf(other, QStringLiteral("again"));
+    for (const QString& clue : kAcross + kDown)
+        EXPECT_FALSE(again.contains(clue)) << clue.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PrintAfterKind, ::testing::Values("coded", "sudoku", "wordsearch"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST_F(PrintKinds, AWordSearchListsItsKeywordsInSpanishOrder)
 {
