@@ -611,7 +611,9 @@ TEST_F(UndoTable, EveryUndoableCommandUndoesStepByStepAndStaysMarkedChanged)
              UndoTable::Menu(w, "GridMenu", "FillRandLetMen");
              return w;
          },
-         {4, 4},
+         // On the letter typed before, which the random letters leave: a
+         // blank square may have drawn the further letter itself.
+         {3, 4},
          {3, 4}},
         {"the shape made of the letters (Convertir a forma/contorno)",
          {kCrossword, kCoded, kWordSearch},
