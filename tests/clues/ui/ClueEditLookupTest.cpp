@@ -144,6 +144,27 @@ QToolButton* DictButton(TEditDi& ed, int i)
     return ed.findChild<QToolButton*>(QStringLiteral("DictBut%1").arg(i));
 }
 
+// The editor open on the grid's first across word, its dictionary program
+// asked for that word by its first button.
+void AskFirstDictionary(TEditDi& ed, TGrid& g)
+{
+    OpenAcross(ed, g);
+    ed.show();
+    ed.ClueText->Clear();
+    DictButton(ed, 0)->click();
+}
+
+// Lines first..last of the answer window chosen, then put into the clue.
+void InsertAnswerLines(TEditDi& ed, int first, int last)
+{
+    QTextCursor c(ed.DictAnswer->AnswerText->document()->findBlockByNumber(first));
+    for (int line = first; line < last; ++line)
+        c.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+    c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    ed.DictAnswer->AnswerText->setTextCursor(c);
+    ed.DictAnswer->InsertBut->click();
+}
+
 } // namespace
 
 class ClueEditDatabase : public ClueDbTest { };
@@ -494,20 +515,13 @@ TEST(ClueEditLookups, AProgramsAnswerGoesIntoTheClue)
     host.Entries.push_back(Entry(QStringLiteral("RAE"), QStringLiteral("https://dle.rae.es/%s")));
     host.Port.Answer = QStringLiteral("casa\n  n. 1: a dwelling\n  that serves as living quarters\n");
     TEditDi ed(nullptr, &host);
-    OpenAcross(ed, *g);
-    ed.show();
-    ed.ClueText->Clear();
-    DictButton(ed, 0)->click();
+    AskFirstDictionary(ed, *g);
     EXPECT_EQ(host.Port.Started, QStringList{Exe() + QStringLiteral("|-d|wn|casa")});
     ASSERT_TRUE(ed.DictAnswer->isVisible());
     EXPECT_EQ(ed.DictAnswer->windowTitle(), QStringLiteral("WordNet"));
     EXPECT_EQ(ed.DictAnswer->AnswerText->toPlainText(), host.Port.Answer);
     // Two lines chosen: one line in the clue.
-    QTextCursor c(ed.DictAnswer->AnswerText->document()->findBlockByNumber(1));
-    c.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
-    c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    ed.DictAnswer->AnswerText->setTextCursor(c);
-    ed.DictAnswer->InsertBut->click();
+    InsertAnswerLines(ed, 1, 2);
     EXPECT_EQ(ed.ClueText->Text(), QStringLiteral("N. 1: a dwelling that serves as living quarters"));
     // The web entry: its address with the answer.
     DictButton(ed, 1)->click();
@@ -529,17 +543,10 @@ TEST(ClueEditLookups, DirectionMarksAndSeparatorsOfAnAnswerNeverReachTheClue)
     host.Entries.push_back(answer);
     host.Port.Answer = QStringLiteral("casa\nun \u202Eragoh\u202C\u2028de \u2067todos\u2069\u200F\u2029fin\n");
     TEditDi ed(nullptr, &host);
-    OpenAcross(ed, *g);
-    ed.show();
-    ed.ClueText->Clear();
-    DictButton(ed, 0)->click();
+    AskFirstDictionary(ed, *g);
     ASSERT_TRUE(ed.DictAnswer->isVisible());
     EXPECT_EQ(ed.DictAnswer->AnswerText->toPlainText(), QStringLiteral("casa\nun ragoh\nde todos\nfin\n"));
-    QTextCursor c(ed.DictAnswer->AnswerText->document()->findBlockByNumber(1));
-    c.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
-    c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    ed.DictAnswer->AnswerText->setTextCursor(c);
-    ed.DictAnswer->InsertBut->click();
+    InsertAnswerLines(ed, 1, 2);
     EXPECT_EQ(ed.ClueText->Text(), QStringLiteral("Un ragoh de todos"));
 }
 
@@ -555,13 +562,9 @@ TEST(ClueEditLookups, ControlCharactersOfAnAnswerNeverReachTheXmlFile)
     host.Entries.push_back(answer);
     host.Port.Answer = QStringLiteral("casa\n\x1b[1mn. 1:\x1b[0m a\x07 dwelling\x7f\x01 for\x1f all\x1c\x9b\n");
     TEditDi ed(nullptr, &host);
-    OpenAcross(ed, *g);
-    ed.show();
-    ed.ClueText->Clear();
-    DictButton(ed, 0)->click();
+    AskFirstDictionary(ed, *g);
     ASSERT_TRUE(ed.DictAnswer->isVisible());
-    ed.DictAnswer->AnswerText->setTextCursor(QTextCursor(ed.DictAnswer->AnswerText->document()->findBlockByNumber(1)));
-    ed.DictAnswer->InsertBut->click();
+    InsertAnswerLines(ed, 1, 1);
     EXPECT_EQ(ed.ClueText->Text(), QStringLiteral("[1mn. 1:[0m a dwelling for all"));
     ed.SaveClue();
     ed.hide();
