@@ -1,5 +1,6 @@
 #include "base/Streams.h"
 
+#include "base/CheckedFile.h"
 #include "base/Exceptions.h"
 #include "platform/Locale.h"
 
@@ -59,7 +60,8 @@ namespace {
 void WriteRaw(QIODevice& stream, const char* data, qint64 n)
 {
     if (stream.write(data, n) != n)
-        throw EWriteError(QStringLiteral("No se pudo escribir en el flujo de datos: %1").arg(stream.errorString()));
+        throw EWriteError(
+            QStringLiteral("No se pudo escribir en el flujo de datos: %1").arg(SpanishReason(stream.errorString())));
 }
 
 // Fixed-size fields (a byte, a number) are read into the caller's buffer:

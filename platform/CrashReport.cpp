@@ -53,8 +53,8 @@ void WritePrivateFile(const QString& path, const QByteArray& bytes)
         if (out.commit())
             return;
     }
-    throw SimpleMessageException(
-        QStringLiteral("No se pudo escribir %1.\n\n(%2)").arg(QDir::toNativeSeparators(path), out.errorString()));
+    throw SimpleMessageException(QStringLiteral("No se pudo escribir %1.\n\n(%2)")
+                                     .arg(QDir::toNativeSeparators(path), SpanishReason(out.errorString())));
 }
 
 // ---- what the handlers of fatal errors write ------------------------------

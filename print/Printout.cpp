@@ -109,7 +109,7 @@ void TPdfTarget::BeginDoc(const QString& title)
     d->file.setFileName(m_fileName);
     if (!d->file.open(QIODevice::WriteOnly))
         throw SimpleMessageException(QStringLiteral("No se puede escribir el archivo %1:\n%2")
-                                         .arg(QFileInfo(m_fileName).fileName(), d->file.errorString()));
+                                         .arg(QFileInfo(m_fileName).fileName(), SpanishReason(d->file.errorString())));
     d->buffer.setData(QByteArray());
     d->buffer.open(QIODevice::WriteOnly);
     d->writer = std::make_unique<QPdfWriter>(&d->buffer);
@@ -147,7 +147,7 @@ void TPdfTarget::EndDoc()
     d->buffer.setData(QByteArray());
     if (!d->file.commit())
         throw SimpleMessageException(QStringLiteral("No se puede escribir el archivo %1:\n%2")
-                                         .arg(QFileInfo(m_fileName).fileName(), d->file.errorString()));
+                                         .arg(QFileInfo(m_fileName).fileName(), SpanishReason(d->file.errorString())));
 }
 
 void TPdfTarget::Abort()

@@ -501,7 +501,8 @@ QString RecoverInterruptedRestore(const QString& journalFile)
     if (!f.exists())
         return QString();
     if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("No se puede leer ") + Native(journalFile) + QStringLiteral(": ") + f.errorString();
+        return QStringLiteral("No se puede leer ") + Native(journalFile) + QStringLiteral(": ")
+            + SpanishReason(f.errorString());
     const QJsonObject doc = QJsonDocument::fromJson(f.readAll()).object();
     f.close();
     // Undone from the last step back: a file set aside returns over the new

@@ -307,6 +307,39 @@ TEST(UiTextSpelling, EveryMessageAnErrorCarriesIsInSpanish)
     EXPECT_TRUE(report.isEmpty()) << report.join(QLatin1Char('\n')).toStdString();
 }
 
+// The toolkit gives a failed file's reason in English ("No space left on
+// device"); every reason it gives reaches the user's sentence through
+// SpanishReason. The list builder run at build time speaks to the
+// developer, and the translation itself asks for the reason.
+TEST(UiTextSpelling, EveryReasonOfAFailedFileIsToldInSpanish)
+{
+    const QSet<QString> exempt = {QStringLiteral("app/mklst/main.cpp"), QStringLiteral("base/CheckedFile.cpp")};
+    const QDir root(SourceRoot());
+    QStringList report;
+    int reasons = 0;
+    for (const QString& folder : kSourceFolders) {
+        QDirIterator it(root.filePath(folder), {QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString rel = root.relativeFilePath(path);
+            QFile f(path);
+            if (exempt.contains(rel) || !f.open(QIODevice::ReadOnly))
+                continue;
+            const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+            for (int i = 0; i < lines.size(); ++i) {
+                const qsizetype at = lines[i].indexOf(QLatin1String("errorString()"));
+                if (at < 0 || lines[i].trimmed().startsWith(QLatin1String("//")))
+                    continue;
+                ++reasons;
+                if (!lines[i].left(at).contains(QLatin1String("SpanishReason(")))
+                    report << rel + QLatin1Char(':') + QString::number(i + 1);
+            }
+        }
+    }
+    EXPECT_GT(reasons, 20) << "the sources were not found under " << SourceRoot().toStdString();
+    EXPECT_TRUE(report.isEmpty()) << "a reason in the toolkit's English at " << report.join(u' ').toStdString();
+}
+
 // Two spaces inside a shown sentence read as a slip.
 TEST(UiTextSpelling, NoShownSpanishTextHasADoubledSpace)
 {
