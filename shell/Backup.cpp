@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstring>
 #include <csignal>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -149,11 +150,59 @@ struct TZipDiscarder {
     }
 };
 
+// Why the archive library failed, in the program's language: its own texts
+// are English. A system error adds the system's reason.
+QString ZipReason(const zip_error_t* e)
+{
+    static const char* const texts[] = {
+        "sin error",
+        "no se admiten archivos de varios discos",
+        "no se pudo dar su nombre al archivo temporal",
+        "no se pudo cerrar el archivo",
+        "no se pudo buscar en el archivo",
+        "no se pudo leer",
+        "no se pudo escribir",
+        "la suma de comprobación no coincide",
+        "el archivo comprimido ya estaba cerrado",
+        "no existe el archivo",
+        "el archivo ya existe",
+        "no se puede abrir el archivo",
+        "no se pudo crear el archivo temporal",
+        "los datos comprimidos tienen un error",
+        "no hay memoria suficiente",
+        "la entrada cambió",
+        "el método de compresión no se admite",
+        "el archivo termina antes de tiempo",
+        "un argumento no es válido",
+        "no es un archivo ZIP",
+        "error interno del lector de archivos comprimidos",
+        "el archivo comprimido no es coherente",
+        "no se pudo eliminar el archivo",
+        "la entrada se eliminó",
+        "el método de cifrado no se admite",
+        "el archivo es de solo lectura",
+        "falta la contraseña",
+        "la contraseña no es correcta",
+        "la operación no se admite",
+        "el recurso todavía está en uso",
+        "no se pudo saber la posición en el archivo",
+        "los datos comprimidos no son válidos",
+        "la operación se canceló",
+    };
+    const int code = zip_error_code_zip(e);
+    QString text = code >= 0 && code < int(std::size(texts))
+        ? QString::fromUtf8(texts[code])
+        : QStringLiteral("error %1 del archivo comprimido").arg(code);
+    if (zip_error_system_type(e) == ZIP_ET_SYS && zip_error_code_system(e) > 0)
+        text += QStringLiteral(" (") + SystemErrorText(zip_error_code_system(e)) + u')';
+    return text;
+}
+
 QString ZipErrorText(int code)
 {
     zip_error_t e;
     zip_error_init_with_code(&e, code);
-    const QString text = QString::fromUtf8(zip_error_strerror(&e));
+    const QString text = ZipReason(&e);
     zip_error_fini(&e);
     return text;
 }
@@ -303,7 +352,7 @@ TArchiveOutcome WriteBackupArchive(const QString& zipName, const std::vector<TBa
     errno = 0;
     if (zip_close(z.get()) != 0) {
         const int sysErr = zip_error_code_system(zip_get_error(z.get()));
-        const QString zipText = QString::fromUtf8(zip_strerror(z.get()));
+        const QString zipText = ZipReason(zip_get_error(z.get()));
         z.reset();
         if (state.Cancelled)
             return TArchiveOutcome::Cancelled;
@@ -348,7 +397,7 @@ QStringList ReadArchiveEntryNames(const QString& zipName)
     for (zip_int64_t i = 0; i < n; ++i) {
         const char* raw = zip_get_name(z.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
         if (!raw)
-            Damaged(Native(zipName), QString::fromUtf8(zip_strerror(z.get())));
+            Damaged(Native(zipName), ZipReason(zip_get_error(z.get())));
         const QString name = QString::fromUtf8(raw);
         zip_uint8_t opsys = 0;
         zip_uint32_t attrs = 0;
@@ -666,7 +715,7 @@ struct TRestoreSet::Impl {
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(z, index, 0, &st) != 0)
-            Damaged(entry, QString::fromUtf8(zip_strerror(z)));
+            Damaged(entry, ZipReason(zip_get_error(z)));
         // A small archive may unpack to a huge list: refused by its stated
         // size before anything is written, and by the bytes it really gives.
         const bool list = dest.endsWith(QStringLiteral(".lst"), Qt::CaseInsensitive);
@@ -675,7 +724,7 @@ struct TRestoreSet::Impl {
         const QString temp = NewTemp(dest, entry);
         zip_file_t* zf = zip_fopen_index(z, index, 0);
         if (!zf)
-            Damaged(entry, QString::fromUtf8(zip_strerror(z)));
+            Damaged(entry, ZipReason(zip_get_error(z)));
         QFile out(temp);
         if (!out.open(QIODevice::WriteOnly)) {
             zip_fclose(zf);
@@ -688,7 +737,7 @@ struct TRestoreSet::Impl {
         for (;;) {
             const zip_int64_t got = zip_fread(zf, buffer.data(), zip_uint64_t(buffer.size()));
             if (got < 0) {
-                const QString why = QString::fromUtf8(zip_file_strerror(zf));
+                const QString why = ZipReason(zip_file_get_error(zf));
                 zip_fclose(zf);
                 Damaged(entry, why);
             }

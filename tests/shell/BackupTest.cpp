@@ -464,7 +464,12 @@ TEST_F(BackupLogicTest, DamagedOrCutBackupRestoresNothingAndSaysSo)
     } cases[] = {
         {"damaged", damaged},
         {"cut", good.left(good.size() * 2 / 3)},
+        {"no archive", QByteArray(4096, 'x')},
     };
+    const QStringList reasons = {
+        QStringLiteral("la suma de comprobación no coincide"), QStringLiteral("los datos comprimidos tienen un error"),
+        QStringLiteral("los datos comprimidos no son válidos"), QStringLiteral("no es un archivo ZIP"),
+        QStringLiteral("el archivo comprimido no es coherente")};
     for (const auto& c : cases) {
         pc.Put(zip, c.bytes);
         const TTree before = TreeOf(root);
@@ -477,6 +482,9 @@ TEST_F(BackupLogicTest, DamagedOrCutBackupRestoresNothingAndSaysSo)
         } catch (const EBackupError& e) {
             EXPECT_TRUE(e.Message().startsWith("El archivo de respaldo está dañado o incompleto; no se restauró nada."))
                 << e.Message().toStdString();
+            // The archive library's reason, in the program's language.
+            const QString reason = e.Message().section(QStringLiteral(": "), -1);
+            EXPECT_TRUE(reasons.contains(reason)) << c.what << ": " << e.Message().toStdString();
         }
         EXPECT_EQ(TreeOf(root), before) << c.what;
         EXPECT_EQ(ReadFile(root + "/user.reg"), hive) << c.what;

@@ -309,11 +309,16 @@ TEST(UiTextSpelling, EveryMessageAnErrorCarriesIsInSpanish)
 
 // The toolkit gives a failed file's reason in English ("No space left on
 // device"); every reason it gives reaches the user's sentence through
-// SpanishReason. The list builder run at build time speaks to the
-// developer, and the translation itself asks for the reason.
+// SpanishReason. The C library's and the archive library's texts of an
+// error are English too and are never shown: the program has its own.
+// The list builder run at build time speaks to the developer, the
+// translation itself asks for the reason, and the cabinet reader's
+// messages are kept word for word.
 TEST(UiTextSpelling, EveryReasonOfAFailedFileIsToldInSpanish)
 {
-    const QSet<QString> exempt = {QStringLiteral("app/mklst/main.cpp"), QStringLiteral("base/CheckedFile.cpp")};
+    const QSet<QString> exempt = {QStringLiteral("app/mklst/main.cpp"), QStringLiteral("base/CheckedFile.cpp"),
+                                  QStringLiteral("base/CabReader.cpp")};
+    static const QRegularExpression englishText(QStringLiteral(R"(\b(?:zip_|zip_error_|zip_file_|std::)?strerror\()"));
     const QDir root(SourceRoot());
     QStringList report;
     int reasons = 0;
@@ -327,8 +332,12 @@ TEST(UiTextSpelling, EveryReasonOfAFailedFileIsToldInSpanish)
                 continue;
             const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
             for (int i = 0; i < lines.size(); ++i) {
+                if (lines[i].trimmed().startsWith(QLatin1String("//")))
+                    continue;
+                if (englishText.match(lines[i]).hasMatch())
+                    report << rel + QLatin1Char(':') + QString::number(i + 1);
                 const qsizetype at = lines[i].indexOf(QLatin1String("errorString()"));
-                if (at < 0 || lines[i].trimmed().startsWith(QLatin1String("//")))
+                if (at < 0)
                     continue;
                 ++reasons;
                 if (!lines[i].left(at).contains(QLatin1String("SpanishReason(")))
@@ -337,7 +346,7 @@ TEST(UiTextSpelling, EveryReasonOfAFailedFileIsToldInSpanish)
         }
     }
     EXPECT_GT(reasons, 20) << "the sources were not found under " << SourceRoot().toStdString();
-    EXPECT_TRUE(report.isEmpty()) << "a reason in the toolkit's English at " << report.join(u' ').toStdString();
+    EXPECT_TRUE(report.isEmpty()) << "a reason in English at " << report.join(u' ').toStdString();
 }
 
 // Two spaces inside a shown sentence read as a slip.
