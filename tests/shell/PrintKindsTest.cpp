@@ -36,9 +36,18 @@ using namespace qlx::test;
 
 namespace {
 
-// The crossword's clues, one word each so that pdftotext shows each whole.
-const QStringList kAcross = {"Estrella", "Extremidad", "Articulos"};
-const QStringList kDown = {"Vegetal", "Aposento", "Planeta"};
+// A crossword of a setter's size: 15 x 15 with a block at every fourth
+// row and column, 96 words of three letters. Each clue is one word of its
+// own so that pdftotext shows it whole.
+constexpr int kSide = 15;
+bool IsBlock(int x, int y)
+{
+    return x % 4 == 0 || y % 4 == 0;
+}
+QString ClueOf(bool across, int x, int y)
+{
+    return QStringLiteral("%1%2x%3").arg(across ? u"Horiz" : u"Vert").arg(x).arg(y);
+}
 
 class PrintKinds : public StartedMainTest {
 public:
@@ -61,12 +70,29 @@ public:
 
     TCWWin* Crossword()
     {
-        TCWWin* w = OpenPaintedWindow(*main, {"SOL", "ALA", "LAS"});
-        TGrid& g = *w->TheGrid;
-        for (int i = 0; i < 3; ++i) {
-            g.GetSq(1, i + 1)->GetMakeClue(true)->TextClue = kAcross[i];
-            g.GetSq(i + 1, 1)->GetMakeClue(false)->TextClue = kDown[i];
+        std::vector<QString> rows;
+        for (int y = 1; y <= kSide; ++y) {
+            QString row;
+            for (int x = 1; x <= kSide; ++x)
+                row += IsBlock(x, y) ? u'#' : QChar(u'A' + (x + y) % 26);
+            rows.push_back(row);
         }
+        TCWWin* w = OpenPaintedWindow(*main, rows);
+        TGrid& g = *w->TheGrid;
+        clues.clear();
+        for (int y = 1; y <= kSide; ++y)
+            for (int x = 1; x <= kSide; ++x) {
+                if (IsBlock(x, y))
+                    continue;
+                if (x == 1 || IsBlock(x - 1, y)) {
+                    g.GetSq(x, y)->GetMakeClue(true)->TextClue = ClueOf(true, x, y);
+                    clues << ClueOf(true, x, y);
+                }
+                if (y == 1 || IsBlock(x, y - 1)) {
+                    g.GetSq(x, y)->GetMakeClue(false)->TextClue = ClueOf(false, x, y);
+                    clues << ClueOf(false, x, y);
+                }
+            }
         g.FixupSolutionWords(false, true);
         g.SetHasChanged(false);
         return w;
@@ -130,6 +156,7 @@ public:
     TMain* main = nullptr;
     ScriptedFileDialogs dialogs;
     QString out;
+    QStringList clues; // the crossword's, across and down
 };
 
 } // namespace
@@ -145,12 +172,15 @@ TEST_P(PrintAfterKind, ACrosswordPrintedAfterAPuzzleWithoutCluesKeepsItsClues)
     PrintToPdf(other, QStringLiteral("other"));
     const QString text = PrintToPdf(crossword, QStringLiteral("crossword"));
     const QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-    for (const QString& clue : kAcross + kDown)
-        EXPECT_TRUE(words.contains(clue)) << clue.toStdString() << "\n" << text.toStdString();
+    ASSERT_EQ(clues.size(), 96);
+    QStringList missing;
+    for (const QString& clue : clues)
+        if (!words.contains(clue))
+            missing << clue;
+    EXPECT_TRUE(missing.isEmpty()) << missing.size() << " clues missing: " << missing.join(u' ').toStdString();
     // And back again: the other kind prints as it did.
     const QString again = PrintToPdf(other, QStringLiteral("again"));
-    for (const QString& clue : kAcross + kDown)
-        EXPECT_FALSE(again.contains(clue)) << clue.toStdString();
+    EXPECT_FALSE(again.contains(QStringLiteral("Horiz")) || again.contains(QStringLiteral("Vert")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PrintAfterKind, ::testing::Values("coded", "sudoku", "wordsearch"),
