@@ -209,14 +209,23 @@ public:
         }
         return false;
     }
-    // The log once it stops growing.
-    QStringList Settled() const
+    // The log once it holds at least the lines expected and then stops
+    // growing: on a loaded machine the target may stand still between two
+    // keys for longer than any quiet spell that would otherwise mean "done".
+    QStringList Settled(qsizetype expected) const
     {
+        QElapsedTimer t;
+        t.start();
         QStringList last = Lines();
-        for (int i = 0; i < 40; ++i) {
+        while (last.size() < expected && t.elapsed() < 20000) {
+            QThread::msleep(50);
+            last = Lines();
+        }
+        // Anything more than expected shows up meanwhile.
+        for (int i = 0; i < 5; ++i) {
             QThread::msleep(100);
             const QStringList now = Lines();
-            if (now == last && !now.isEmpty())
+            if (now == last)
                 return now;
             last = now;
         }
@@ -255,7 +264,7 @@ TEST(XTestKeys, AnotherProgramReceivesExactlyTheScript)
     for (const auto& [script, expected] : cases) {
         target.Clear();
         EXPECT_EQ(SendKeys(script, *sink), 0);
-        EXPECT_EQ(target.Settled(), expected) << script.toStdString();
+        EXPECT_EQ(target.Settled(expected.size()), expected) << script.toStdString();
         for (uint32_t m : {vk::LShift, vk::RShift, vk::LControl, vk::RControl, vk::LMenu, vk::RMenu})
             EXPECT_FALSE(sink->HeldDown(m)) << script.toStdString();
     }
@@ -279,7 +288,7 @@ TEST(XTestKeys, NothingIsTypedOnceTheCheckBeforeSendingSaysNo)
     };
     target.Clear();
     EXPECT_EQ(SendKeys(QStringLiteral("ab"), *sink), 0);
-    EXPECT_EQ(target.Settled(), (QStringList{"+a", "-a"}));
+    EXPECT_EQ(target.Settled(2), (QStringList{"+a", "-a"}));
     EXPECT_FALSE(sink->HeldDown(vk::RShift));
 }
 
