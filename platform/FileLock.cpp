@@ -93,7 +93,14 @@ bool TFileLock::Lock(const std::function<bool(const QString& holder)>& waiting, 
     if (!waiting)
         return Acquire(true);
     while (!Acquire(false)) {
-        if (!waiting(HolderOf(m_name)))
+        // The holder writes its name just after it took the lock: a moment
+        // later the waiter can say who it is instead of "another program".
+        QString holder = HolderOf(m_name);
+        for (int waited = 0; holder.isEmpty() && waited < std::max(1, pollMs) && IsHeld(m_name); waited += 5) {
+            QThread::msleep(5);
+            holder = HolderOf(m_name);
+        }
+        if (!waiting(holder))
             return false;
         QThread::msleep(unsigned(std::max(1, pollMs)));
     }
