@@ -349,7 +349,7 @@ QString ProgramAnswerFailure(const QString& name, const TProgramAnswer& answer)
     case TProgramAnswer::TimedOut:
         return QStringLiteral("El programa «%1» no respondió en %2 segundos.")
             .arg(name)
-            .arg(kDictAnswerTimeoutMs / 1000);
+            .arg(std::max(1, (answer.TimeLimitMs > 0 ? answer.TimeLimitMs : kDictAnswerTimeoutMs) / 1000));
     case TProgramAnswer::Finished: break;
     }
     // Output is an answer, also from a program that then failed; a cut
@@ -377,8 +377,9 @@ class TDesktopDictPort : public IDictLookupPort {
 public:
     // Without a display name: $DISPLAY, and only when the program itself
     // runs on X11.
-    explicit TDesktopDictPort(QString display)
+    explicit TDesktopDictPort(QString display, int answerTimeoutMs = kDictAnswerTimeoutMs)
         : m_display(std::move(display))
+        , m_answerTimeoutMs(answerTimeoutMs)
     {
     }
 
@@ -459,12 +460,14 @@ public:
         };
         QObject::connect(proc, &QProcess::readyReadStandardOutput, proc, readOutput);
         QObject::connect(proc, &QProcess::readyReadStandardError, proc, readErrors);
+        const int limit = m_answerTimeoutMs;
         QObject::connect(proc, &QProcess::finished, proc,
-                         [proc, run, done, readOutput, readErrors](int code, QProcess::ExitStatus status) {
+                         [proc, run, done, readOutput, readErrors, limit](int code, QProcess::ExitStatus status) {
                              readOutput();
                              readErrors();
                              proc->deleteLater();
                              TProgramAnswer a;
+                             a.TimeLimitMs = limit;
                              a.ExitCode = code;
                              a.Crashed = status != QProcess::NormalExit && !run->cut;
                              a.Cut = run->cut;
@@ -482,7 +485,7 @@ public:
             }
         });
         proc->start(program, args);
-        timer->start(kDictAnswerTimeoutMs);
+        timer->start(m_answerTimeoutMs);
     }
 
     void After(int ms, std::function<void()> fn) override { QTimer::singleShot(ms, std::move(fn)); }
@@ -510,6 +513,7 @@ private:
     }
     bool OnX11() const { return !m_display.isEmpty() || QGuiApplication::platformName() == QLatin1String("xcb"); }
     QString m_display;
+    int m_answerTimeoutMs;
     mutable bool m_windowsTried = false, m_keysTried = false;
     mutable std::unique_ptr<TX11Windows> m_windows;
     mutable std::unique_ptr<TXTestKeySink> m_keys;
@@ -523,9 +527,9 @@ IDictLookupPort& DesktopDictPort()
     return port;
 }
 
-std::unique_ptr<IDictLookupPort> NewDesktopDictPort(const QString& displayName)
+std::unique_ptr<IDictLookupPort> NewDesktopDictPort(const QString& displayName, int answerTimeoutMs)
 {
-    return std::make_unique<TDesktopDictPort>(displayName);
+    return std::make_unique<TDesktopDictPort>(displayName, answerTimeoutMs);
 }
 
 } // namespace qlx

@@ -29,6 +29,8 @@ struct TProgramAnswer {
         TimedOut, // still running at the time limit: what it wrote is no answer
     };
     TEnd End = Finished;
+    // The time limit the program ran under (told with a time-out).
+    int TimeLimitMs = 0;
     int ExitCode = 0;
     bool Crashed = false;
     // Its standard output as text.
@@ -70,8 +72,10 @@ public:
 // The desktop port: X11 windows and XTest keys when there is a display,
 // the system clipboard, started programs and a QTimer clock.
 IDictLookupPort& DesktopDictPort();
-// A port of its own on the named X display.
-std::unique_ptr<IDictLookupPort> NewDesktopDictPort(const QString& displayName);
+// A port of its own on the named X display, giving a program run for its
+// answer answerTimeoutMs before it counts as hung.
+std::unique_ptr<IDictLookupPort> NewDesktopDictPort(const QString& displayName,
+                                                    int answerTimeoutMs = kDictAnswerTimeoutMs);
 
 class TDict {
 public:

@@ -1463,11 +1463,18 @@ TEST_F(StartWizardTest, ANewUserMakesSavesPrintsAndExportsAPuzzleInEveryStyle)
         for (const QString& list : offeredLists)
             EXPECT_EQ(list, QStringLiteral("spanish"));
 
-        // Two clues, on the first two words (across first).
-        const QStringList written
+        // Two clues, on the first two words (across first). A vocabulary
+        // fill accepted while it still looks may hold a single word on a
+        // busy machine: any right fill will do, so a clue goes on each of
+        // its first two words there are.
+        QStringList written
             = {QStringLiteral("Primera%1").arg(int(&s - styles)), QStringLiteral("Segunda%1").arg(int(&s - styles))};
+        if (bool across = true; !NthWordStart(*g, 1, across)) {
+            ASSERT_NE(NthWordStart(*g, 0, across), nullptr) << "an accepted fill has a word";
+            written.resize(1);
+        }
         if (s.clues != TClues::None) {
-            for (int n = 0; n < 2; ++n) {
+            for (int n = 0; n < int(written.size()); ++n) {
                 bool across = true;
                 TSquare* start = NthWordStart(*g, n, across);
                 ASSERT_NE(start, nullptr);

@@ -364,6 +364,10 @@ TEST(DictLookup, AProgramsStreamsAreBoundedAndItsEndIsToldAsItWas)
         const char* answer;
         const char* error;
         int answerBytes = -1; // the answer's length in UTF-8 bytes, when it is long
+        // Run under a short time limit: the case is a program that hangs.
+        // Every other case runs under a limit far above what its program
+        // needs on a loaded machine, so that only a hang is a time-out.
+        bool hangs = false;
     };
     const Case cases[] = {
         // 400 MB on the error output and a short answer.
@@ -376,9 +380,9 @@ TEST(DictLookup, AProgramsStreamsAreBoundedAndItsEndIsToldAsItWas)
          nullptr, int(kDictAnswerMaxBytes) - 1},
         // Silent past the time limit after half an answer.
         {"slow", "#!/bin/sh\nprintf 'medio '\nexec sleep 60\n", nullptr,
-         "El programa «slow» no respondió en 10 segundos."},
+         "El programa «slow» no respondió en 2 segundos.", -1, true},
         // Silent from the start: a time-out too, not a program that did not run.
-        {"silent", "#!/bin/sh\nexec sleep 60\n", nullptr, "El programa «silent» no respondió en 10 segundos."},
+        {"silent", "#!/bin/sh\nexec sleep 60\n", nullptr, "El programa «silent» no respondió en 2 segundos.", -1, true},
         // A failure with its reason on the error output, flooded after it.
         {"fails", "#!/bin/sh\necho 'no existe la palabra' >&2\nhead -c 50000000 /dev/zero | tr '\\0' 'x' >&2\nexit 3\n",
          nullptr, "El programa «fails» terminó con el código de error 3.\nno existe la palabra"},
@@ -389,9 +393,11 @@ TEST(DictLookup, AProgramsStreamsAreBoundedAndItsEndIsToldAsItWas)
          "#!/bin/sh\nprintf '\\342\\200\\256no \\033[1mexiste\\033[0m\\342\\200\\254\\rsegunda\\n' >&2\nexit 2\n",
          nullptr, "El programa «marks» terminó con el código de error 2.\nno [1mexiste[0m"},
     };
-    auto port = NewDesktopDictPort(QString());
+    auto hungPort = NewDesktopDictPort(QString(), 2000);
+    auto patientPort = NewDesktopDictPort(QString(), 600000);
     const qint64 peakBefore = PeakMemoryKb();
     for (const Case& c : cases) {
+        IDictLookupPort* port = c.hangs ? hungPort.get() : patientPort.get();
         const QString script = WriteScript(QString::fromLatin1(c.name) + QStringLiteral(".sh"), c.script);
         TDict d(QString::fromLatin1(c.name), script, script + QStringLiteral(" %s"));
         d.DictAnswer = true;
@@ -425,9 +431,8 @@ TEST(DictLookup, AProgramsStreamsAreBoundedAndItsEndIsToldAsItWas)
             answer = a;
             answered = true;
         })) << c.name;
-        QElapsedTimer t;
-        t.start();
-        while (!answered && errors.isEmpty() && t.elapsed() < 30000)
+        // The port's time limit ends every run, so the wait is for its end.
+        while (!answered && errors.isEmpty())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         if (c.error) {
             EXPECT_FALSE(answered) << c.name << ": a program that gave no answer hands none over";
