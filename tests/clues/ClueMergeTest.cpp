@@ -273,7 +273,7 @@ struct TTurnWait : IMergeWait {
         paused = true;
         QElapsedTimer clock;
         clock.start();
-        while (shared.waitedFor == 0 && shared.ended == 0 && clock.elapsed() < 7000)
+        while (shared.waitedFor == 0 && shared.ended == 0 && clock.elapsed() < qlx::test::kPatienceMs)
             QThread::msleep(5);
     }
     void Finished() override { }

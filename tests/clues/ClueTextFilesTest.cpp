@@ -341,7 +341,7 @@ public:
         m_paused = true;
         QElapsedTimer clock;
         clock.start();
-        while (m_shared.waitedFor == 0 && m_shared.ended == 0 && clock.elapsed() < 3000)
+        while (m_shared.waitedFor == 0 && m_shared.ended == 0 && clock.elapsed() < qlx::test::kPatienceMs)
             QThread::msleep(5);
     }
     bool Aborted() override { return m_cancel && m_told; }

@@ -1,6 +1,9 @@
 #include "TestSupport.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QThread>
 #include <QDir>
 #include <QSettings>
 #include <QProcess>
@@ -101,11 +104,31 @@ QString BinaryFile(const QString& name)
     return QDir(TestPath(QStringLiteral("binary"))).filePath(name);
 }
 
+bool WaitPatiently(const std::function<bool()>& pred, const std::function<void()>& step)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > kPatienceMs)
+            return pred();
+        if (step)
+            step();
+        else
+            QThread::msleep(5);
+    }
+    return true;
+}
+
+bool PumpPatiently(const std::function<bool()>& pred)
+{
+    return WaitPatiently(pred, [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); });
+}
+
 QString RunTool(const QString& program, const QStringList& args)
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(20000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    if (!p.waitForFinished(qlx::test::kPatienceMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return QStringLiteral("<%1 failed: %2>").arg(program, QString::fromUtf8(p.readAllStandardError()));
     return QString::fromUtf8(p.readAllStandardOutput());
 }
@@ -122,7 +145,7 @@ bool OfficeConvert(const QString& dir, const QString& to, const QStringList& fil
                         QStringLiteral("--headless"), QStringLiteral("--convert-to"), to, QStringLiteral("--outdir"),
                         dir}
                 + files);
-    if (!p.waitForFinished(600000)) {
+    if (!p.waitForFinished(qlx::test::kPatienceMs)) {
         p.kill();
         p.waitForFinished();
         return false;

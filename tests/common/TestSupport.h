@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
 
 namespace qlx::test {
 
@@ -25,6 +26,20 @@ constexpr int Repeats(int plain)
 {
     return kThreadSanitized ? std::max(1, plain / 10) : plain;
 }
+
+// How long a test waits for a condition before it calls it never met.
+// Tests wait for conditions, never for durations: this is far above what
+// any case needs on a loaded two-core machine, there only so that a
+// condition never met fails with the test's own message before CTest's
+// limit ends the whole executable.
+constexpr int kPatienceMs = 240000;
+
+// Looks until pred holds, calling step between looks (by default a pause
+// of a few milliseconds, for threads and other processes); false when it
+// never held within kPatienceMs.
+bool WaitPatiently(const std::function<bool()>& pred, const std::function<void()>& step = {});
+// The same, serving the thread's event loop between looks.
+bool PumpPatiently(const std::function<bool()>& pred);
 
 // The C library's locale set, for the scope's life, as the toolkit sets it
 // from a desktop's language (e.g. "es_ES.UTF-8", whose numbers take a

@@ -54,12 +54,12 @@ public:
         m_process = std::make_unique<QProcess>();
         m_process->setProcessChannelMode(QProcess::SeparateChannels);
         m_process->start(python, args);
-        if (!m_process->waitForStarted(10000)) {
+        if (!m_process->waitForStarted(qlx::test::kPatienceMs)) {
             m_problem = QStringLiteral("the test web service did not start");
             return false;
         }
         QByteArray line;
-        while (!line.contains('\n') && m_process->waitForReadyRead(20000))
+        while (!line.contains('\n') && m_process->waitForReadyRead(qlx::test::kPatienceMs))
             line += m_process->readAllStandardOutput();
         if (!line.startsWith("PORT ")) {
             m_problem = QStringLiteral("the test web service did not report its port: ")
@@ -74,7 +74,7 @@ public:
     {
         if (m_process && m_process->state() != QProcess::NotRunning) {
             m_process->kill();
-            m_process->waitForFinished(5000);
+            m_process->waitForFinished(qlx::test::kPatienceMs);
         }
         m_process.reset();
     }
@@ -151,7 +151,7 @@ inline bool MakeTestCertificate(const QString& dir)
              QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
              QStringLiteral("-keyout"), QDir(dir).filePath(QStringLiteral("key.pem")), QStringLiteral("-out"),
              QDir(dir).filePath(QStringLiteral("cert.pem"))});
-    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return p.waitForFinished(qlx::test::kPatienceMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 } // namespace qlx::test

@@ -347,7 +347,7 @@ TEST_F(PictureReaders, RtfDocumentThroughLibreOfficeToPdf)
     ASSERT_TRUE(Office(dir, QStringLiteral("pdf"), file));
     QProcess text;
     text.start(Reader("pdftotext"), {dir + QStringLiteral("/doc.pdf"), QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(60000));
+    ASSERT_TRUE(text.waitForFinished(qlx::test::kPatienceMs));
     const QString out = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(out.contains(QStringLiteral("Felino doméstico"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("Vehículo")));

@@ -223,7 +223,7 @@ QString TiffReaderOutput(const QString& program, const QStringList& args)
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(60000)) {
+    if (!p.waitForFinished(qlx::test::kPatienceMs)) {
         p.kill();
         return {};
     }
@@ -337,7 +337,7 @@ TEST_F(TiffPictureFiles, EpsPreviewIsATiffTheReadersOpen)
     p.start(
         gs,
         {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dEPSCrop", "-sDEVICE=png16m", "-r72", "-sOutputFile=" + png, eps});
-    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_TRUE(p.waitForFinished(qlx::test::kPatienceMs));
     EXPECT_EQ(p.exitCode(), 0);
     EXPECT_FALSE(QImage(png).isNull());
 }

@@ -587,11 +587,11 @@ TEST_F(SheetFitting, LibreOfficeShowsTheWholeGridAtTheDefaults)
         {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(dir + QStringLiteral("/lo")).toString(),
          QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
          QStringLiteral("--outdir"), dir, rtf});
-    ASSERT_TRUE(convert.waitForFinished(120000));
+    ASSERT_TRUE(convert.waitForFinished(qlx::test::kPatienceMs));
     QProcess text;
     text.start(SheetTool("pdftotext"),
                {QStringLiteral("-layout"), dir + QStringLiteral("/defaults.pdf"), QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(30000));
+    ASSERT_TRUE(text.waitForFinished(qlx::test::kPatienceMs));
     const QString page = QString::fromUtf8(text.readAllStandardOutput()).section(u'\f', 0, 0);
     EXPECT_TRUE(GridWholeInText(g, page)) << page.toStdString();
     // The fitted page keeps its four columns, each wide enough to read.

@@ -1105,7 +1105,7 @@ TEST(AutoFill, StopWithNothingCompleteKeepsWhatTheScreenShowed)
     f.Start();
     QElapsedTimer guard;
     guard.start();
-    while (!host.Finished && guard.elapsed() < 20000)
+    while (!host.Finished && guard.elapsed() < qlx::test::kPatienceMs)
         CheckSynchronize(5);
     ASSERT_TRUE(host.Finished) << host.drawings << " drawings, querying " << host.Querying;
     f.WaitFor();

@@ -22,7 +22,7 @@ namespace {
 
 // Serves the checker's main-thread calls until pred holds; a checker that
 // never gets there fails the test and ends the program (no hang in CI).
-void PumpOrDie(const std::function<bool()>& pred, int limitMs = 10000)
+void PumpOrDie(const std::function<bool()>& pred, int limitMs = qlx::test::kPatienceMs)
 {
     QElapsedTimer t;
     t.start();

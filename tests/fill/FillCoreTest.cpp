@@ -870,7 +870,7 @@ TEST(FillThreadFrame, CommandsThroughTheFieldNeverLoseAWakeUp)
         }
     };
     std::thread a(commander), b(commander);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(qlx::test::kPatienceMs);
     while (f.Woken.load() < cycles && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     stop = true;

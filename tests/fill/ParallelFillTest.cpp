@@ -77,7 +77,7 @@ public:
 
 // Serves the engine until pred holds; a run that does not get there within
 // the limit fails the test and ends the program, so no hang stalls CI.
-void PumpOrDie(TAutoFill& f, const std::function<bool()>& pred, int limitMs = 10000)
+void PumpOrDie(TAutoFill& f, const std::function<bool()>& pred, int limitMs = qlx::test::kPatienceMs)
 {
     QElapsedTimer t;
     t.start();

@@ -66,7 +66,7 @@ ToolRun RunWithOutput(const QString& tool, const QStringList& args)
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(tool, args);
     ToolRun r;
-    if (!p.waitForFinished(30000))
+    if (!p.waitForFinished(qlx::test::kPatienceMs))
         return r;
     r.code = p.exitCode();
     r.out = QString::fromUtf8(p.readAll());
@@ -514,7 +514,7 @@ static std::optional<QStringList> AloneLauncher()
                 way.mid(1)
                     + QStringList{QStringLiteral("sh"), QStringLiteral("-c"),
                                   QStringLiteral("test ! -e /proc/%1").arg(::getpid())});
-        if (p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+        if (p.waitForFinished(qlx::test::kPatienceMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
             return way;
     }
     if (!QlxIsRunning())
@@ -551,7 +551,7 @@ TEST(SetupFlow, TheRealProgramInstallsSilentlyAndFailsLoudly)
         QProcess p;
         p.setProcessEnvironment(env);
         start(p, r.source + QStringLiteral("/install"), {QStringLiteral("go")});
-        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_TRUE(p.waitForFinished(qlx::test::kPatienceMs));
         return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAllStandardError()));
     };
     auto [code, err] = run();
@@ -573,7 +573,7 @@ TEST(SetupFlow, TheRealProgramInstallsSilentlyAndFailsLoudly)
     QProcess p;
     p.setProcessEnvironment(env);
     start(p, broken.source + QStringLiteral("/install"), {QStringLiteral("go")});
-    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_TRUE(p.waitForFinished(qlx::test::kPatienceMs));
     EXPECT_NE(p.exitCode(), 0);
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(broken.UserInstall() + QStringLiteral("/qlx")));
     EXPECT_FALSE(QFileInfo::exists(broken.userHive));
@@ -601,7 +601,7 @@ TEST(SetupFlow, WithoutAScreenTheWizardSaysWhy)
         QProcess p;
         p.setProcessEnvironment(env);
         p.start(setup, args);
-        ASSERT_TRUE(p.waitForFinished(30000));
+        ASSERT_TRUE(p.waitForFinished(qlx::test::kPatienceMs));
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 1);
         const QString err = QString::fromUtf8(p.readAllStandardError());

@@ -77,7 +77,7 @@ TEST(RuntimeLayout, NewerShippedLibrariesAndListsReplaceOlderCopies)
               {QStringLiteral("-DSOURCE_DIR=") + src, QStringLiteral("-DRUNTIME_DIR=") + rt,
                QStringLiteral("-DLIST_DIR=") + src + QStringLiteral("/lists"), QStringLiteral("-P"),
                source + QStringLiteral("/cmake/MakeRuntime.cmake")});
-    ASSERT_TRUE(run.waitForFinished(60000));
+    ASSERT_TRUE(run.waitForFinished(qlx::test::kPatienceMs));
     ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
 
     EXPECT_EQ(Read(grids + QStringLiteral("Standard.glb")), "nuevo");

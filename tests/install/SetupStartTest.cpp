@@ -104,12 +104,7 @@ TEST(SetupRunning, SeesARealProcessNamedQlx)
     QProcess p;
     p.start(fake, {QStringLiteral("30")});
     ASSERT_TRUE(p.waitForStarted());
-    bool seen = false;
-    for (int i = 0; i < 50 && !seen; ++i) {
-        seen = QlxIsRunning();
-        if (!seen)
-            QThread::msleep(20);
-    }
+    const bool seen = qlx::test::WaitPatiently([] { return QlxIsRunning(); });
     p.kill();
     p.waitForFinished();
     EXPECT_TRUE(seen);

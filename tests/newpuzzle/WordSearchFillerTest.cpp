@@ -400,7 +400,7 @@ TEST(WordSearchFiller, TheShortPhraseHintShowsAfterAnotherHintClosed)
     ShowHintDlg(QStringLiteral("Crear puzzle de vocabulario"), QStringLiteral("El programa tratara..."), 1, QString());
     QElapsedTimer wait;
     wait.start();
-    while (shown.size() < 2 && wait.elapsed() < 5000) {
+    while (shown.size() < 2 && wait.elapsed() < qlx::test::kPatienceMs) {
         now += 100;
         CheckSynchronize(5);
     }

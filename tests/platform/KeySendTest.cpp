@@ -155,7 +155,7 @@ public:
         if (xvfb.isEmpty())
             return false;
         m_server.start(xvfb, {"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp"});
-        if (!m_server.waitForReadyRead(20000))
+        if (!m_server.waitForReadyRead(qlx::test::kPatienceMs))
             return false;
         Name = QStringLiteral(":") + QString::fromLatin1(m_server.readLine()).trimmed();
         return true;
@@ -163,7 +163,7 @@ public:
     ~TOwnXServer()
     {
         m_server.terminate();
-        m_server.waitForFinished(5000);
+        m_server.waitForFinished(qlx::test::kPatienceMs);
     }
     QString Name;
 
@@ -186,7 +186,7 @@ public:
     ~TKeyTarget()
     {
         m_proc.kill();
-        m_proc.waitForFinished(5000);
+        m_proc.waitForFinished(qlx::test::kPatienceMs);
     }
     QStringList Lines() const
     {
@@ -201,7 +201,7 @@ public:
     {
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 20000) {
+        while (t.elapsed() < qlx::test::kPatienceMs) {
             QFile f(Log);
             if (f.open(QIODevice::ReadOnly) && f.readAll().contains("READY"))
                 return true;
@@ -217,7 +217,7 @@ public:
         QElapsedTimer t;
         t.start();
         QStringList last = Lines();
-        while (last.size() < expected && t.elapsed() < 20000) {
+        while (last.size() < expected && t.elapsed() < qlx::test::kPatienceMs) {
             QThread::msleep(50);
             last = Lines();
         }

@@ -865,7 +865,7 @@ TEST(PainterCanvas, DocumentLinesLeaveNoHiddenTextInAPdf)
     f.close();
     QProcess tool;
     tool.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
-    ASSERT_TRUE(tool.waitForFinished(20000));
+    ASSERT_TRUE(tool.waitForFinished(qlx::test::kPatienceMs));
     const QString text = QString::fromUtf8(tool.readAllStandardOutput()).simplified();
     QFile::remove(file);
     EXPECT_FALSE(text.isEmpty());

@@ -731,8 +731,8 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing)
     QProcess a, b;
     StartChild(a, shared, QStringLiteral("write:A:1000"));
     StartChild(b, shared, QStringLiteral("write:B:1000"));
-    ASSERT_TRUE(a.waitForFinished(120000));
-    ASSERT_TRUE(b.waitForFinished(120000));
+    ASSERT_TRUE(a.waitForFinished(qlx::test::kPatienceMs));
+    ASSERT_TRUE(b.waitForFinished(qlx::test::kPatienceMs));
     EXPECT_EQ(a.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(a.exitCode(), 0);
     EXPECT_EQ(b.exitCode(), 0);
@@ -758,7 +758,7 @@ TEST_F(RegistryTest, AWriterKilledMidWriteLeavesTheLastHiveReadable)
         QElapsedTimer timer;
         timer.start();
         int seen = -1;
-        while (timer.elapsed() < 30000) {
+        while (timer.elapsed() < qlx::test::kPatienceMs) {
             if (watch.OpenKey(kProduct + QStringLiteral("\\Test"), false)
                 && watch.ValueExists(QStringLiteral("Counter")))
                 seen = watch.ReadInteger(QStringLiteral("Counter"));

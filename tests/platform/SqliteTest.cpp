@@ -157,9 +157,14 @@ TEST(Sqlite, InterruptStopsARunningStatementFromAnotherThread)
     // An endless recursive query; only the interrupt ends it.
     TSqliteStmt st = db.Prepare(
         QStringLiteral("with recursive c(x) as (select 1 union all select x+1 from c) select count(*) from c"));
+    // An interrupt that comes before the statement runs is lost, so the
+    // stopper asks again until the statement has ended.
+    std::atomic<bool> ended{false};
     std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        db.Interrupt();
+        while (!ended.load()) {
+            db.Interrupt();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     });
     try {
         st.Step();
@@ -167,6 +172,7 @@ TEST(Sqlite, InterruptStopsARunningStatementFromAnotherThread)
     } catch (const ESqliteError& e) {
         EXPECT_TRUE(e.Interrupted());
     }
+    ended = true;
     stopper.join();
     // An interrupt before the statement starts is not lost either.
     db.Interrupt();

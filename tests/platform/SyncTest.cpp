@@ -79,9 +79,7 @@ TEST(Synchronize, TheEventLoopDrainsTheQueue)
     std::atomic<bool> ran{false};
     std::thread worker([&] { Queue([&] { ran = true; }); });
     worker.join();
-    for (int i = 0; i < 100 && !ran; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_TRUE(ran);
+    EXPECT_TRUE(qlx::test::PumpPatiently([&] { return ran.load(); }));
 }
 
 // A queued call may open a window of its own (a hint, a question): the calls
@@ -111,8 +109,7 @@ TEST(Synchronize, CallsBehindOneThatWaitsInAnEventLoopStillRun)
     // Both calls are queued before the main thread looks: one wake-up serves them.
     while (PendingSynchronizeCount() < 2)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    for (int i = 0; i < 400 && !second; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    qlx::test::PumpPatiently([&] { return second.load(); });
     worker.join();
     EXPECT_TRUE(secondRanInside);
 }

@@ -163,7 +163,7 @@ TEST_F(ClipboardPictures, ChildKeepsACopyForAnotherProgram)
     std::fflush(stdout);
     QElapsedTimer t;
     t.start();
-    while (!QFile::exists(done) && t.elapsed() < 60000) {
+    while (!QFile::exists(done) && t.elapsed() < qlx::test::kPatienceMs) {
         QApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(5);
     }
@@ -175,7 +175,7 @@ QByteArray Output(const QString& program, const QStringList& args, const QProces
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(program, args);
-    if (!p.waitForFinished(15000)) {
+    if (!p.waitForFinished(qlx::test::kPatienceMs)) {
         p.kill();
         p.waitForFinished();
         return QByteArray();
@@ -192,7 +192,7 @@ TEST(ClipboardBetweenPrograms, ASecondProcessReadsPngAndSvg)
     // An X server of its own; it names its display on its output.
     QProcess server;
     server.start(xvfb, {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"});
-    ASSERT_TRUE(server.waitForReadyRead(20000)) << "Xvfb did not start";
+    ASSERT_TRUE(server.waitForReadyRead(qlx::test::kPatienceMs)) << "Xvfb did not start";
     const QString display = QStringLiteral(":") + QString::fromLatin1(server.readLine()).trimmed();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
@@ -211,8 +211,9 @@ TEST(ClipboardBetweenPrograms, ASecondProcessReadsPngAndSvg)
     QByteArray said;
     QElapsedTimer t;
     t.start();
-    while (!said.contains("CLIPBOARD-READY") && t.elapsed() < 60000 && child.state() != QProcess::NotRunning)
-        if (child.waitForReadyRead(1000))
+    while (!said.contains("CLIPBOARD-READY") && t.elapsed() < qlx::test::kPatienceMs
+           && child.state() != QProcess::NotRunning)
+        if (child.waitForReadyRead(qlx::test::kPatienceMs))
             said += child.readAllStandardOutput();
 
     QByteArray png, svg;
@@ -221,9 +222,9 @@ TEST(ClipboardBetweenPrograms, ASecondProcessReadsPngAndSvg)
         svg = Output(xclip, {"-selection", "clipboard", "-t", "image/svg+xml", "-o"}, env);
     }
     QFile(done).open(QIODevice::WriteOnly);
-    child.waitForFinished(20000);
+    child.waitForFinished(qlx::test::kPatienceMs);
     server.terminate();
-    server.waitForFinished(10000);
+    server.waitForFinished(qlx::test::kPatienceMs);
 
     ASSERT_TRUE(said.contains("CLIPBOARD-READY")) << said.toStdString();
     ExpectTheGrid(QImage::fromData(png, "PNG"), "image/png");

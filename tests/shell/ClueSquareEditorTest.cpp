@@ -60,7 +60,8 @@ TEST_F(ClueSquareEditorShell, EditClueOnAWordWritesItsClueSquare)
     });
     answer.start();
     w->MenuItem(QStringLiteral("EditClueMenu"))->trigger();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty() && !QApplication::activeModalWidget(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty() && !QApplication::activeModalWidget(); },
+                                qlx::test::kPatienceMs));
     answer.stop();
     EXPECT_EQ(opened, QStringLiteral("1,3"));
     EXPECT_EQ(square.ClueLines(), QStringList{QStringLiteral("FELINO")});

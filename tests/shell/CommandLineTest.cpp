@@ -64,7 +64,7 @@ protected:
     {
         if (running.state() != QProcess::NotRunning) {
             running.kill();
-            running.waitForFinished(5000);
+            running.waitForFinished(qlx::test::kPatienceMs);
         }
     }
 
@@ -74,12 +74,12 @@ protected:
         QProcess p;
         p.setProcessEnvironment(env);
         p.start(TestPath(QStringLiteral("app")), args);
-        const bool ended = p.waitForFinished(60000);
+        const bool ended = p.waitForFinished(qlx::test::kPatienceMs);
         if (err)
             *err = p.readAllStandardError();
         if (!ended) {
             p.kill();
-            p.waitForFinished(5000);
+            p.waitForFinished(qlx::test::kPatienceMs);
             return -1;
         }
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -92,7 +92,7 @@ protected:
         running.start(TestPath(QStringLiteral("app")), {});
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 60000 && running.state() != QProcess::NotRunning) {
+        while (t.elapsed() < qlx::test::kPatienceMs && running.state() != QProcess::NotRunning) {
             const QStringList sockets = QDir(root + "/run/quorlex").entryList({"qlx-*"}, QDir::System);
             for (const QString& s : sockets)
                 if (!s.endsWith(".lock"))
@@ -152,7 +152,7 @@ TEST_F(CommandLineTest, ASecondStartHandsItsFileToTheRunningProgram)
     QByteArray err;
     EXPECT_EQ(Run({root + "/no existe.qlx"}, &err), 1);
     EXPECT_EQ(Run({"-E", "[CLOSE()]", "[QUIT()]"}), 0);
-    ASSERT_TRUE(running.waitForFinished(30000));
+    ASSERT_TRUE(running.waitForFinished(qlx::test::kPatienceMs));
     EXPECT_EQ(running.exitCode(), 0);
     const QByteArray said = running.readAllStandardError();
     EXPECT_TRUE(said.contains("No se pudo abrir " + QFile::encodeName(root) + "/no existe.qlx")) << said.constData();
@@ -302,7 +302,7 @@ TEST_F(CommandLineTest, MalformedAndFailingMacrosSayWhatHappenedAndEndAsTheyShou
     EXPECT_EQ(Run({"-E", "[FOO()][QUIT()]"}, &err), 0);
     EXPECT_TRUE(QString::fromLocal8Bit(err).contains(QStringLiteral("«[FOO()]» no es un comando conocido")))
         << err.constData();
-    ASSERT_TRUE(running.waitForFinished(30000));
+    ASSERT_TRUE(running.waitForFinished(qlx::test::kPatienceMs));
 }
 
 // A start of its own runs every line of its argument, says what a command
@@ -363,7 +363,8 @@ TEST_F(CommandLineTest, WhileTheRunningProgramShowsADialogOtherStartsHearAtOnce)
             clock.start();
             QByteArray err;
             auto ran = std::async(std::launch::async, [&] { return Run(args, &err); });
-            while (ran.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready && clock.elapsed() < 90000)
+            while (ran.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready
+                   && clock.elapsed() < qlx::test::kPatienceMs)
                 QCoreApplication::processEvents();
             TOutcome o;
             o.code = ran.get();
@@ -398,7 +399,7 @@ TEST_F(CommandLineTest, WhileTheRunningProgramShowsADialogOtherStartsHearAtOnce)
     first.start(TestPath(QStringLiteral("app")), {"-E", "[PRINT()]"});
     QElapsedTimer t;
     t.start();
-    while (first.state() != QProcess::NotRunning && t.elapsed() < 120000)
+    while (first.state() != QProcess::NotRunning && t.elapsed() < qlx::test::kPatienceMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().constData();
     EXPECT_EQ(requests, 3);
@@ -449,5 +450,5 @@ TEST_F(CommandLineTest, WithoutAScreenScriptsRunAndWindowedStartsSayWhy)
     QByteArray err;
     EXPECT_EQ(Run({puzzle}, &err), 0) << err.constData();
     EXPECT_EQ(Run({"-E", "[QUIT()]"}, &err), 0) << err.constData();
-    ASSERT_TRUE(running.waitForFinished(30000));
+    ASSERT_TRUE(running.waitForFinished(qlx::test::kPatienceMs));
 }

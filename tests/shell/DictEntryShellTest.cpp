@@ -66,11 +66,11 @@ public:
         f.close();
         QFile::setPermissions(conf, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
         m_server.start(dictd, {"-c", conf, "-p", QString::number(Port), "-d", "nodetach"});
-        if (!m_server.waitForStarted(10000))
+        if (!m_server.waitForStarted(qlx::test::kPatienceMs))
             return false;
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 20000) {
+        while (t.elapsed() < qlx::test::kPatienceMs) {
             if (m_server.readAllStandardError().contains("starting")
                 || m_server.readAllStandardOutput().contains("starting"))
                 return true;
@@ -81,9 +81,9 @@ public:
     ~TOwnDictServer()
     {
         m_server.terminate();
-        if (!m_server.waitForFinished(5000))
+        if (!m_server.waitForFinished(qlx::test::kPatienceMs))
             m_server.kill();
-        m_server.waitForFinished(5000);
+        m_server.waitForFinished(qlx::test::kPatienceMs);
     }
     quint16 Port = 0;
 
@@ -128,7 +128,7 @@ TEST_F(DictEntryStartTest, WordNetsAnswerGoesIntoTheClue)
     button->click();
     QElapsedTimer t;
     t.start();
-    while (!ed->DictAnswer->isVisible() && t.elapsed() < 20000) {
+    while (!ed->DictAnswer->isVisible() && t.elapsed() < qlx::test::kPatienceMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(20);
     }

@@ -30,13 +30,10 @@ QDialog* OpenWait()
     return nullptr;
 }
 
-// Work that runs until the flag is set (at most a few seconds).
+// Work that runs until the flag is set.
 bool SpinUntilCancelled(const std::atomic<bool>& cancel)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!cancel.load() && std::chrono::steady_clock::now() < end)
-        QThread::msleep(1);
-    return cancel.load();
+    return qlx::test::WaitPatiently([&] { return cancel.load(); }, [] { QThread::msleep(1); });
 }
 
 } // namespace

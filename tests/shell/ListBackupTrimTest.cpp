@@ -47,10 +47,7 @@ struct ListBackupTrim : ::testing::Test {
 
 bool PumpUntil(const std::function<bool()>& done)
 {
-    QDeadlineTimer deadline(10000);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    return qlx::test::PumpPatiently(done);
 }
 
 } // namespace

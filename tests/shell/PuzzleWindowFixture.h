@@ -3,6 +3,7 @@
 // ("#" block, "." blank), the cursor on the first square and nothing to undo
 // or save, so a test starts from a clean, active window.
 
+#include "TestSupport.h"
 #include "grid/Grid.h"
 #include "grid/History.h"
 #include "platform/Synchronize.h"
@@ -77,8 +78,8 @@ inline void PumpOrDie(const std::function<bool()>& pred, const char* what = "the
     QElapsedTimer t;
     t.start();
     while (!pred()) {
-        if (t.elapsed() > 10000) {
-            ADD_FAILURE() << what << " did not get there within 10 s";
+        if (t.elapsed() > qlx::test::kPatienceMs) {
+            ADD_FAILURE() << what << " did not get there";
             std::_Exit(1);
         }
         CheckSynchronize(5);

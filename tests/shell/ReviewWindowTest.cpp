@@ -77,7 +77,7 @@ protected:
     static bool WaitRebuilt(TReviewDi* r)
     {
         return QTest::qWaitFor([r] { return r->RebuildCount() > 0 && !r->Updating() && !r->UpdateTimer()->isActive(); },
-                               5000);
+                               qlx::test::kPatienceMs);
     }
 
     TMain* main = nullptr;
@@ -104,7 +104,7 @@ TEST_F(ReviewWindowTest, MenuItemAndToolButtonOpenTheWindowOnThePuzzle)
 
     // The tool button reaches the same window.
     r->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return r.isNull(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.isNull(); }, qlx::test::kPatienceMs));
     auto* button = main->findChild<QAction*>(QStringLiteral("ReviewBut"));
     ASSERT_NE(button, nullptr);
     button->trigger();
@@ -152,13 +152,13 @@ TEST_F(ReviewWindowTest, FollowsTheActivePuzzleAndLeavesAClosedOne)
     TCWWin* b = Window({"ELK", "###", "EMU"});
     main->MdiArea()->setActiveSubWindow(b);
     b->DoActivate();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return r->Grid() == b->TheGrid; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return r->Grid() == b->TheGrid; }, qlx::test::kPatienceMs));
     ASSERT_TRUE(WaitRebuilt(r));
 
     // An edit of the puzzle refreshes the window.
     const int before = r->RebuildCount();
     b->TheGrid->GridChanged(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return r->RebuildCount() > before; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r->RebuildCount() > before; }, qlx::test::kPatienceMs));
 
     // The puzzle goes: the window keeps no rows of it, and follows the
     // puzzle that is active then.
@@ -169,12 +169,12 @@ TEST_F(ReviewWindowTest, FollowsTheActivePuzzleAndLeavesAClosedOne)
     SettleEvents();
     main->MdiArea()->setActiveSubWindow(a);
     a->DoActivate();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return r->Grid() == a->TheGrid; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return r->Grid() == a->TheGrid; }, qlx::test::kPatienceMs));
 
     // The last puzzle goes: the window closes.
     delete a;
     main->UpdateButtons(false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return r.isNull(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return r.isNull(); }, qlx::test::kPatienceMs));
 }
 
 // A close of the program that a changed puzzle refuses leaves every
@@ -196,7 +196,7 @@ TEST_F(ReviewWindowTest, FollowsThePuzzlesAfterARefusedClose)
     EXPECT_FALSE(main->S.RecentFiles.contains(a->TheGrid->FileState().FName));
     main->MdiArea()->setActiveSubWindow(a);
     a->DoActivate();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return r->Grid() == a->TheGrid; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return r->Grid() == a->TheGrid; }, qlx::test::kPatienceMs));
     b->TheGrid->SetHasChanged(false);
 }
 
@@ -274,7 +274,8 @@ TEST_F(ReviewWindowTest, FollowsTheWorkingPuzzleHoweverItComes)
     };
     const auto follows = [this](QPointer<TReviewDi>& r, TCWWin* w) {
         ASSERT_FALSE(r.isNull());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return main->ActiveCWWin() == w && r->Grid() == w->TheGrid; }, 3000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return main->ActiveCWWin() == w && r->Grid() == w->TheGrid; },
+                                    qlx::test::kPatienceMs))
             << "working " << (main->ActiveCWWin() ? main->ActiveCWWin()->windowTitle().toStdString() : "none")
             << ", reviewed " << (r->Grid() ? r->Grid()->FileState().FName.toStdString() : "none");
     };

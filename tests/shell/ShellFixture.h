@@ -89,7 +89,7 @@ inline TMain* StartMain(std::unique_ptr<TStartup>& startup, IStartupPorts& ports
     TMain* main = startup->Main();
     QElapsedTimer guard;
     guard.start();
-    while (main && !main->Started() && guard.elapsed() < 5000)
+    while (main && !main->Started() && guard.elapsed() < qlx::test::kPatienceMs)
         QCoreApplication::processEvents();
     return main;
 }

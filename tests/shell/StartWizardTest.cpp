@@ -139,7 +139,7 @@ protected:
         TMain* m = startup->Main();
         QElapsedTimer guard;
         guard.start();
-        while (m && !m->Started() && guard.elapsed() < 5000)
+        while (m && !m->Started() && guard.elapsed() < qlx::test::kPatienceMs)
             QCoreApplication::processEvents();
         // Without the untitled puzzle of the start, which gives way to the
         // first new window.

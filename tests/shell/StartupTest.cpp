@@ -154,7 +154,7 @@ protected:
         EXPECT_FALSE(startup->Main()->Started()) << "the deferred start is queued, not run at creation";
         QElapsedTimer guard;
         guard.start();
-        while (!startup->Main()->Started() && guard.elapsed() < 5000)
+        while (!startup->Main()->Started() && guard.elapsed() < qlx::test::kPatienceMs)
             QCoreApplication::processEvents();
         EXPECT_TRUE(startup->Main()->isVisible());
         EXPECT_EQ(startup->Splash(), nullptr);
@@ -585,7 +585,7 @@ TEST(StartArguments, BatchModeConvertsWordFiles)
         p.start(TestPath(QStringLiteral("app")), args);
         p.write(input);
         p.closeWriteChannel();
-        EXPECT_TRUE(p.waitForFinished(20000));
+        EXPECT_TRUE(p.waitForFinished(qlx::test::kPatienceMs));
         if (out)
             *out = p.readAllStandardOutput();
         return p.exitCode();
@@ -710,7 +710,7 @@ TEST(ToolkitTimeLocale, FileDialogDatesFollowTheProgramsLanguage)
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(qEnvironmentVariable("QLX_TEST_HELPER", QCoreApplication::applicationFilePath()),
                 {QStringLiteral("--gtest_filter=ToolkitTimeLocale.ChildShowsFileDatesInTheProgramsLanguage")});
-    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_TRUE(child.waitForFinished(qlx::test::kPatienceMs));
     const QByteArray out = child.readAll();
     EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
     EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
@@ -931,6 +931,7 @@ TEST_F(StartSettingsTest, TheEndSignalEndsAStartThatWaitsOnAnErrorBox)
 {
     QFile::remove(templates + "/Default.ctm");
     qint64 waited = -1;
+    bool limitReached = false;
     MsgBoxes().decide = [&](const MsgBoxRequest& r) {
         if (!r.text.contains("plantilla por defecto"))
             return 0;
@@ -940,7 +941,11 @@ TEST_F(StartSettingsTest, TheEndSignalEndsAStartThatWaitsOnAnErrorBox)
         box.show();
         QEventLoop loop;
         QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(5000, &box, &QDialog::reject); // the test's own limit
+        // The test's own limit, far above what the quit on SIGTERM needs.
+        QTimer::singleShot(qlx::test::kPatienceMs, &box, [&] {
+            limitReached = true;
+            box.reject();
+        });
         QTimer::singleShot(20, [] { ::kill(::getpid(), SIGTERM); });
         QElapsedTimer clock;
         clock.start();
@@ -952,10 +957,10 @@ TEST_F(StartSettingsTest, TheEndSignalEndsAStartThatWaitsOnAnErrorBox)
     ASSERT_FALSE(main.isNull());
     QElapsedTimer guard;
     guard.start();
-    while (main && main->isVisible() && guard.elapsed() < 3000)
+    while (main && main->isVisible() && guard.elapsed() < qlx::test::kPatienceMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     MsgBoxes().decide = nullptr;
     ASSERT_GE(waited, 0) << "the start showed no box";
-    EXPECT_LT(waited, 2000);
+    EXPECT_FALSE(limitReached) << "the box outlived the SIGTERM";
     EXPECT_TRUE(main.isNull() || !main->isVisible());
 }

@@ -1311,7 +1311,7 @@ TEST_F(WindowChecksTest, TheClueEditorsWordWindowsOpenBesideItAndInsertAtTheCare
 // ---- The keyboard walk under a window manager ----
 
 // Waits (serving the window manager's events) until pred holds.
-bool Within(const std::function<bool()>& pred, int ms = 5000)
+bool Within(const std::function<bool()>& pred, int ms = qlx::test::kPatienceMs)
 {
     return QTest::qWaitFor(pred, ms);
 }
@@ -1837,7 +1837,7 @@ TEST(KeyboardWalk, EveryWindowByKeysUnderAWindowManager)
     }
     QProcess server;
     server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-    ASSERT_TRUE(server.waitForReadyRead(20000)) << "Xvfb did not start";
+    ASSERT_TRUE(server.waitForReadyRead(qlx::test::kPatienceMs)) << "Xvfb did not start";
     const QString display = QStringLiteral(":") + QString::fromLatin1(server.readLine()).trimmed();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
@@ -1849,7 +1849,7 @@ TEST(KeyboardWalk, EveryWindowByKeysUnderAWindowManager)
     wm.start(openbox, {QStringLiteral("--startup"), touch + u' ' + ready});
     QElapsedTimer t;
     t.start();
-    while (!QFile::exists(ready) && t.elapsed() < 20000 && wm.state() != QProcess::NotRunning)
+    while (!QFile::exists(ready) && t.elapsed() < qlx::test::kPatienceMs && wm.state() != QProcess::NotRunning)
         wm.waitForReadyRead(100);
     QByteArray said;
     int exitCode = -1;
@@ -1864,7 +1864,7 @@ TEST(KeyboardWalk, EveryWindowByKeysUnderAWindowManager)
         child.start(helper,
                     {QStringLiteral("--gtest_filter=WindowChecksTest.ChildWalksEveryWindowByKeys"),
                      QStringLiteral("--gtest_brief=1")});
-        if (!child.waitForFinished(240000)) {
+        if (!child.waitForFinished(qlx::test::kPatienceMs)) {
             child.kill();
             child.waitForFinished();
         }
@@ -1872,9 +1872,9 @@ TEST(KeyboardWalk, EveryWindowByKeysUnderAWindowManager)
         exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
     }
     wm.terminate();
-    wm.waitForFinished(10000);
+    wm.waitForFinished(qlx::test::kPatienceMs);
     server.terminate();
-    server.waitForFinished(10000);
+    server.waitForFinished(qlx::test::kPatienceMs);
     ASSERT_TRUE(QFile::exists(ready)) << "openbox did not start: " << wm.readAll().toStdString();
     EXPECT_EQ(exitCode, 0) << said.toStdString();
     EXPECT_TRUE(said.contains("[  PASSED  ] 1 test")) << said.toStdString();

@@ -324,7 +324,7 @@ QString RunIn(const char* locale, const QString& program, const QStringList& arg
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, args);
-    p.waitForFinished(60000);
+    p.waitForFinished(qlx::test::kPatienceMs);
     *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return QString::fromLocal8Bit(p.readAll());
 }

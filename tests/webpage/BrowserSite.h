@@ -97,7 +97,7 @@ inline QString RunBrowser(const QString& chromium, const TBrowserSite& site, con
     p.start(chromium, args);
     QElapsedTimer t;
     t.start();
-    while (p.state() != QProcess::NotRunning && t.elapsed() < 60000) {
+    while (p.state() != QProcess::NotRunning && t.elapsed() < qlx::test::kPatienceMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         p.waitForFinished(20);
     }

@@ -508,7 +508,7 @@ public:
         xclip.waitForStarted();
         xclip.write(text.toUtf8());
         xclip.closeWriteChannel();
-        xclip.waitForFinished(5000);
+        xclip.waitForFinished(qlx::test::kPatienceMs);
     }
     bool StartProgram(const QString& p, const QStringList& a, const QString& f) override
     {
@@ -536,7 +536,7 @@ public:
         if (xvfb.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
             return false;
         m_server.start(xvfb, {"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp"});
-        if (!m_server.waitForReadyRead(20000))
+        if (!m_server.waitForReadyRead(qlx::test::kPatienceMs))
             return false;
         Name = QStringLiteral(":") + QString::fromLatin1(m_server.readLine()).trimmed();
         // Programs the look-up starts find the server through the
@@ -549,7 +549,7 @@ public:
     {
         qputenv("DISPLAY", m_oldDisplay);
         m_server.terminate();
-        m_server.waitForFinished(5000);
+        m_server.waitForFinished(qlx::test::kPatienceMs);
     }
     QString Name;
 

@@ -55,9 +55,7 @@ struct FakeUi : IListUpdateUi {
 // Waits (bounded) until pred holds.
 template <typename Pred> bool WaitUntil(Pred pred)
 {
-    for (int k = 0; k < 500 && !pred(); ++k)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return pred();
+    return qlx::test::WaitPatiently(pred);
 }
 
 } // namespace

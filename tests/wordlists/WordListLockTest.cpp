@@ -331,8 +331,7 @@ TEST(ListWriterChild, Run)
     QFile ready(list + QStringLiteral(".ready") + first);
     ASSERT_TRUE(ready.open(QIODevice::WriteOnly));
     const QString partner = list + QStringLiteral(".ready") + job[2].at(0);
-    for (int i = 0; i < 2000 && !QFileInfo::exists(partner); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    qlx::test::WaitPatiently([&] { return QFileInfo::exists(partner); });
     SetRewriteFaultHook([](TRewriteStage stage, int) {
         if (stage == TRewriteStage::Write)
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -362,7 +361,7 @@ TEST(WordListWriters, TwoProgramsMergingIntoOneListKeepBothSets)
                  {QStringLiteral("--gtest_filter=ListWriterChild.*"), QStringLiteral("--gtest_brief=1")});
     }
     for (QProcess* p : {&a, &b}) {
-        ASSERT_TRUE(p->waitForFinished(60000));
+        ASSERT_TRUE(p->waitForFinished(qlx::test::kPatienceMs));
         EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p->exitCode(), 0);
     }

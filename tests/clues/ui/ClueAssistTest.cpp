@@ -147,7 +147,7 @@ void WaitFor(const std::function<bool()>& pred)
 {
     QElapsedTimer t;
     t.start();
-    while (!pred() && t.elapsed() < 10000)
+    while (!pred() && t.elapsed() < qlx::test::kPatienceMs)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_TRUE(pred()) << "not within 10 s";
 }
@@ -675,7 +675,7 @@ TEST_F(ClueAssistTest, TheReviewWindowsRowTakesTheChosenSuggestion)
     QPointer<TReviewDi> w = new TReviewDi(nullptr, &reviewHost);
     w->resize(700, 500);
     w->SetGrid(grid.get());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->RebuildCount() >= 1 && !w->Updating(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->RebuildCount() >= 1 && !w->Updating(); }, qlx::test::kPatienceMs));
     service.Reply = R"({"content":"Felino\nMascota que ronronea"})";
     QString title;
     bool nextShown = true;
@@ -697,7 +697,7 @@ TEST_F(ClueAssistTest, TheReviewWindowsRowTakesTheChosenSuggestion)
     ASSERT_NE(clue, nullptr);
     EXPECT_EQ(GetCluePlainText(*clue, *grid), QStringLiteral("Mascota que ronronea"));
     w->close();
-    if (!QTest::qWaitFor([&] { return w.isNull(); }, 2000))
+    if (!QTest::qWaitFor([&] { return w.isNull(); }, qlx::test::kPatienceMs))
         delete w.data();
 }
 
@@ -707,7 +707,7 @@ TEST_F(ClueAssistTest, TheReviewWindowsGeneratorStoresCluesAndRebuilds)
     QPointer<TReviewDi> w = new TReviewDi(nullptr, &reviewHost);
     w->resize(700, 500);
     w->SetGrid(grid.get());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->RebuildCount() >= 1 && !w->Updating(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->RebuildCount() >= 1 && !w->Updating(); }, qlx::test::kPatienceMs));
     const int rebuilds = w->RebuildCount();
     service.Reply = R"({"content":"cat: Felino\ncow: Vaca"})";
     const TModalResponder previous = SetModalResponder([](QDialog& dialog) {
@@ -727,7 +727,7 @@ TEST_F(ClueAssistTest, TheReviewWindowsGeneratorStoresCluesAndRebuilds)
     EXPECT_EQ(GetCluePlainText(*grid->GetSq(1, 1)->Clue(false), *grid), QStringLiteral("Vaca"));
     EXPECT_GT(w->RebuildCount(), rebuilds);
     w->close();
-    if (!QTest::qWaitFor([&] { return w.isNull(); }, 2000))
+    if (!QTest::qWaitFor([&] { return w.isNull(); }, qlx::test::kPatienceMs))
         delete w.data();
 }
 
@@ -744,7 +744,7 @@ TEST_F(ClueAssistTest, WithoutAnAddressTheCommandsSaySoAndOpenNothing)
     TAssistReviewHost reviewHost(&host);
     QPointer<TReviewDi> w = new TReviewDi(nullptr, &reviewHost);
     w->SetGrid(grid.get());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->RebuildCount() >= 1 && !w->Updating(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->RebuildCount() >= 1 && !w->Updating(); }, qlx::test::kPatienceMs));
     w->AssistBut->trigger();
     w->GenerateRowClues(0);
     ASSERT_EQ(MsgBoxes().Asked().size(), 3u);
@@ -752,7 +752,7 @@ TEST_F(ClueAssistTest, WithoutAnAddressTheCommandsSaySoAndOpenNothing)
         EXPECT_EQ(asked.text, AssistantNotConfiguredText());
     EXPECT_TRUE(service.Bodies.empty());
     w->close();
-    if (!QTest::qWaitFor([&] { return w.isNull(); }, 2000))
+    if (!QTest::qWaitFor([&] { return w.isNull(); }, qlx::test::kPatienceMs))
         delete w.data();
 }
 

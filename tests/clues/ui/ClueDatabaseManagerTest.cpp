@@ -506,8 +506,7 @@ TEST_F(LargeManagerTest, TheWindowHandlesEventsWhileAFilterCounts)
     const QString label = QStringLiteral("Pistas coincidentes: %1").arg(kRows / 3);
     EXPECT_EQ(manager->CountLabel->text(), label);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    for (int i = 0; i < 100 && manager->FilterTimer->isActive(); ++i)
-        QTest::qWait(20);
+    qlx::test::PumpPatiently([&] { return !manager->FilterTimer->isActive(); });
     EXPECT_FALSE(manager->FilterTimer->isActive());
     EXPECT_EQ(manager->CountLabel->text(), label);
     EXPECT_TRUE(MsgBoxes().Asked().empty());

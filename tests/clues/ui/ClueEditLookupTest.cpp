@@ -277,7 +277,7 @@ TEST_F(ClueEditDatabase, TheClueOnScreenIsAddedToTheDatabase)
         EXPECT_EQ(e.ExplanationCombo->currentText(), QStringLiteral("Dicc."));
         EXPECT_FALSE(e.DateCheck->isChecked());
         // The clue comes in a moment later.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return e.OKBut->isEnabled(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return e.OKBut->isEnabled(); }, qlx::test::kPatienceMs));
         EXPECT_EQ(e.EditFrame->ClueEdit->toPlainText(), QStringLiteral("Donde se vive"));
         e.OKBut->click();
         return d.result();
@@ -310,14 +310,14 @@ TEST_F(ClueEditDatabase, TheFirstClueOfAnEmptyDatabaseCanBeAdded)
     QContextMenuEvent click(QContextMenuEvent::Mouse, at, panel->mapToGlobal(at));
     QApplication::sendEvent(panel, &click);
     QMenu* menu = ed.ClueFrame->DataMen;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, qlx::test::kPatienceMs));
     QAction* add = ed.ClueFrame->AddCurrentMen;
     EXPECT_TRUE(add->isVisible());
     ASSERT_TRUE(add->isEnabled());
     menu->hide();
     const TModalResponder previous = SetModalResponder([&](QDialog& d) {
         auto& e = dynamic_cast<TEditDataClue&>(d);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return e.OKBut->isEnabled(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return e.OKBut->isEnabled(); }, qlx::test::kPatienceMs));
         e.OKBut->click();
         return d.result();
     });

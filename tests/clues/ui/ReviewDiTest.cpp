@@ -82,7 +82,7 @@ TReviewDi* OpenReview(TGrid& g, IReviewHost* host = nullptr, QSize size = {700, 
     auto* w = new TReviewDi(nullptr, host);
     w->resize(size);
     w->SetGrid(&g);
-    EXPECT_TRUE(QTest::qWaitFor([w] { return w->RebuildCount() >= 1 && !w->Updating(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([w] { return w->RebuildCount() >= 1 && !w->Updating(); }, qlx::test::kPatienceMs));
     return w;
 }
 
@@ -90,7 +90,7 @@ void CloseReview(QPointer<TReviewDi> w)
 {
     if (w)
         w->close();
-    if (!QTest::qWaitFor([&w] { return w.isNull(); }, 2000))
+    if (!QTest::qWaitFor([&w] { return w.isNull(); }, qlx::test::kPatienceMs))
         delete w.data();
 }
 
@@ -172,7 +172,7 @@ TEST_F(ReviewDiTest, PuzzlesWithoutWrittenCluesShowNoRows)
         w->show();
         w->activateWindow();
         QTest::keyClick(w.data(), Qt::Key_Escape);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull() || !w->isVisible(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull() || !w->isVisible(); }, qlx::test::kPatienceMs));
         CloseReview(w);
     }
 }
@@ -202,14 +202,16 @@ TEST_F(ReviewDiTest, SeveralUpdatesGiveOneRebuildAtTheSameScroll)
     ASSERT_GT(sb->maximum(), 300);
     sb->setValue(300);
     const int before = w->RebuildCount();
+    // Updates that come while the window waits to rebuild only restart its
+    // wait (no events served in between: on a loaded machine any pause may
+    // outlast the wait).
     w->DoUpdate(g.get());
-    QTest::qWait(50);
     w->DoUpdate(nullptr);
-    QTest::qWait(50);
     w->DoUpdate(g.get());
     EXPECT_EQ(w->RebuildCount(), before);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->RebuildCount() > before && !w->Updating(); }, 5000));
-    QTest::qWait(400);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->RebuildCount() > before && !w->Updating(); }, qlx::test::kPatienceMs));
+    // Nothing is left waiting that could rebuild again.
+    EXPECT_FALSE(w->UpdateTimer()->isActive());
     EXPECT_EQ(w->RebuildCount(), before + 1);
     EXPECT_EQ(sb->value(), 300);
     CloseReview(w);
@@ -229,7 +231,7 @@ TEST_F(ReviewDiTest, ClosingTheWindowDuringARebuildClosesItAfterTheRow)
     // The rebuild runs at once, and the close arrives during it.
     QMetaObject::invokeMethod(
         w, [&] { w->SetGrid(g.get()); }, Qt::QueuedConnection);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, qlx::test::kPatienceMs));
     (void)closedDuringRebuild;
 }
 
@@ -244,7 +246,7 @@ TEST_F(ReviewDiTest, PuzzleFreedDuringARebuildLeavesNoRows)
         g.reset();
     });
     w->SetGrid(w->Grid());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !g; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !g; }, qlx::test::kPatienceMs));
     QTest::qWait(50);
     EXPECT_TRUE(freedDuringRebuild);
     EXPECT_EQ(w->Grid(), nullptr);

@@ -254,8 +254,7 @@ TEST(SheetLibreOffice, EditsTheFileWhereItIs)
     const QString doc = dir + QStringLiteral("/Mi hoja.rtf");
     ASSERT_TRUE(office.Edit(doc));
     QFile args(fake + QStringLiteral(".args"));
-    for (int i = 0; i < 200 && !args.exists(); ++i)
-        QThread::msleep(50);
+    qlx::test::WaitPatiently([&] { return args.exists(); });
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(args.readAll()).split(u'\n', Qt::SkipEmptyParts),
               (QStringList{QStringLiteral("-o"), doc}));
