@@ -827,8 +827,8 @@ void TClueSquare::Draw(int cellSize, int /*letterHeight*/, TCanvas& canvas)
         }
         // A text too wide for the square is wrapped at its blanks and made
         // smaller until it fits, but never below a readable size: the lines
-        // that still do not fit give way to an ellipsis (the clue editor
-        // shows the clue whole).
+        // that still do not fit give way to an ellipsis; the clue's own
+        // lines stay as they were written.
         const int minChar = MinClueCharHeight(cs, g.Layout().IsWindow);
         std::vector<QStringList> clues;
         auto layOut = [&] {
