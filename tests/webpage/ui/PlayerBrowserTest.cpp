@@ -804,20 +804,21 @@ window.addEventListener("load", function () { setTimeout(function () {
 TEST_F(PlayerPages, ClueSquaresKeepTheirTextReadable)
 {
     const QString words = QStringLiteral("ave de rapiña que vuela alto sobre los montes del norte y del sur lejano");
-    const int lengths[] = {1, 2, 3, 5, 8, 10, 12, 15, 20, 25, 30, 40, 50, 60};
+    // Row n: the clue of n characters with blanks in the first square, the
+    // one without in the fourth, each for the word to its right.
+    const int rows = 60;
     QStringList clues;
-    for (const bool blanks : {true, false})
-        for (const int n : lengths)
-            clues << (blanks ? words.left(n).trimmed() : QString(n, u'x'));
-    const int rows = int(clues.size());
-    auto g = std::make_unique<TGrid>(rows, 4, &host);
-    QStringList pattern;
+    for (int n = 1; n <= rows; ++n)
+        clues << words.left(n).trimmed() << QString(n, u'x');
+    auto g = std::make_unique<TGrid>(rows, 6, &host);
+    std::vector<QString> pattern;
     for (int y = 0; y < rows; ++y)
-        pattern << QStringLiteral("#") + QString::fromLatin1("SOLMARPEZ").mid(y % 7, 3);
-    Paint(*g, std::vector<QString>(pattern.begin(), pattern.end()));
-    for (int y = 1; y <= rows; ++y) {
-        TClueSquare* cs = g->MakeClueSquare(g->GetSq(1, y));
-        cs->SetClueLines({clues[y - 1]});
+        pattern.push_back(QStringLiteral("#%1#%2").arg(QString::fromLatin1("SOLMARPEZ").mid(y % 7, 2),
+                                                       QString::fromLatin1("PEZSOLMAR").mid(y % 7, 2)));
+    Paint(*g, pattern);
+    for (int i = 0; i < int(clues.size()); ++i) {
+        TClueSquare* cs = g->MakeClueSquare(g->GetSq(i % 2 ? 4 : 1, i / 2 + 1));
+        cs->SetClueLines({clues[i]});
         cs->SetDirecs(DirSet{TDirecClue::RClue});
     }
     g->ClueSettings().Numbering = TNumberingMethod::NoNumbers;
@@ -829,20 +830,20 @@ TEST_F(PlayerPages, ClueSquaresKeepTheirTextReadable)
         = Play(QStringLiteral("pistas.html"), QByteArray("var ROWS = ") + QByteArray::number(rows) + R"JS(;
 window.addEventListener("load", function () { setTimeout(function () {
   var out = { squares: [] };
-  for (var y = 1; y <= ROWS; y++) {
-    var t = document.getElementById("QxClueSq-1-" + y + "-0"), r = t.getBoundingClientRect(), c = cellRect(1, y);
-    clickSquareAt(1, y, 0.5);
+  for (var y = 1; y <= ROWS; y++) [1, 4].forEach(function (x) {
+    var t = document.getElementById("QxClueSq-" + x + "-" + y + "-0"), r = t.getBoundingClientRect(), c = cellRect(x, y);
+    clickSquareAt(x, y, 0.5);
     out.squares.push({ size: parseFloat(getComputedStyle(t).fontSize), text: textOf(t),
                        inside: r.left >= c.left - 1 && r.right <= c.right + 1 && r.top >= c.top - 1 && r.bottom <= c.bottom + 1,
                        bar: document.querySelector(".QxCurrentClue").textContent });
-  }
+  });
   report(out);
 }, 100); });
 )JS");
     ASSERT_FALSE(r.isEmpty()) << dom.toStdString();
     const QJsonArray squares = r[QStringLiteral("squares")].toArray();
-    ASSERT_EQ(squares.size(), rows);
-    for (int i = 0; i < rows; ++i) {
+    ASSERT_EQ(squares.size(), clues.size());
+    for (int i = 0; i < int(clues.size()); ++i) {
         const QJsonObject sq = squares[i].toObject();
         const QString clue = clues[i];
         SCOPED_TRACE(QStringLiteral("\"%1\" in squares of %2 pixels").arg(clue).arg(proposedSquareSize).toStdString());
