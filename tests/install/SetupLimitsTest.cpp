@@ -1,17 +1,24 @@
 // The real setup programs on a home that cannot take what they write: a
 // small file system that is full, and a home mounted read-only. Install,
 // reinstall, repair and uninstall each end with status 0 or 1, a failure
-// says why, and a failed first install leaves nothing behind.
+// says why, and a failed first install leaves nothing behind; a wizard step
+// that fails is told.
 
 #include "FailingDisk.h"
 #include "InstallFixture.h"
 #include "TestSupport.h"
+#include "base/Exceptions.h"
+#include "base/Language.h"
 #include "install/SetupStart.h"
+#include "install/SetupState.h"
+#include "install/ui/MainInstallDi.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QPushButton>
+#include <QStackedWidget>
 
 #include <gtest/gtest.h>
 
@@ -216,4 +223,35 @@ TEST(SetupLimits, AFailedFirstInstallTakesAwayWhatItWrote)
         // With room again, the install goes through.
         EXPECT_EQ(RunSetupAs(r.source + QStringLiteral("/install"), {}, QStringLiteral("-s1")), 0);
     }
+}
+
+// A failure inside a step of the wizard (here the program that cannot be
+// started at its end) is told in a box and ends the wizard with the run
+// failed, instead of leaving the button's handler.
+TEST(SetupLimits, AFailingWizardStepIsToldAndEndsTheRun)
+{
+    TSetupRoot r;
+    const TProgramStarter old = SetProgramStarter([](const QString&) -> bool {
+        throw SimpleMessageException(QStringLiteral("No se pudo iniciar el programa."));
+    });
+    SetSetupSilent(false);
+    InitLanguageSettings(r.source);
+    {
+        TMainInstallDi wizard(r.source);
+        wizard.show();
+        auto* pages = wizard.findChild<QStackedWidget*>(QStringLiteral("Pages"));
+        auto* ok = wizard.findChild<QPushButton*>(QStringLiteral("OKBtn"));
+        ASSERT_TRUE(pages && ok);
+        ok->click();
+        ok->click();
+        ASSERT_EQ(pages->currentWidget()->objectName(), QStringLiteral("DoneTab"));
+        MsgBoxes().Clear();
+        ok->click();
+        ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
+        EXPECT_EQ(MsgBoxes().Asked()[0].text, QStringLiteral("No se pudo iniciar el programa."));
+        EXPECT_EQ(MsgBoxes().Asked()[0].caption, QStringLiteral("Instalar"));
+        EXPECT_FALSE(wizard.isVisible());
+        EXPECT_TRUE(SetupFailed());
+    }
+    SetProgramStarter(old);
 }
