@@ -691,6 +691,42 @@ bool IsDivider(const QString& line, bool lenient)
     return true;
 }
 
+// The lines of a clue's given lines wrapped at blanks to width in the
+// canvas's font; a word wider than width is cut between its letters.
+QStringList WrapClueLines(const QStringList& given, int width, TCanvas& canvas)
+{
+    QStringList out;
+    for (const QString& line : given) {
+        QString current;
+        for (QString word : line.split(u' ', Qt::SkipEmptyParts)) {
+            const QString joined = current.isEmpty() ? word : current + u' ' + word;
+            if (canvas.TextWidth(joined) <= width) {
+                current = joined;
+                continue;
+            }
+            if (!current.isEmpty())
+                out << current;
+            while (word.size() > 1 && canvas.TextWidth(word) > width) {
+                qsizetype n = 1;
+                while (n < word.size() && canvas.TextWidth(word.left(n + 1)) <= width)
+                    ++n;
+                out << word.left(n);
+                word = word.mid(n);
+            }
+            current = word;
+        }
+        out << current;
+    }
+    return out;
+}
+
+// The smallest letters a clue square's text is drawn with: 7 pixels on the
+// screen, the same share of the square elsewhere.
+int MinClueCharHeight(int cellSize, bool window)
+{
+    return window ? 7 : std::max(1, cellSize * 7 / 30);
+}
+
 } // namespace
 
 std::vector<double> TClueSquare::GetLinePositions(bool lenient) const
@@ -778,24 +814,56 @@ void TClueSquare::Draw(int cellSize, int /*letterHeight*/, TCanvas& canvas)
         const int oldHeight = canvas.FontHeight();
         const unsigned oldAlign = canvas.TextAlign();
         canvas.SetFontHeight(h);
-        auto widest = [&] {
-            int w = 0;
-            for (const QString& l : AClueLines)
-                if (!IsDivider(l, false))
-                    w = std::max(w, canvas.TextWidth(l));
-            return w;
-        };
-        for (int w = widest(); h > 3 && w > W; w = widest()) {
-            h = std::min(h - 1, h * W / w + 1);
-            canvas.SetFontHeight(h);
-        }
-        // The clues between dividers and their heights.
-        std::vector<QStringList> clues(1);
+        // The clues between dividers, as given.
+        std::vector<QStringList> given(1);
+        int givenLines = 0;
         for (const QString& l : AClueLines) {
-            if (IsDivider(l, false))
-                clues.emplace_back();
-            else
-                clues.back() << l;
+            if (IsDivider(l, false)) {
+                given.emplace_back();
+            } else {
+                given.back() << l;
+                ++givenLines;
+            }
+        }
+        // A text too wide for the square is wrapped at its blanks and made
+        // smaller until it fits, but never below a readable size: the lines
+        // that still do not fit give way to an ellipsis; the clue's own
+        // lines stay as they were written.
+        const int minChar = MinClueCharHeight(cs, g.Layout().IsWindow);
+        std::vector<QStringList> clues;
+        auto layOut = [&] {
+            clues.clear();
+            int count = 0;
+            bool narrow = true;
+            for (const QStringList& c : given) {
+                clues.push_back(WrapClueLines(c, W, canvas));
+                count += int(clues.back().size());
+                for (const QString& l : clues.back())
+                    narrow = narrow && canvas.TextWidth(l) <= W;
+            }
+            return narrow && count <= std::max(givenLines, H / std::max(1, h));
+        };
+        while (!layOut()) {
+            canvas.SetFontHeight(h - 1);
+            const TTextMetric smaller = canvas.GetTextMetrics();
+            if (h <= 2 || smaller.tmHeight - smaller.tmInternalLeading < minChar) {
+                canvas.SetFontHeight(h);
+                break;
+            }
+            --h;
+        }
+        if (!layOut()) {
+            const int share = std::max(1, H / std::max(1, h) / int(clues.size()));
+            const QString ellipsis = QString(QChar(0x2026));
+            for (QStringList& c : clues) {
+                if (c.size() <= share)
+                    continue;
+                c = c.mid(0, share);
+                QString last = c.back();
+                while (!last.isEmpty() && canvas.TextWidth(last + ellipsis) > W)
+                    last.chop(1);
+                c.back() = last.trimmed() + ellipsis;
+            }
         }
         // A clue reaches from the top of its first line's glyphs to the
         // bottom of its last line's, so short words sit as evenly as tall

@@ -8,6 +8,7 @@
 #include "base/Language.h"
 #include "base/OSProcs.h"
 #include "install/SetupState.h"
+#include "install/Uninstall.h"
 #include "install/XdgFiles.h"
 #include "platform/MsgBox.h"
 
@@ -67,11 +68,6 @@ QString SetupStageName(const QString& file)
 {
     const QFileInfo info(file);
     return info.absolutePath() + QStringLiteral("/.qlxsetup-%1-").arg(::getpid()) + info.fileName();
-}
-
-bool MakeFolder(const QString& folder)
-{
-    return QDir().mkpath(folder) && QFileInfo(folder).isDir();
 }
 
 } // namespace
@@ -230,7 +226,7 @@ bool TBack::MakeFolders()
         DataFolder + QStringLiteral("Clue Databases"),
     };
     for (const QString& folder : folders) {
-        if (!MakeFolder(folder)) {
+        if (!MakePath(folder)) {
             SetupBox(QStringLiteral("No se pudo crear la carpeta %1").arg(folder), QStringLiteral("Instalar"),
                      MB_OK | MB_ICONERROR);
             return false;
@@ -240,25 +236,104 @@ bool TBack::MakeFolders()
     return true;
 }
 
+bool TBack::MakePath(const QString& folder)
+{
+    const QString clean = QDir::cleanPath(QDir::fromNativeSeparators(folder));
+    if (clean.isEmpty())
+        return false;
+    // Each missing folder from the top down, so that each one made is known.
+    QStringList missing;
+    for (QString f = clean; !f.isEmpty() && !QFileInfo::exists(f);) {
+        missing.prepend(f);
+        const QString parent = QFileInfo(f).path();
+        if (parent == f)
+            break;
+        f = parent;
+    }
+    for (const QString& f : missing) {
+        if (!QDir().mkdir(f))
+            break;
+        m_madeFolders << f;
+    }
+    return QFileInfo(clean).isDir();
+}
+
+void TBack::NoteMadeFile(const QString& file, const QString& digest)
+{
+    m_madeFiles.emplace_back(QDir::cleanPath(file), digest);
+}
+
+void TBack::RemoveWhatThisRunMade()
+{
+    for (auto it = m_madeFiles.rbegin(); it != m_madeFiles.rend(); ++it) {
+        const QFileInfo info(it->first);
+        if (info.isFile() && !info.isSymLink() && FileMD5(it->first) == it->second)
+            QFile::remove(it->first);
+    }
+    m_madeFiles.clear();
+    for (auto it = m_madeFolders.crbegin(); it != m_madeFolders.crend(); ++it) {
+        if (!QFileInfo(*it).isSymLink())
+            QDir().rmdir(*it);
+    }
+    m_madeFolders.clear();
+}
+
+// A run that ends before the product key names the installation leaves no
+// record an uninstaller could use: what it made goes again, so that a failed
+// first install leaves nothing behind, and a failed repair only what was
+// there before.
+void TBack::EndWithoutRecord()
+{
+    RemoveWhatThisRunMade();
+}
+
 void TBack::CopyFiles()
 {
-    if (!MakeFolders())
-        return;
-    CopyAllFiles();
+    try {
+        if (!MakeFolders()) {
+            EndWithoutRecord();
+            return;
+        }
+        CopyAllFiles();
+    } catch (...) {
+        EndWithoutRecord();
+        throw;
+    }
 
-    if (!MainProgramInstalled()) {
+    // The record is written only where its uninstaller is in place too.
+    const QString uninstaller = InstallFolder + UninstallProgramName();
+    const bool uninstallerMissing = QFileInfo(SourceFolder + u'/' + UninstallProgramName()).isFile()
+        && !(QFileInfo(uninstaller).isFile() && QFileInfo(uninstaller).isExecutable());
+    if (!MainProgramInstalled() || uninstallerMissing) {
         SetupBox(QStringLiteral("No se pudo instalar %1. No se registra el programa ni se crean accesos "
                                 "directos.")
-                     .arg(MainProgram()),
+                     .arg(MainProgramInstalled() ? uninstaller : MainProgram()),
                  QStringLiteral("Instalar"), MB_OK | MB_ICONERROR);
+        EndWithoutRecord();
         return;
     }
 
+    bool keyBefore = true;
     try {
+        keyBefore = TRegistry(MainRegKey, KEY_READ).KeyExists(LanguageSettings().ProductRegKey);
         WriteProductKey();
     } catch (const std::exception& e) {
-        SetupBox(QStringLiteral("Error al instalar: ") + QString::fromUtf8(e.what()), QStringLiteral("Instalar"),
+        SetupBox(QStringLiteral("Error al instalar: ") + ExceptionText(e), QStringLiteral("Instalar"),
                  MB_OK | MB_ICONERROR);
+        // A key this run began names files that are about to go: it goes
+        // first, and while it stays the files stay for its uninstaller.
+        bool keyGone = true;
+        if (!keyBefore) {
+            try {
+                TRegistry reg(MainRegKey);
+                DeleteRegKeyTree(reg, LanguageSettings().ProductRegKey);
+                keyGone = !reg.KeyExists(LanguageSettings().ProductRegKey);
+            } catch (const std::exception&) {
+                keyGone = false;
+            }
+        }
+        if (keyGone)
+            EndWithoutRecord();
         return;
     }
     WriteUninstallEntry();
@@ -268,7 +343,7 @@ void TBack::CopyFiles()
 
 void TBack::CopyTree(const QString& from, const QString& to)
 {
-    MakeFolder(to);
+    MakePath(to);
     QDir src(from);
     for (const QFileInfo& info :
          src.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks)) {
@@ -280,9 +355,12 @@ void TBack::CopyTree(const QString& from, const QString& to)
         // A file that cannot be copied keeps its old copy and is told
         // about, so that the setup ends as failed.
         QString why;
+        const bool existed = QFileInfo::exists(target);
         if (!CopyFileForce(info.filePath(), target, &why))
             SetupBox(QStringLiteral("No se pudo copiar %1: %2").arg(target, why), QStringLiteral("Instalar"),
                      MB_OK | MB_ICONERROR);
+        else if (!existed)
+            NoteMadeFile(target, FileMD5(target));
     }
 }
 
@@ -444,6 +522,7 @@ void TBack::InstallFile(const QString& source)
             if (!AddSecondName(written, kept, &why))
                 throw SimpleMessageException(QStringLiteral("No se pudo renombrar %1: %2").arg(written, why));
         }
+        const bool existed = QFileInfo::exists(written);
         try {
             if (scrambled) {
                 step = 16;
@@ -476,6 +555,8 @@ void TBack::InstallFile(const QString& source)
                 throw SimpleMessageException(QStringLiteral("No se pudo renombrar %1: %2").arg(written, why));
             }
         }
+        if (!existed)
+            NoteMadeFile(written, digest);
         // Recorded once the file is in: a failed copy leaves the digest of
         // the file still installed.
         if (kRecorded.contains(ext))

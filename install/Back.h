@@ -92,6 +92,13 @@ public:
     // The puzzle, template, list, look-up and database folders, with their
     // parents; false (after a message) when one cannot be made.
     bool MakeFolders();
+    // Makes folder with its parents, noting each one this run made; false
+    // when it is not a folder afterwards.
+    bool MakePath(const QString& folder);
+    // Removes what this run made and nothing else: the files it wrote where
+    // none was, while they still hold what it wrote, then the folders it
+    // made, while they are empty.
+    void RemoveWhatThisRunMade();
     void CopyAllFiles();
     void InstallFile(const QString& source);
     void SaveInstalledFiles();
@@ -117,6 +124,13 @@ private:
     void CopyTree(const QString& from, const QString& to);
     void MakeIcons(const QString& name, const QList<int>& tags);
 
+    void NoteMadeFile(const QString& file, const QString& digest);
+    void EndWithoutRecord();
+
+    // What this run made, in the order it made it: files with the digest of
+    // what was written, and folders.
+    std::vector<std::pair<QString, QString>> m_madeFiles;
+    QStringList m_madeFolders;
     IBackUi* m_ui;
     bool m_installedLoaded = false;
     bool m_silentInstall = false;

@@ -189,8 +189,17 @@ int StartUninstall(const QString& programPath, bool silent)
             != IDYES)
         return 0;
     const QString folder = QFileInfo(programPath).absolutePath() + u'/';
-    return QProcess::execute(programPath,
-                             {silent ? QStringLiteral("-uninstsilent") : QStringLiteral("-uninsttmp"), folder});
+    const int code = QProcess::execute(
+        programPath, {silent ? QStringLiteral("-uninstsilent") : QStringLiteral("-uninsttmp"), folder});
+    // The removal that could not start, or ended abnormally, has told the
+    // user nothing.
+    if (code < 0 || code > 1) {
+        SetupBox(code == -2 ? QStringLiteral("No se pudo iniciar la desinstalación (%1).").arg(programPath)
+                            : QStringLiteral("La desinstalación terminó de forma anormal."),
+                 kUninstallCaption, MB_OK | MB_ICONERROR | MB_TASKMODAL);
+        return 1;
+    }
+    return code;
 }
 
 int Uninstall(const QString& folder, const QString& ownFolder)

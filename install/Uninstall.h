@@ -28,7 +28,8 @@ void RemoveHiveIfEmpty(HKEY root);
 
 // The launcher: unless silent it asks first; then it starts the program
 // itself again with "-uninsttmp" ("-uninstsilent" when silent) and its own
-// folder, waits, and returns that run's exit status.
+// folder, waits, and returns that run's exit status (0 or 1; a run that
+// could not start or ended otherwise is told and gives 1).
 int StartUninstall(const QString& programPath, bool silent);
 
 // The removal of the installation whose install root is folder; ownFolder is

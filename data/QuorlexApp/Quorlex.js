@@ -55,6 +55,70 @@
     function textOf(el) {
         return el ? el.textContent : "";
     }
+    // Relative luminance and contrast of two "#rrggbb" colours, as the
+    // accessibility guidelines measure them.
+    function luminance(hex) {
+        var v = parseInt(hex.slice(1), 16);
+        return [v >> 16, (v >> 8) & 255, v & 255].map(function (c) {
+            c /= 255;
+            return c <= 0.03928 ? c / 12.92 : Math.pow((c + 0.055) / 1.055, 2.4);
+        }).reduce(function (sum, c, i) { return sum + c * [0.2126, 0.7152, 0.0722][i]; }, 0);
+    }
+    function contrast(a, b) {
+        var la = luminance(a), lb = luminance(b);
+        return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05);
+    }
+    // The letter colour as it stays readable on fill (at least 4.5 : 1):
+    // as it is when it is, else taken towards black on a light fill or
+    // white on a dark one, so that a marked letter keeps its hue as far as
+    // it can.
+    function readableOn(colour, fill) {
+        var short = /^#([0-9a-fA-F])([0-9a-fA-F])([0-9a-fA-F])$/.exec(colour);
+        if (short) colour = "#" + short[1] + short[1] + short[2] + short[2] + short[3] + short[3];
+        if (!/^#[0-9a-fA-F]{6}$/.test(colour) || !/^#[0-9a-fA-F]{6}$/.test(fill) || contrast(colour, fill) >= 4.5)
+            return colour;
+        var towards = luminance(fill) > 0.179 ? 0 : 255;
+        var v = parseInt(colour.slice(1), 16), rgb = [v >> 16, (v >> 8) & 255, v & 255];
+        for (var step = 1; step <= 10; step++) {
+            var mixed = "#" + rgb.map(function (c) {
+                var m = Math.round(c + (towards - c) * step / 10);
+                return (m < 16 ? "0" : "") + m.toString(16);
+            }).join("");
+            if (contrast(mixed, fill) >= 4.5) return mixed;
+        }
+        return towards ? "#ffffff" : "#000000";
+    }
+    var measureCanvas = null;
+    function textWidth(text, size) {
+        if (!measureCanvas) measureCanvas = document.createElement("canvas").getContext("2d");
+        measureCanvas.font = size + "px Arial, Helvetica, sans-serif";
+        return measureCanvas.measureText(text).width;
+    }
+    // The lines of a text wrapped at blanks to width at a font size; a word
+    // wider than the width is cut between its letters.
+    function wrapText(text, width, size) {
+        var out = [];
+        text.split("\n").forEach(function (given) {
+            var line = "";
+            given.split(/\s+/).filter(function (w) { return w; }).forEach(function (word) {
+                var joined = line ? line + " " + word : word;
+                if (textWidth(joined, size) <= width) { line = joined; return; }
+                if (line) out.push(line);
+                line = "";
+                while (textWidth(word, size) > width && word.length > 1) {
+                    var n = 1;
+                    while (n < word.length && textWidth(word.slice(0, n + 1), size) <= width) n++;
+                    out.push(word.slice(0, n));
+                    word = word.slice(n);
+                }
+                line = word;
+            });
+            out.push(line);
+        });
+        return out;
+    }
+    // The smallest font a clue square's text is drawn at, in pixels.
+    var MIN_CLUE_FONT = 7;
     function same(a, b) {
         return (a || "").toUpperCase() === (b || "").toUpperCase();
     }
@@ -402,7 +466,9 @@
     // Every line has the same height: the square holds its "clue-font-lines"
     // lines (or all its lines when there are more), and each clue's band is
     // as high as its lines, the room left shared out. A text wider or higher
-    // than its band is made smaller until it fits.
+    // than its band is wrapped at its blanks and made smaller until it fits,
+    // but never below a readable size: what does not fit then ends in an
+    // ellipsis, and the clue bar shows the clue whole.
     Player.prototype.drawClueSquare = function (c, x0, y0) {
         var p = this.paper, sq = this.sq, n = c.clues.length;
         if (!n) return;
@@ -415,20 +481,36 @@
         c.clues.forEach(function (cl, i) {
             var band = lineH * lines[i].length + spare;
             c.bands.push({ top: y - y0, bottom: y - y0 + band, word: cl.word });
-            var longest = Math.max.apply(null, lines[i].map(function (l) { return l.length; }));
-            var size = Math.min(lineH / 1.2, (sq - 3) / Math.max(1, longest) / 0.55);
-            var t = p.text(x0 + sq / 2, y + band / 2, cl.text).attr({
-                "font-size": size, "font-family": "Arial, Helvetica, sans-serif", fill: "#000"
+            var fit = fitClueText(cl.text, sq - 3, band - 1, Math.max(MIN_CLUE_FONT, lineH / 1.2));
+            var t = p.text(x0 + sq / 2, y + band / 2, fit.lines.join("\n")).attr({
+                "font-size": fit.size, "font-family": "Arial, Helvetica, sans-serif", fill: "#000"
             });
-            var box = t.getBBox();
-            var scale = Math.min(1, (sq - 3) / Math.max(1, box.width), (band - 1) / Math.max(1, box.height));
-            if (scale < 1) t.attr({ "font-size": size * scale, y: y + band / 2 });
+            if (fit.cut) t.node.setAttribute("data-full", cl.text.split("\n").join(" "));
             t.node.id = "QxClueSq-" + c.x + "-" + c.y + "-" + i;
             t.node.setAttribute("class", "QxSqClue");
             if (i > 0) p.path("M" + x0 + "," + y + "H" + (x0 + sq)).attr({ stroke: "#000", "stroke-width": 0.7 });
             y += band;
         });
     };
+
+    // The lines and font size of a clue in a band of width by height: the
+    // largest size from start down to the smallest readable one at which
+    // the text, wrapped at its blanks, fits; else the smallest size with as
+    // many lines as fit, the last one ending in an ellipsis.
+    function fitClueText(text, width, height, start) {
+        for (var size = start; size >= MIN_CLUE_FONT; size -= 0.5) {
+            var lines = wrapText(text, width, size);
+            if (lines.length * size * 1.2 <= height) return { lines: lines, size: size, cut: false };
+        }
+        var all = wrapText(text, width, MIN_CLUE_FONT);
+        var keep = Math.max(1, Math.floor(height / (MIN_CLUE_FONT * 1.2)));
+        if (all.length <= keep) return { lines: all, size: MIN_CLUE_FONT, cut: false };
+        var shown = all.slice(0, keep);
+        var last = shown[keep - 1];
+        while (last && textWidth(last + "\u2026", MIN_CLUE_FONT) > width) last = last.slice(0, -1);
+        shown[keep - 1] = last.replace(/\s+$/, "") + "\u2026";
+        return { lines: shown, size: MIN_CLUE_FONT, cut: true };
+    }
 
     var SIDES = { left: [-1, 0], right: [1, 0], top: [0, -1], bottom: [0, 1],
                   topleft: [-1, -1], topright: [1, -1], bottomleft: [-1, 1], bottomright: [1, 1] };
@@ -969,6 +1051,8 @@
             if (shape.look === look) continue;
             shape.look = look;
             shape.rect.attr({ fill: fill });
+            // A marked square's letter keeps readable on the mark's colour.
+            if (fill !== "#fff") colour = readableOn(colour, fill);
             shape.letter.attr({ text: shown, fill: colour, "font-weight": weight });
             shape.rect.node.setAttribute("class", c.wrong ? "QxWrong" : "");
         }

@@ -3,6 +3,7 @@
 
 #include "base/ui/Icons.h"
 
+#include "base/Exceptions.h"
 #include "base/Language.h"
 #include "base/OSProcs.h"
 #include "base/ui/Dialogs.h"
@@ -401,12 +402,20 @@ void TMainInstallDi::OKBtnClick()
 
 void TMainInstallDi::NextClick()
 {
-    switch (m_page) {
-    case TPage::Dir: StartInstall(); break;
-    case TPage::Wait: break;
-    case TPage::Eng: ApplyLanguagePage(); break;
-    case TPage::Icon: MakeIconsAndFinish(); break;
-    case TPage::Done: CancelBtnClick(); break;
+    // A failure never leaves the button's handler: it is told, and the
+    // wizard ends with the run marked as failed.
+    try {
+        switch (m_page) {
+        case TPage::Dir: StartInstall(); break;
+        case TPage::Wait: break;
+        case TPage::Eng: ApplyLanguagePage(); break;
+        case TPage::Icon: MakeIconsAndFinish(); break;
+        case TPage::Done: CancelBtnClick(); break;
+        }
+    } catch (const std::exception& e) {
+        SetupBox(ExceptionText(e), kInstallCaption, MB_OK | MB_ICONERROR);
+        m_askClose = false;
+        close();
     }
 }
 
@@ -429,7 +438,8 @@ void TMainInstallDi::StartInstall()
         folder.chop(1);
     if (!folder.isEmpty())
         folder = QDir(folder).absolutePath();
-    if (folder.isEmpty() || !QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
+    if (folder.isEmpty() || !m_back.MakePath(folder)) {
+        m_back.RemoveWhatThisRunMade();
         SetupBox(QStringLiteral("No se pudo crear directorio. Por favor revise su entrada de directorio."),
                  kInstallCaption, MB_OK | MB_ICONERROR);
         return;
@@ -450,7 +460,7 @@ void TMainInstallDi::StartInstall()
     } else {
         m_back.MainRegKey = HKEY_CURRENT_USER;
         m_back.DataFolder = GetSpecialFolder(1) + LanguageSettings().VersionedTitle + u'/';
-        QDir().mkpath(m_back.DataFolder);
+        m_back.MakePath(m_back.DataFolder);
         m_back.PuzzleFolder = GetSpecialFolder(4) + QStringLiteral("Rompecabezas");
     }
     ShowPage(TPage::Wait);
@@ -580,9 +590,10 @@ void TMainInstallDi::ShowProgress(int position)
     QCoreApplication::processEvents();
 }
 
-int RunSetup(const QString& programPath, const QStringList& args)
+namespace {
+
+int RunSetupJob(const QString& programPath, const QStringList& args)
 {
-    SetSetupFailed(false);
     const QFileInfo program(programPath);
     const TSetupRoute route = RouteSetup(program.fileName(), args, qEnvironmentVariable("sfxcmd"));
     SetSetupSilent(route.silent);
@@ -616,6 +627,28 @@ int RunSetup(const QString& programPath, const QStringList& args)
     // when nothing was installed there.
     RemoveHiveIfEmpty(HKEY_LOCAL_MACHINE);
     return SetupFailed() ? 1 : 0;
+}
+
+} // namespace
+
+int RunSetup(const QString& programPath, const QStringList& args)
+{
+    SetSetupFailed(false);
+    // Whatever fails on the way (a hive that cannot be locked on a read-only
+    // home, a folder that cannot be read) ends the run with its reason and a
+    // failing status, never with the runtime's abort.
+    const QString caption = QFileInfo(programPath).fileName() == UninstallProgramName()
+        ? QStringLiteral("Desinstalar Quorlex")
+        : kInstallCaption;
+    try {
+        return RunSetupJob(programPath, args);
+    } catch (const std::exception& e) {
+        SetupBox(ExceptionText(e), caption, MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    } catch (...) {
+        SetupBox(QStringLiteral("Error inesperado: el programa de instalación se detuvo."), caption,
+                 MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    }
+    return 1;
 }
 
 int SetupMain(int argc, char** argv)

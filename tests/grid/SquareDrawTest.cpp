@@ -261,6 +261,63 @@ TEST(SquareDraw, ClueSquareSpreadsThreeCluesWithTwoDividers)
     EXPECT_LT(pos[0], pos[1]);
 }
 
+// A clue of 1 to 60 characters, with blanks and without, in one square of a
+// 30-pixel grid on the screen: wrapped at its blanks, its letters never
+// below 7 pixels, every line inside the square, and what does not fit cut
+// with an ellipsis at the end.
+TEST(SquareDraw, ClueSquareTextWrapsAndStaysReadable)
+{
+    const QString words = QStringLiteral("ave de rapiña que vuela alto sobre los montes del norte y del sur lejano");
+    for (const bool blanks : {true, false}) {
+        for (int n = 1; n <= 60; ++n) {
+            SCOPED_TRACE(QStringLiteral("%1 characters%2").arg(n).arg(blanks ? " with blanks" : "").toStdString());
+            Fixture f(3, 30);
+            test::Paint(f.g, {"*..", "...", "..."});
+            f.g.Layout().IsWindow = true;
+            auto* cs = static_cast<TClueSquare*>(f.g.GetSq(1, 1));
+            cs->SetMaxLines(3);
+            QString clue = blanks ? words.left(n).trimmed() : QString(n, u'x');
+            cs->SetClueLines({clue});
+            f.c.ClearLog();
+            f.Draw(1, 1);
+            int charHeight = 0;
+            QStringList shown;
+            for (const QString& line : f.c.Log()) {
+                if (line.startsWith(QStringLiteral("Font.Height ")))
+                    charHeight = -line.section(u' ', 1, 1).toInt();
+                if (!line.startsWith(QStringLiteral("TextOut ")))
+                    continue;
+                EXPECT_GE(charHeight, 7) << line.toStdString();
+                const QString text = line.section(u'"', 1, 1);
+                // The recording canvas's letters are half their height wide.
+                EXPECT_LE(int(text.size()) * std::max(1, charHeight / 2), 30) << line.toStdString();
+                const int y = line.section(u' ', 1, 1).section(u',', 1, 1).toInt();
+                EXPECT_GT(y, 0);
+                EXPECT_LE(y, 31);
+                shown << text;
+            }
+            ASSERT_FALSE(shown.isEmpty());
+            const bool cut = shown.back().endsWith(QChar(0x2026));
+            QString joined = shown.join(blanks ? QStringLiteral(" ") : QString());
+            if (cut) {
+                joined.chop(1);
+                EXPECT_TRUE(clue.startsWith(joined)) << joined.toStdString();
+            } else {
+                EXPECT_EQ(joined, clue);
+            }
+            // With blanks, every line but a cut last one ends at a word's end.
+            if (blanks) {
+                int at = 0;
+                for (qsizetype i = 0; i + (cut ? 1 : 0) < shown.size(); ++i) {
+                    at += int(shown[i].size());
+                    EXPECT_TRUE(at == clue.size() || clue.at(at) == u' ') << shown[i].toStdString();
+                    ++at;
+                }
+            }
+        }
+    }
+}
+
 TEST(SquareDraw, DrawFullyPaintsTheBackgroundFirst)
 {
     Fixture f;

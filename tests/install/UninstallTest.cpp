@@ -67,13 +67,18 @@ TEST(SetupRemoval, TheLauncherRestartsTheProgramWithItsFolder)
     EXPECT_EQ(MsgBoxes().Asked()[0].text, QStringLiteral("Esto eliminará el Quorlex. \n\n¿Desea continuar?"));
     EXPECT_EQ(MsgBoxes().Asked()[0].caption, QStringLiteral("Desinstalar Quorlex"));
 
+    // A removal that ends with a status of neither success nor a told
+    // failure ended abnormally: the launcher says so and fails.
+    MsgBoxes().Clear();
     MsgBoxes().Queue(IDYES);
-    EXPECT_EQ(StartUninstall(dir + QStringLiteral("/uninstall"), false), 3);
+    EXPECT_EQ(StartUninstall(dir + QStringLiteral("/uninstall"), false), 1);
     EXPECT_EQ(ReadTestFile(log), (QStringLiteral("-uninsttmp\n") + dir + QStringLiteral("/\n")).toUtf8());
+    ASSERT_EQ(MsgBoxes().Asked().size(), 2u);
+    EXPECT_EQ(MsgBoxes().Asked()[1].text, QStringLiteral("La desinstalación terminó de forma anormal."));
 
     MsgBoxes().Clear();
     SetSetupSilent(true);
-    EXPECT_EQ(StartUninstall(dir + QStringLiteral("/uninstall"), true), 3);
+    EXPECT_EQ(StartUninstall(dir + QStringLiteral("/uninstall"), true), 1);
     SetSetupSilent(false);
     EXPECT_TRUE(MsgBoxes().Asked().empty());
     EXPECT_EQ(ReadTestFile(log), (QStringLiteral("-uninstsilent\n") + dir + QStringLiteral("/\n")).toUtf8());

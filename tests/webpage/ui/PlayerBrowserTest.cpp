@@ -102,9 +102,10 @@ protected:
         MsgBoxes().Clear();
     }
 
-    // Exports the grid through the dialog with the given buttons.
+    // Exports the grid through the dialog with the given buttons, at the
+    // square size given (0: the size the dialog proposes).
     void Export(TGrid& g, const QString& page, const QList<const char*>& buttons,
-                const std::function<void(TJavaAppProps&)>& adjust)
+                const std::function<void(TJavaAppProps&)>& adjust, int squareSize = 30)
     {
         TAppletEnv env;
         env.openRegistry = [k = key] {
@@ -128,7 +129,9 @@ protected:
         d.JIncSol->setChecked(true);
         for (const char* b : buttons)
             d.findChild<QCheckBox*>(QString::fromLatin1(b))->setChecked(true);
-        d.JSqSize->setValue(30);
+        if (squareSize > 0)
+            d.JSqSize->setValue(squareSize);
+        proposedSquareSize = d.JSqSize->value();
         adjust(d.JavaAppProps);
         webPort.saveAnswer = site + u'/' + page;
         MsgBoxes().Queue(IDNO);
@@ -159,6 +162,7 @@ protected:
     }
 
     QString chromium, player, key, site, templates, dom, ext = QStringLiteral(".html");
+    int proposedSquareSize = 0;
     FakeGridHost host;
     FakeWebPort webPort;
 };
@@ -444,13 +448,17 @@ TEST_F(PlayerPages, EveryKindIsReadTypedCheckedAndSolved)
         SCOPED_TRACE(c.name);
         auto g = c.make(host);
         const QString page = QStringLiteral("kind%1.html").arg(&c - cases.data());
-        Export(*g, page, {"JCheck", "JSolBut", "JRevert", "JRevealLet", "JTimer", "JIClues", "JTextClues"},
-               [&c](TJavaAppProps& p) {
-                   p.JavaCompleteIfCorrect = c.onlyIfCorrect;
-                   p.CompletionMessage = QStringLiteral("¡Hecho!");
-                   p.ShowWrongLets = true;
-                   p.ShowWrongCol = 0x0000FF;
-               });
+        // At 40 pixels a square holds the four lines of two arrow-word
+        // clues at a readable size.
+        Export(
+            *g, page, {"JCheck", "JSolBut", "JRevert", "JRevealLet", "JTimer", "JIClues", "JTextClues"},
+            [&c](TJavaAppProps& p) {
+                p.JavaCompleteIfCorrect = c.onlyIfCorrect;
+                p.CompletionMessage = QStringLiteral("¡Hecho!");
+                p.ShowWrongLets = true;
+                p.ShowWrongCol = 0x0000FF;
+            },
+            40);
         QByteArray steps = "var SOL = " + SolutionTable(*g) + ";\n";
         steps += QStringLiteral("var W = %1, H = %2, MOVES = %3, REVEAL = [%4, %5];\n")
                      .arg(g->xmax())
@@ -692,6 +700,172 @@ window.addEventListener("load", function () { setTimeout(function () {
     EXPECT_EQ(r[QStringLiteral("messageOne")].toString(), QString());
     EXPECT_EQ(r[QStringLiteral("both")].toString(), QStringLiteral("GATO,PEZ"));
     EXPECT_EQ(r[QStringLiteral("done")].toString(), QStringLiteral("Encontradas"));
+}
+
+// A 4×4 word search with two words to find.
+std::unique_ptr<TGrid> WordSearchGrid(FakeGridHost& host)
+{
+    auto g = std::make_unique<TGrid>(4, 4, &host);
+    g->SetWordSearch();
+    Paint(*g, {QStringLiteral("GATO"), QStringLiteral("XPEZ"), QStringLiteral("QRSL"), QStringLiteral("MNOP")});
+    for (const auto& [from, to, word] :
+         {std::tuple{QPoint(1, 1), QPoint(4, 1), "GATO"}, std::tuple{QPoint(2, 2), QPoint(4, 2), "PEZ"}}) {
+        auto k = std::make_unique<TKeyWord>();
+        k->StartP = from;
+        k->EndP = to;
+        k->KWord = QString::fromLatin1(word);
+        g->KeyWords.push_back(std::move(k));
+    }
+    return g;
+}
+
+// The contrast of two colours as the accessibility guidelines measure it,
+// for the driver: the lowest contrast of a letter on a marked square
+// (any fill but white) now.
+const char* const kContrastHelpers = R"JS(
+function hexOf(v) { var c = document.createElement("canvas").getContext("2d"); c.fillStyle = "#010203";
+                    c.fillStyle = v; return c.fillStyle; }
+function lum(hex) { var v = parseInt(hex.slice(1), 16);
+  return [v >> 16, (v >> 8) & 255, v & 255].map(function (c) { c /= 255;
+    return c <= 0.03928 ? c / 12.92 : Math.pow((c + 0.055) / 1.055, 2.4); })
+    .reduce(function (s, c, i) { return s + c * [0.2126, 0.7152, 0.0722][i]; }, 0); }
+function ratio(a, b) { var x = lum(hexOf(a)), y = lum(hexOf(b));
+  return (Math.max(x, y) + 0.05) / (Math.min(x, y) + 0.05); }
+var worst = { ratio: 99, where: "", marked: 0 };
+function measure(when) {
+  Array.prototype.forEach.call(document.querySelectorAll("text[id^='QxLetter-']"), function (t) {
+    if (!t.textContent) return;
+    var rect = document.getElementById(t.id.replace("QxLetter-", "QxCell-"));
+    var fill = hexOf(rect.getAttribute("fill"));
+    if (fill === "#ffffff") return;
+    worst.marked++;
+    var r = ratio(t.getAttribute("fill"), fill);
+    if (r < worst.ratio) { worst.ratio = r;
+      worst.where = when + " " + t.id + " " + hexOf(t.getAttribute("fill")) + " on " + fill; }
+  });
+}
+)JS";
+
+// Every kind as exported with the dialog's colours: the letters on a marked
+// square (the cursor, its word, the squares a drag passes over, the words
+// found), also wrong letters after "Comprobación", keep a contrast of at
+// least 4.5 : 1 with the mark.
+TEST_F(PlayerPages, LettersStayReadableOnMarkedAndDraggedSquares)
+{
+    const std::vector<std::pair<const char*, std::function<std::unique_ptr<TGrid>(FakeGridHost&)>>> kinds
+        = {{"americano", WordSquare},         {"críptico", Cryptic}, {"con barras", Barred},
+           {"autodefinido", ArrowWords},      {"codificado", Coded}, {"sudoku", Sudoku},
+           {"sopa de letras", WordSearchGrid}};
+    host.noClueTxt = QStringLiteral("Ninguna pista");
+    for (const auto& [name, make] : kinds) {
+        SCOPED_TRACE(name);
+        auto g = make(host);
+        const bool wordSearch = g->IsWordSearch();
+        const QString page = QStringLiteral("marks%1.html").arg(&make - &kinds.front().second);
+        Export(
+            *g, page, {"JCheck", "JRevert", "JIClues"}, [](TJavaAppProps& p) { p.ShowWrongLets = true; }, 0);
+        QByteArray steps = kContrastHelpers;
+        steps += "var SOL = " + SolutionTable(*g) + ";\n";
+        steps += wordSearch ? R"JS(
+var WORDS = [[1, 1, 4, 1], [4, 2, 2, 2]];
+window.addEventListener("load", function () { setTimeout(function () {
+  WORDS.forEach(function (w) {
+    svg().dispatchEvent(new MouseEvent("mousedown", centre(w[0], w[1])));
+    svg().dispatchEvent(new MouseEvent("mousemove", centre(w[2], w[3])));
+    measure("dragged");
+    document.dispatchEvent(new MouseEvent("mouseup", centre(w[2], w[3])));
+    measure("found");
+  });
+  report(worst);
+}, 100); });
+)JS"
+                            : R"JS(
+function wrongOf(l) { return /[1-9]/.test(l) ? String(l % 4 + 1) : l === "Z" ? "Q" : "Z"; }
+window.addEventListener("load", function () { setTimeout(function () {
+  SOL.forEach(function (s) { clickCell(s[0], s[1]); key(wrongOf(s[2])); });
+  press("check");
+  SOL.forEach(function (s) { clickCell(s[0], s[1]); measure("wrong"); });
+  SOL.forEach(function (s) { clickCell(s[0], s[1]); key(s[2]); });
+  SOL.forEach(function (s) { clickCell(s[0], s[1]); measure("right"); });
+  report(worst);
+}, 100); });
+)JS";
+        const QJsonObject r = Play(page, steps);
+        ASSERT_FALSE(r.isEmpty()) << dom.toStdString();
+        EXPECT_GT(r[QStringLiteral("marked")].toInt(), 0);
+        EXPECT_GE(r[QStringLiteral("ratio")].toDouble(), 4.5) << r[QStringLiteral("where")].toString().toStdString();
+    }
+}
+
+// Clue squares of one clue of 1 to 60 characters, with blanks and without,
+// at the square size the dialog proposes: no clue text is smaller than
+// 7 pixels, each stays inside its square, a clue cut short ends in an
+// ellipsis after whole words, and the bar above the grid shows it whole.
+TEST_F(PlayerPages, ClueSquaresKeepTheirTextReadable)
+{
+    const QString words = QStringLiteral("ave de rapiña que vuela alto sobre los montes del norte y del sur lejano");
+    // Row n: the clue of n characters with blanks in the first square, the
+    // one without in the fourth, each for the word to its right.
+    const int rows = 60;
+    QStringList clues;
+    for (int n = 1; n <= rows; ++n)
+        clues << words.left(n).trimmed() << QString(n, u'x');
+    auto g = std::make_unique<TGrid>(rows, 6, &host);
+    std::vector<QString> pattern;
+    for (int y = 0; y < rows; ++y)
+        pattern.push_back(QStringLiteral("#%1#%2").arg(QString::fromLatin1("SOLMARPEZ").mid(y % 7, 2),
+                                                       QString::fromLatin1("PEZSOLMAR").mid(y % 7, 2)));
+    Paint(*g, pattern);
+    for (int i = 0; i < int(clues.size()); ++i) {
+        TClueSquare* cs = g->MakeClueSquare(g->GetSq(i % 2 ? 4 : 1, i / 2 + 1));
+        cs->SetClueLines({clues[i]});
+        cs->SetDirecs(DirSet{TDirecClue::RClue});
+    }
+    g->ClueSettings().Numbering = TNumberingMethod::NoNumbers;
+    g->GetNewNumbers();
+    host.noClueTxt = QStringLiteral("Ninguna pista");
+    Export(
+        *g, QStringLiteral("pistas.html"), {"JCheck"}, [](TJavaAppProps&) {}, 0);
+    const QJsonObject r
+        = Play(QStringLiteral("pistas.html"), QByteArray("var ROWS = ") + QByteArray::number(rows) + R"JS(;
+window.addEventListener("load", function () { setTimeout(function () {
+  var out = { squares: [] };
+  for (var y = 1; y <= ROWS; y++) [1, 4].forEach(function (x) {
+    var t = document.getElementById("QxClueSq-" + x + "-" + y + "-0"), r = t.getBoundingClientRect(), c = cellRect(x, y);
+    clickSquareAt(x, y, 0.5);
+    out.squares.push({ size: parseFloat(getComputedStyle(t).fontSize), text: textOf(t),
+                       inside: r.left >= c.left - 1 && r.right <= c.right + 1 && r.top >= c.top - 1 && r.bottom <= c.bottom + 1,
+                       bar: document.querySelector(".QxCurrentClue").textContent });
+  });
+  report(out);
+}, 100); });
+)JS");
+    ASSERT_FALSE(r.isEmpty()) << dom.toStdString();
+    const QJsonArray squares = r[QStringLiteral("squares")].toArray();
+    ASSERT_EQ(squares.size(), clues.size());
+    for (int i = 0; i < int(clues.size()); ++i) {
+        const QJsonObject sq = squares[i].toObject();
+        const QString clue = clues[i];
+        SCOPED_TRACE(QStringLiteral("\"%1\" in squares of %2 pixels").arg(clue).arg(proposedSquareSize).toStdString());
+        EXPECT_GE(sq[QStringLiteral("size")].toDouble(), 7.0);
+        EXPECT_TRUE(sq[QStringLiteral("inside")].toBool());
+        EXPECT_EQ(sq[QStringLiteral("bar")].toString(), clue);
+        // The lines joined by blanks, as the driver reads them.
+        QString shown = sq[QStringLiteral("text")].toString();
+        if (shown.endsWith(QChar(0x2026))) {
+            shown.chop(1);
+            const QString compact = QString(shown).remove(u' ');
+            EXPECT_TRUE(QString(clue).remove(u' ').startsWith(compact)) << shown.toStdString();
+            // Cut after whole words where the clue has blanks.
+            if (clue.contains(u' ')) {
+                EXPECT_TRUE(clue.startsWith(shown)) << shown.toStdString();
+            }
+        } else if (clue.contains(u' ')) {
+            EXPECT_EQ(shown, clue);
+        } else {
+            EXPECT_EQ(QString(shown).remove(u' '), clue);
+        }
+    }
 }
 
 } // namespace
