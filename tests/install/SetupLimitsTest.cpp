@@ -54,7 +54,7 @@ QStringList MountLauncher()
                                                  "/proc/%1")
                                       .arg(::getpid()),
                                   probe});
-        if (p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+        if (p.waitForFinished(qlx::test::kPatienceMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
             return way;
     }
     return {};
@@ -157,7 +157,7 @@ TEST(SetupLimits, EverySetupProgramEndsWithAStatusAndAReason)
                             + command);
             else
                 p.start(launcher.first(), launcher.mid(1) + command);
-            EXPECT_TRUE(p.waitForFinished(120000));
+            EXPECT_TRUE(p.waitForFinished(qlx::test::kPatienceMs));
             return QString::fromUtf8(p.readAll());
         };
 
