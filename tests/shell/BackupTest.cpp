@@ -725,7 +725,7 @@ const QString kOldExport = QStringLiteral("Windows Registry Editor Version 5.00\
                                           "[HKEY_CURRENT_USER\\Software\\Quorlex\\10]\r\n"
                                           "\"Settings File\"=\"C:\\\\Other\\\\settings.bin\"\r\n"
                                           "\"List Dir\"=\"C:\\\\Other\\\\Lists\"\r\n"
-                                          "\"Font Size\"=dword:0000000c\r\n"
+                                          "\"Clue Width\"=dword:0000000c\r\n"
                                           "\"Path\"=\"[HKEY_CURRENT_USER\\\\Software\\\\Quorlex\\\\10]\"\r\n"
                                           "\r\n"
                                           "[HKEY_CURRENT_USER\\Software\\Quorlex\\10\\Grid]\r\n"
@@ -740,50 +740,33 @@ const QString kOldExport = QStringLiteral("Windows Registry Editor Version 5.00\
                                           "[HKEY_CURRENT_USER\\Software\\Other]\r\n"
                                           "\"X\"=\"y\"\r\n");
 
-TEST_F(BackupLogicTest, RewriteTouchesSectionHeadersOnly)
-{
-    const QString target = "HKEY_CURRENT_USER\\Software\\Quorlex\\11";
-    const TRegRewrite r = RewriteRegExport(kOldExport, target, RestoreKeepsValues(), false);
-    EXPECT_TRUE(r.Text.contains("[HKEY_CURRENT_USER\\Software\\Quorlex\\11]\r\n"));
-    EXPECT_TRUE(r.Text.contains("[HKEY_CURRENT_USER\\Software\\Quorlex\\11\\Grid]\r\n"));
-    EXPECT_TRUE(r.Text.contains("\"Path\"=\"[HKEY_CURRENT_USER\\\\Software\\\\Quorlex\\\\10]\""));
-    EXPECT_FALSE(r.Text.contains("Settings File"));
-    EXPECT_FALSE(r.Text.contains("List Dir"));
-    EXPECT_FALSE(r.Text.contains("Dicts"));
-    EXPECT_FALSE(r.Text.contains("Other]"));
-    EXPECT_EQ(r.DictPrograms, QStringList{"/usr/bin/vocab \"%s\""});
-    EXPECT_TRUE(RewriteRegExport(kOldExport, target, {}, true).Text.contains("\\11\\Dicts]"));
-}
-
+// An export of an older version lands in this version's key; only the
+// settings the program reads come in, this computer's folders and
+// dictionary programs stay, and keys of other programs are left alone.
 TEST_F(BackupLogicTest, OldExportLandsInThisKeyKeepingThisComputersFolders)
 {
-    for (const bool takeDicts : {false, true}) {
-        {
-            TRegistry reg(HKEY_CURRENT_USER);
-            reg.DeleteKey(kProductKey);
-            ASSERT_TRUE(reg.OpenKey(kProductKey, true));
-            reg.WriteString("Settings File", "/home/me/settings.bin");
-            reg.WriteString("List Dir", "/home/me/lists");
-        }
-        const QString file = root + "/settings.reg";
-        WriteFile(file, kOldExport.toUtf8());
-        QStringList asked;
-        ImportRegistryExport(file, kProductKey, [&](const QStringList& programs) {
-            asked = programs;
-            return takeDicts;
-        });
-        EXPECT_EQ(asked, QStringList{"/usr/bin/vocab \"%s\""});
-        EXPECT_FALSE(QFileInfo::exists(file));
+    {
         TRegistry reg(HKEY_CURRENT_USER);
-        ASSERT_TRUE(reg.OpenKey(kProductKey, false));
-        EXPECT_EQ(reg.ReadString("Settings File"), "/home/me/settings.bin");
-        EXPECT_EQ(reg.ReadString("List Dir"), "/home/me/lists");
-        EXPECT_EQ(reg.ReadInteger("Font Size"), 12);
-        EXPECT_EQ(reg.ReadString("Path"), "[HKEY_CURRENT_USER\\Software\\Quorlex\\10]");
-        EXPECT_TRUE(reg.KeyExists(kProductKey + "\\Grid"));
-        EXPECT_EQ(reg.KeyExists(kProductKey + "\\Dicts"), takeDicts);
-        EXPECT_FALSE(reg.KeyExists("\\Software\\Other"));
+        reg.DeleteKey(kProductKey);
+        ASSERT_TRUE(reg.OpenKey(kProductKey, true));
+        reg.WriteString("Settings File", "/home/me/settings.bin");
+        reg.WriteString("List Dir", "/home/me/lists");
     }
+    const QString file = root + "/settings.reg";
+    WriteFile(file, kOldExport.toUtf8());
+    int questions = 0;
+    ImportRegistryExport(file, kProductKey, [&](const TServerQuestion&) { return ++questions, true; });
+    EXPECT_EQ(questions, 0);
+    EXPECT_FALSE(QFileInfo::exists(file));
+    TRegistry reg(HKEY_CURRENT_USER);
+    ASSERT_TRUE(reg.OpenKey(kProductKey, false));
+    EXPECT_EQ(reg.ReadString("Settings File"), "/home/me/settings.bin");
+    EXPECT_EQ(reg.ReadString("List Dir"), "/home/me/lists");
+    EXPECT_EQ(reg.ReadInteger("Clue Width"), 12);
+    EXPECT_FALSE(reg.ValueExists("Path"));
+    EXPECT_FALSE(reg.KeyExists(kProductKey + "\\Grid"));
+    EXPECT_FALSE(reg.KeyExists(kProductKey + "\\Dicts"));
+    EXPECT_FALSE(reg.KeyExists("\\Software\\Other"));
 }
 
 // A backup made elsewhere names its own web server and account: they come
@@ -792,7 +775,7 @@ TEST_F(BackupLogicTest, WebAccountOfAnotherComputerNeedsConsent)
 {
     const QString other = QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n"
                                          "[HKEY_CURRENT_USER\\Software\\Quorlex\\11]\r\n"
-                                         "\"Font Size\"=dword:0000000e\r\n"
+                                         "\"Clue Width\"=dword:0000000e\r\n"
                                          "\"Web service\"=\"https://otro.example.net\"\r\n"
                                          "\"username\"=\"ajeno\"\r\n"
                                          "\"Web_password\"=\"robada\"\r\n");
@@ -826,11 +809,11 @@ TEST_F(BackupLogicTest, WebAccountOfAnotherComputerNeedsConsent)
                 asked << q.Servers;
                 return c.agree;
             };
-        ImportRegistryExport(file, kProductKey, {}, ask);
+        ImportRegistryExport(file, kProductKey, ask);
         EXPECT_EQ(asked, c.ask ? QStringList{"https://otro.example.net"} : QStringList()) << c.what;
         TRegistry reg(HKEY_CURRENT_USER);
         ASSERT_TRUE(reg.OpenKey(kProductKey, false));
-        EXPECT_EQ(reg.ReadInteger("Font Size"), 14) << c.what;
+        EXPECT_EQ(reg.ReadInteger("Clue Width"), 14) << c.what;
         EXPECT_EQ(reg.ReadString("Web service"), c.service) << c.what;
         EXPECT_EQ(reg.ReadString("username"), c.user) << c.what;
         EXPECT_EQ(reg.ReadString("Web_password"), c.password) << c.what;
@@ -839,7 +822,7 @@ TEST_F(BackupLogicTest, WebAccountOfAnotherComputerNeedsConsent)
     const QString file = root + "/settings.reg";
     WriteFile(file, kOldExport.toUtf8());
     bool asked = false;
-    ImportRegistryExport(file, kProductKey, {}, [&](const TServerQuestion&) { return asked = true; });
+    ImportRegistryExport(file, kProductKey, [&](const TServerQuestion&) { return asked = true; });
     EXPECT_FALSE(asked);
 }
 
@@ -879,14 +862,14 @@ TEST_F(BackupLogicTest, ServersAccountsAndKeysOfAnotherComputerComeOnlyWithAYes)
             // The web account comes with its user, whatever value the case is.
             QString other = QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n"
                                            "[HKEY_CURRENT_USER\\Software\\Quorlex\\11]\r\n"
-                                           "\"Font Size\"=dword:0000000e\r\n");
+                                           "\"Clue Width\"=dword:0000000e\r\n");
             if (c.group == TServerGroup::WebAccount && QString(c.value) != "username")
                 other += "\"username\"=\"ajeno\"\r\n";
             other += QStringLiteral("\"%1\"=\"%2\"\r\n").arg(c.value, c.theirs);
             const QString file = root + "/settings.reg";
             WriteFile(file, other.toUtf8());
             std::vector<TServerQuestion> asked;
-            ImportRegistryExport(file, kProductKey, {}, [&](const TServerQuestion& q) {
+            ImportRegistryExport(file, kProductKey, [&](const TServerQuestion& q) {
                 asked.push_back(q);
                 return agree;
             });
@@ -895,7 +878,7 @@ TEST_F(BackupLogicTest, ServersAccountsAndKeysOfAnotherComputerComeOnlyWithAYes)
             EXPECT_TRUE(ServerQuestionText(asked[0]).contains(c.named)) << what.toStdString();
             TRegistry reg(HKEY_CURRENT_USER);
             ASSERT_TRUE(reg.OpenKey(kProductKey, false));
-            EXPECT_EQ(reg.ReadInteger("Font Size"), 14) << what.toStdString();
+            EXPECT_EQ(reg.ReadInteger("Clue Width"), 14) << what.toStdString();
             EXPECT_EQ(reg.ReadString(c.value), agree ? c.theirs : mine) << what.toStdString();
         }
     }
@@ -913,9 +896,9 @@ TEST_F(BackupLogicTest, ServersAccountsAndKeysOfAnotherComputerComeOnlyWithAYes)
               QByteArray("Windows Registry Editor Version 5.00\r\n\r\n"
                          "[HKEY_CURRENT_USER\\Software\\Quorlex\\11]\r\n"
                          "\"username\"=\"\"\r\n\"Web service\"=\"\"\r\n\"Assistant URL\"=\"\"\r\n"
-                         "\"Font Size\"=dword:0000000f\r\n"));
+                         "\"Clue Width\"=dword:0000000f\r\n"));
     int questions = 0;
-    ImportRegistryExport(file, kProductKey, {}, [&](const TServerQuestion&) {
+    ImportRegistryExport(file, kProductKey, [&](const TServerQuestion&) {
         ++questions;
         return true;
     });
@@ -923,7 +906,7 @@ TEST_F(BackupLogicTest, ServersAccountsAndKeysOfAnotherComputerComeOnlyWithAYes)
     {
         TRegistry reg(HKEY_CURRENT_USER);
         ASSERT_TRUE(reg.OpenKey(kProductKey, false));
-        EXPECT_EQ(reg.ReadInteger("Font Size"), 15);
+        EXPECT_EQ(reg.ReadInteger("Clue Width"), 15);
         EXPECT_EQ(reg.ReadString("username"), "yo");
         EXPECT_EQ(reg.ReadString("Assistant URL"), "https://ia.mia.example.org");
     }
