@@ -1451,14 +1451,17 @@ void ImportRegistryExport(const QString& fileName, const QString& productKey,
 
     // The product key's parent (Software\Quorlex): the export's keys lie
     // below one product key of it, the one its first such section names,
-    // which may be another version's.
+    // which may be another version's. Any other key is refused.
     const QStringList product = productKey.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
     QStringList parent;
     for (const QString& p : product.mid(0, product.size() - 1))
         parent << RegNameKey(p);
     const QString user = RegNameKey(QStringLiteral("HKEY_CURRENT_USER"));
+    // A product key is named by its version number, as the program writes it.
+    static const QRegularExpression version(QStringLiteral("^[0-9]+$"));
     const auto belowParent = [&](const TRegExportSection& sec) {
-        if (RegNameKey(sec.RootName) != user || sec.Path.size() <= parent.size())
+        if (RegNameKey(sec.RootName) != user || sec.Path.size() <= parent.size()
+            || !version.match(sec.Path[parent.size()]).hasMatch())
             return false;
         for (qsizetype i = 0; i < parent.size(); ++i)
             if (RegNameKey(sec.Path[i]) != parent[i])
