@@ -936,6 +936,29 @@ TEST_F(BackupLogicTest, ServersAccountsAndKeysOfAnotherComputerComeOnlyWithAYes)
         EXPECT_EQ(st.st_mode & 0777, 0600u) << f.toStdString();
     }
     EXPECT_TRUE(ReadFile(exported).contains("https://ia.mia.example.org"));
+    // The archive's entries are deflated: each is read back as a restore
+    // would read it, and none holds a secret either.
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(zip).constData(), ZIP_RDONLY, &err);
+    ASSERT_NE(z, nullptr);
+    bool settingsRead = false;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        zip_stat_t st;
+        ASSERT_EQ(zip_stat_index(z, zip_uint64_t(i), 0, &st), 0);
+        zip_file_t* zf = zip_fopen_index(z, zip_uint64_t(i), 0);
+        ASSERT_NE(zf, nullptr);
+        QByteArray bytes(qsizetype(st.size), '\0');
+        EXPECT_EQ(zip_fread(zf, bytes.data(), st.size), zip_int64_t(st.size));
+        zip_fclose(zf);
+        EXPECT_FALSE(bytes.contains("secreto")) << st.name;
+        if (QByteArray(st.name) == "settings.reg") {
+            EXPECT_EQ(st.comp_method, ZIP_CM_DEFLATE);
+            EXPECT_TRUE(bytes.contains("https://ia.mia.example.org"));
+            settingsRead = true;
+        }
+    }
+    zip_close(z);
+    EXPECT_TRUE(settingsRead);
 }
 
 TEST_F(BackupLogicTest, ExportLeavesPasswordsOut)
@@ -1264,6 +1287,25 @@ TEST_F(BackupCommandsTest, CabinetRestoreMapsFoldersAndConvertsOldClueFiles)
     EXPECT_FALSE(QFileInfo::exists(root + "/databases/Viejas.csv"));
     EXPECT_TRUE(QFileInfo(root + "/databases/Viejas.cluedatabase").size() > 0);
     EXPECT_TRUE(AskedTexts().contains("Debe reiniciar el Quorlex.")) << AskedTexts().join("|").toStdString();
+}
+
+// A line the conversion refuses is only in the old file, which therefore
+// stays beside the new database.
+TEST_F(BackupCommandsTest, AnOldClueFileWithRefusedLinesIsKept)
+{
+    TMain* main = Start();
+    ASSERT_NE(main, nullptr);
+    const QString cab = root + "/old.cab";
+    const QByteArray csv = "CASA,Hogar\nGATO,\"Felino\nPERRO,Animal\n";
+    WriteFile(cab, MakeCabinet({{"Clue Databases\\Viejas.csv", csv}}));
+    dialogs.ChooseFiles({cab});
+    MsgBoxes().Clear();
+    MsgBoxes().Queue(IDOK); // replace the files
+    MsgBoxes().Queue(IDYES); // convert the old clue files
+    MsgBoxes().Queue(IDOK); // restart
+    main->RestoreFiles(main, false);
+    EXPECT_TRUE(QFileInfo(root + "/databases/Viejas.cluedatabase").size() > 0);
+    EXPECT_EQ(ReadFile(root + "/databases/Viejas.csv"), csv);
 }
 
 TEST_F(BackupCommandsTest, TheFirstStartOffersOnceToConvertOldClueFiles)
