@@ -11,6 +11,7 @@
 #include "shell/Backup.h"
 
 #include <QDirIterator>
+#include <QRegularExpression>
 
 #include <zip.h>
 
@@ -413,6 +414,49 @@ TEST_F(RestoreSettingsTest, OnlyPreferencesComeInAndServersOnlyWithAYesWhateverT
         }
     }
     RecordProperty("checks", checked);
+}
+
+// Every setting the sources read by name is in the settings table: a
+// setting added to the program without a class would never come back from
+// a backup, and one of this computer's would come in unseen if it were
+// classed a preference by mistake. (The store's INI files of the fill and
+// the machine key of the setup are not settings of the user's key.)
+TEST(RestoreSettingsTable, EverySettingTheProgramReadsHasAClass)
+{
+    static const QRegularExpression read(QStringLiteral(
+        R"re(\b(ReadString|ReadInteger|ReadBool|ReadFloat|ReadBinary|ReadBinaryData|ReadDateTime|)re"
+        R"re(ReadMultiString|ReadExpandString|ReadRegIntDef|ReadRegString|ReadRegInt|ReadBlock|)re"
+        R"re(ReadBoolGuarded|ReadIntGuarded|ReadSecret|inRange|ValueExists|Str|Int|Bool|Setting|ReadInt|)re"
+        R"re(ReadRect|GetSize)\((?:[\w*>.-]+, )?QStringLiteral\("([^"]+)"\))re"));
+    const QDir root(QDir::cleanPath(TestPath(QStringLiteral("data")) + QStringLiteral("/../..")));
+    const QStringList keys = {"", "JavaExport", "Vocab Fill", "Dicts\\Programa"};
+    int names = 0;
+    for (const char* folder : {"base", "richtext", "wordlists", "grid", "gridio", "clues", "fill", "newpuzzle",
+                               "settings", "print", "formats", "export", "shell"}) {
+        QDirIterator it(root.filePath(folder), {QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (path.endsWith(QLatin1String("/ProSettings.cpp")))
+                continue;
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(f.readAll());
+            for (auto m = read.globalMatch(text); m.hasNext();) {
+                const auto hit = m.next();
+                QString name = hit.captured(2);
+                if (hit.captured(1) == QLatin1String("GetSize"))
+                    name = "Sz " + name;
+                name.replace("%1", "1");
+                ++names;
+                const bool known = std::any_of(keys.begin(), keys.end(), [&](const QString& k) {
+                    return SettingClassOf(k.split('\\', Qt::SkipEmptyParts), name).has_value();
+                });
+                EXPECT_TRUE(known) << root.relativeFilePath(path).toStdString() << " reads \"" << name.toStdString()
+                                   << "\", which the settings table does not class";
+            }
+        }
+    }
+    EXPECT_GT(names, 200) << "the sources were not found under " << root.path().toStdString();
 }
 
 // ---------------------------------------------------------------- whole restores
