@@ -1152,6 +1152,58 @@ TEST_F(BackupCommandsTest, OptionsItemsBackUpAndRestoreThenTheProgramEnds)
     EXPECT_FALSE(QFileInfo::exists(data + "/settings.reg"));
 }
 
+// The restore command with a backup from elsewhere: the user is asked
+// before its server, with No as the default answer, and told which server;
+// answered no, only its preferences come in and nothing is deleted.
+TEST_F(BackupCommandsTest, ARestoreFromElsewhereAsksBeforeItsServerWithNoAsTheDefault)
+{
+    TMain* main = Start();
+    ASSERT_NE(main, nullptr);
+    {
+        TRegistry reg(HKEY_CURRENT_USER);
+        ASSERT_TRUE(reg.OpenKey(kProductKey, false));
+        reg.WriteString("Assistant URL", "https://ia.mia.example.org");
+        ASSERT_TRUE(reg.OpenKey(kProductKey + "\\Dicts\\Mio", true));
+        reg.WriteString("Dict Exe Name", "/usr/bin/mio %s");
+    }
+    const QByteArray settings = "Windows Registry Editor Version 5.00\r\n\r\n"
+                                "[-HKEY_CURRENT_USER\\Software\\Quorlex\\11\\\\Dicts]\r\n\r\n"
+                                "[HKEY_CURRENT_USER\\Software\\Quorlex\\11]\r\n"
+                                "\"Assistant URL\" = \"https://ia.otro.example.net\"\r\n"
+                                "\"List Dir\" = \"/otro/listas\"\r\n"
+                                "\"clue width\"=dword:00000028\r\n";
+    const QString zip = root + "/ajeno.zip";
+    {
+        int err = 0;
+        zip_t* z = zip_open(QFile::encodeName(zip).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+        ASSERT_NE(z, nullptr);
+        zip_file_add(z, "settings.reg", zip_source_buffer(z, settings.constData(), zip_uint64_t(settings.size()), 0),
+                     ZIP_FL_ENC_UTF_8);
+        ASSERT_EQ(zip_close(z), 0);
+    }
+    dialogs.ChooseFiles({zip});
+    MsgBoxes().Clear();
+    MsgBoxes().Queue(IDOK); // replace the files
+    MsgBoxes().Queue(IDNO); // the assistant's server
+    MsgBoxes().Queue(IDOK); // restart
+    main->RestoreFiles(main, false);
+    const auto asked = MsgBoxes().Asked();
+    const auto question = std::find_if(asked.begin(), asked.end(), [](const MsgBoxRequest& r) {
+        return r.text.contains("https://ia.otro.example.net");
+    });
+    ASSERT_NE(question, asked.end()) << AskedTexts().join("|").toStdString();
+    EXPECT_TRUE(question->text.contains("asistente")) << question->text.toStdString();
+    EXPECT_EQ(MsgBoxDefaultButton(question->flags), IDNO);
+    EXPECT_TRUE(AskedTexts().contains("Debe reiniciar el Quorlex.")) << AskedTexts().join("|").toStdString();
+    TRegistry reg(HKEY_CURRENT_USER);
+    ASSERT_TRUE(reg.OpenKey(kProductKey, false));
+    EXPECT_EQ(reg.ReadString("Assistant URL"), "https://ia.mia.example.org");
+    EXPECT_EQ(reg.ReadString("List Dir"), root + "/lists");
+    EXPECT_EQ(reg.ReadInteger("Clue Width"), 40);
+    ASSERT_TRUE(reg.OpenKey(kProductKey + "\\Dicts\\Mio", false));
+    EXPECT_EQ(reg.ReadString("Dict Exe Name"), "/usr/bin/mio %s");
+}
+
 TEST_F(BackupCommandsTest, ListsOnlyRestoreKeepsTheProgramRunning)
 {
     TMain* main = Start();
