@@ -1028,6 +1028,34 @@ TEST_F(BackupLogicTest, BrokenCabinetRestoresNothing)
     }
 }
 
+// An old cabinet whose entry states a size past the limit of its kind (the
+// data may be few bytes): refused before that entry is written, and what
+// was read before it goes.
+TEST_F(BackupLogicTest, ACabinetEntryPastItsLimitRestoresNothing)
+{
+    TUserTree pc(root + "/pc");
+    pc.Fill();
+    QByteArray cab = MakeCabinet({{"Word Lists\\Nueva.lst", "lista"}, {"Templates\\Enorme.ctm", "poco"}});
+    // The entry's record: its size, offset, folder, date, time and
+    // attributes (16 bytes) before its name.
+    const qsizetype name = cab.indexOf("Templates\\Enorme.ctm");
+    ASSERT_GT(name, 16);
+    const quint32 stated = 3u << 30;
+    for (int i = 0; i < 4; ++i)
+        cab[name - 16 + i] = char((stated >> (8 * i)) & 0xFF);
+    const QString file = root + "/enorme.cab";
+    pc.Put(file, cab);
+    const TTree before = TreeOf(root);
+    TRestoreSet set(pc.F);
+    try {
+        set.StageCabinet(file, {});
+        ADD_FAILURE() << "the cabinet was staged";
+    } catch (const EBackupError& e) {
+        EXPECT_TRUE(e.Message().contains("pasa de 64 MB")) << e.Message().toStdString();
+    }
+    EXPECT_EQ(TreeOf(root), before);
+}
+
 // ---------------------------------------------------------------- windows
 
 TEST(BackupListFormTest, MarkAllTicksAllThenNone)
