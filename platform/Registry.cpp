@@ -187,9 +187,9 @@ uint32_t DwordOf(const QByteArray& b)
 // The tree of a hive.
 
 struct RegValue {
-    QString name;
-    uint32_t type = REG_SZ;
-    QByteArray data;
+    QString Name;
+    uint32_t Type = REG_SZ;
+    QByteArray Data;
 };
 
 struct RegKey {
@@ -211,10 +211,10 @@ struct RegKey {
         const auto it = valueIndex.constFind(f);
         if (it != valueIndex.cend()) {
             RegValue& v = values[size_t(*it)];
-            if (v.type == type && v.data == data)
+            if (v.Type == type && v.Data == data)
                 return false;
-            v.type = type;
-            v.data = data;
+            v.Type = type;
+            v.Data = data;
             return true;
         }
         valueIndex.insert(f, qsizetype(values.size()));
@@ -285,20 +285,8 @@ RegKey* FindKey(RegKey& root, const QStringList& path)
 // ---------------------------------------------------------------------------
 // The text format.
 
-struct ValueOp {
-    QString name;
-    bool remove = false;
-    uint32_t type = REG_SZ;
-    QByteArray data;
-};
-
-struct Section {
-    QString rootName;
-    QStringList path;
-    bool remove = false;
-    int line = 0;
-    std::vector<ValueOp> values;
-};
+using ValueOp = TRegExportValue;
+using Section = TRegExportSection;
 
 struct ParsedFile {
     bool hasHeader = false;
@@ -425,17 +413,17 @@ ParsedFile ParseText(const QString& text, const QString& source)
             if (!t.endsWith(QLatin1Char(']')))
                 ParseError(source, lineNo, QStringLiteral("a la línea de clave le falta el \"]\" de cierre."));
             Section sec;
-            sec.line = lineNo;
+            sec.Line = lineNo;
             QString inner = t.mid(1, t.size() - 2);
             if (inner.startsWith(QLatin1Char('-'))) {
-                sec.remove = true;
+                sec.Remove = true;
                 inner.remove(0, 1);
             }
             QStringList parts = SplitPath(inner);
             if (parts.isEmpty())
                 ParseError(source, lineNo, QStringLiteral("la línea de clave no nombra ninguna clave."));
-            sec.rootName = parts.takeFirst();
-            sec.path = parts;
+            sec.RootName = parts.takeFirst();
+            sec.Path = parts;
             file.sections.push_back(std::move(sec));
             continue;
         }
@@ -443,11 +431,12 @@ ParsedFile ParseText(const QString& text, const QString& source)
             ParseError(source, lineNo, QStringLiteral("hay un valor antes de la primera clave."));
 
         ValueOp v;
+        v.Line = lineNo;
         qsizetype pos = 0;
         if (t.startsWith(QLatin1Char('@'))) {
             pos = 1;
         } else if (t.startsWith(QLatin1Char('"'))) {
-            if (!ParseQuoted(t, pos, v.name))
+            if (!ParseQuoted(t, pos, v.Name))
                 ParseError(source, lineNo, QStringLiteral("al nombre del valor le faltan las comillas de cierre."));
         } else {
             ParseError(source, lineNo, QStringLiteral("la línea no es una clave ni un valor: %1").arg(t.left(60)));
@@ -462,28 +451,28 @@ ParsedFile ParseText(const QString& text, const QString& source)
         const QString data = t.mid(pos);
 
         if (data == QLatin1String("-")) {
-            v.remove = true;
+            v.Remove = true;
         } else if (data.startsWith(QLatin1Char('"'))) {
             qsizetype p = 0;
             QString str;
             if (!ParseQuoted(data, p, str) || !QStringView(data).mid(p).trimmed().isEmpty())
                 ParseError(source, lineNo,
                            QStringLiteral("el valor de texto no termina con comillas al final de la línea."));
-            v.type = REG_SZ;
-            v.data = Utf16Z(str);
+            v.Type = REG_SZ;
+            v.Data = Utf16Z(str);
         } else if (data.startsWith(QLatin1String("dword:"), Qt::CaseInsensitive)) {
             uint32_t n = 0;
             if (!ParseHexNumber(QStringView(data).mid(6).trimmed(), n, 8))
                 ParseError(source, lineNo,
                            QStringLiteral("el número después de \"dword:\" no tiene de 1 a 8 dígitos hexadecimales."));
-            v.type = REG_DWORD;
-            v.data = DwordBytes(n);
+            v.Type = REG_DWORD;
+            v.Data = DwordBytes(n);
         } else if (data.startsWith(QLatin1String("hex"), Qt::CaseInsensitive)) {
             qsizetype p = 3;
-            v.type = REG_BINARY;
+            v.Type = REG_BINARY;
             if (p < data.size() && data[p] == QLatin1Char('(')) {
                 const qsizetype close = data.indexOf(QLatin1Char(')'), p);
-                if (close < 0 || !ParseHexNumber(QStringView(data).mid(p + 1, close - p - 1), v.type, 8))
+                if (close < 0 || !ParseHexNumber(QStringView(data).mid(p + 1, close - p - 1), v.Type, 8))
                     ParseError(source, lineNo, QStringLiteral("el tipo en \"hex(...)\" no es un número hexadecimal."));
                 p = close + 1;
             }
@@ -497,7 +486,7 @@ ParsedFile ParseText(const QString& text, const QString& source)
                     ParseError(source, lineNo, QStringLiteral("el archivo termina dentro de un valor continuado."));
                 bytes += lines[i].trimmed();
             }
-            v.data.reserve(bytes.size() / 3 + 1);
+            v.Data.reserve(bytes.size() / 3 + 1);
             for (QStringView piece : QStringView(bytes).split(QLatin1Char(','))) {
                 piece = piece.trimmed();
                 if (piece.isEmpty())
@@ -505,37 +494,37 @@ ParsedFile ParseText(const QString& text, const QString& source)
                 uint32_t b = 0;
                 if (!ParseHexNumber(piece, b, 2))
                     ParseError(source, lineNo, QStringLiteral("\"%1\" no es un byte hexadecimal.").arg(piece.left(20)));
-                v.data.append(char(b));
+                v.Data.append(char(b));
             }
         } else {
             ParseError(source, lineNo,
                        QStringLiteral("los datos del valor son de un tipo desconocido: %1").arg(data.left(40)));
         }
-        file.sections.back().values.push_back(std::move(v));
+        file.sections.back().Values.push_back(std::move(v));
     }
     return file;
 }
 
 void ApplySection(RegKey& root, const Section& sec)
 {
-    if (sec.remove) {
-        if (sec.path.isEmpty()) {
+    if (sec.Remove) {
+        if (sec.Path.isEmpty()) {
             root.Clear();
             return;
         }
-        RegKey* parent = FindKey(root, sec.path.mid(0, sec.path.size() - 1));
+        RegKey* parent = FindKey(root, sec.Path.mid(0, sec.Path.size() - 1));
         if (parent)
-            parent->subkeys.erase(Fold(sec.path.last()));
+            parent->subkeys.erase(Fold(sec.Path.last()));
         return;
     }
     RegKey* k = &root;
-    for (const QString& p : sec.path)
+    for (const QString& p : sec.Path)
         k = k->MakeChild(p);
-    for (const ValueOp& v : sec.values) {
-        if (v.remove)
-            k->RemoveValue(v.name);
+    for (const ValueOp& v : sec.Values) {
+        if (v.Remove)
+            k->RemoveValue(v.Name);
         else
-            k->SetValue(v.name, v.type, v.data);
+            k->SetValue(v.Name, v.Type, v.Data);
     }
 }
 
@@ -551,20 +540,20 @@ bool PlainString(const QByteArray& data, QString& out)
 
 void AppendValue(QString& out, const RegValue& v)
 {
-    const QString name = v.name.isEmpty() ? QStringLiteral("@") : Quote(v.name);
+    const QString name = v.Name.isEmpty() ? QStringLiteral("@") : Quote(v.Name);
     QString str;
-    if (v.type == REG_SZ && PlainString(v.data, str)) {
+    if (v.Type == REG_SZ && PlainString(v.Data, str)) {
         out += name + QLatin1Char('=') + Quote(str) + QLatin1Char('\n');
         return;
     }
-    if (v.type == REG_DWORD && v.data.size() == 4) {
-        out += name + QStringLiteral("=dword:%1\n").arg(DwordOf(v.data), 8, 16, QLatin1Char('0'));
+    if (v.Type == REG_DWORD && v.Data.size() == 4) {
+        out += name + QStringLiteral("=dword:%1\n").arg(DwordOf(v.Data), 8, 16, QLatin1Char('0'));
         return;
     }
     QString line
-        = name + (v.type == REG_BINARY ? QStringLiteral("=hex:") : QStringLiteral("=hex(%1):").arg(v.type, 0, 16));
+        = name + (v.Type == REG_BINARY ? QStringLiteral("=hex:") : QStringLiteral("=hex(%1):").arg(v.Type, 0, 16));
     static const char digits[] = "0123456789abcdef";
-    const qsizetype n = v.data.size();
+    const qsizetype n = v.Data.size();
     qsizetype column = line.size();
     out += line;
     out.reserve(out.size() + n * 3 + n / 20 * 4 + 1);
@@ -575,7 +564,7 @@ void AppendValue(QString& out, const RegValue& v)
             out += QStringLiteral("\\\n  ");
             column = 2;
         }
-        const uchar b = uchar(v.data[i]);
+        const uchar b = uchar(v.Data[i]);
         out += QLatin1Char(digits[b >> 4]);
         out += QLatin1Char(digits[b & 15]);
         column += 2;
@@ -696,9 +685,9 @@ void LoadInto(RegKey& root, const QByteArray& bytes, const QString& path, HKEY h
     const ParsedFile file = ParseText(DecodeText(bytes, path), path);
     const QString rootName = Fold(RootName(hive));
     for (const Section& sec : file.sections) {
-        if (Fold(sec.rootName) != rootName)
-            ParseError(path, sec.line,
-                       QStringLiteral("la clave \"%1\" no pertenece a %2.").arg(sec.rootName, RootName(hive)));
+        if (Fold(sec.RootName) != rootName)
+            ParseError(path, sec.Line,
+                       QStringLiteral("la clave \"%1\" no pertenece a %2.").arg(sec.RootName, RootName(hive)));
         ApplySection(root, sec);
     }
 }
@@ -1092,7 +1081,7 @@ QStringList TRegistry::GetValueNames() const
         QStringList names;
         if (const RegKey* k = FindKey(r, path))
             for (const RegValue& v : k->values)
-                names << v.name;
+                names << v.Name;
         return names;
     });
 }
@@ -1117,7 +1106,7 @@ TRegDataType TRegistry::GetDataType(const QString& name) const
     return d->WithValue(name, [](const RegValue* v) {
         if (!v)
             return TRegDataType::rdUnknown;
-        switch (v->type) {
+        switch (v->Type) {
         case REG_SZ: return TRegDataType::rdString;
         case REG_EXPAND_SZ: return TRegDataType::rdExpandString;
         case REG_DWORD: return TRegDataType::rdInteger;
@@ -1130,7 +1119,7 @@ TRegDataType TRegistry::GetDataType(const QString& name) const
 
 int TRegistry::GetDataSize(const QString& name) const
 {
-    return d->WithValue(name, [](const RegValue* v) { return v ? int(v->data.size()) : -1; });
+    return d->WithValue(name, [](const RegValue* v) { return v ? int(v->Data.size()) : -1; });
 }
 
 QString TRegistry::ReadString(const QString& name) const
@@ -1138,9 +1127,9 @@ QString TRegistry::ReadString(const QString& name) const
     const auto v = d->WithValue(name, [](const RegValue* p) { return p ? std::optional<RegValue>(*p) : std::nullopt; });
     if (!v)
         return QString();
-    if (v->type != REG_SZ && v->type != REG_EXPAND_SZ)
+    if (v->Type != REG_SZ && v->Type != REG_EXPAND_SZ)
         d->WrongType(name);
-    return StringOf(v->data);
+    return StringOf(v->Data);
 }
 
 void TRegistry::WriteString(const QString& name, const QString& value)
@@ -1161,9 +1150,9 @@ void TRegistry::WriteExpandString(const QString& name, const QString& value)
 int32_t TRegistry::ReadInteger(const QString& name) const
 {
     const RegValue v = d->Get(name);
-    if (v.type != REG_DWORD || v.data.size() != 4)
+    if (v.Type != REG_DWORD || v.Data.size() != 4)
         d->WrongType(name);
-    return int32_t(DwordOf(v.data));
+    return int32_t(DwordOf(v.Data));
 }
 
 void TRegistry::WriteInteger(const QString& name, int32_t value)
@@ -1184,10 +1173,10 @@ void TRegistry::WriteBool(const QString& name, bool value)
 double TRegistry::ReadFloat(const QString& name) const
 {
     const RegValue v = d->Get(name);
-    if (v.type != REG_BINARY || v.data.size() != int(sizeof(double)))
+    if (v.Type != REG_BINARY || v.Data.size() != int(sizeof(double)))
         d->WrongType(name);
     double out;
-    std::memcpy(&out, v.data.constData(), sizeof out);
+    std::memcpy(&out, v.Data.constData(), sizeof out);
     return out;
 }
 
@@ -1218,9 +1207,9 @@ int TRegistry::ReadBinaryData(const QString& name, void* buffer, int size) const
 QByteArray TRegistry::ReadBinary(const QString& name) const
 {
     const RegValue v = d->Get(name);
-    if (v.type != REG_BINARY)
+    if (v.Type != REG_BINARY)
         d->WrongType(name);
-    return v.data;
+    return v.Data;
 }
 
 void TRegistry::WriteBinaryData(const QString& name, const void* buffer, int size)
@@ -1240,9 +1229,9 @@ QStringList TRegistry::ReadMultiString(const QString& name) const
     const auto v = d->WithValue(name, [](const RegValue* p) { return p ? std::optional<RegValue>(*p) : std::nullopt; });
     if (!v)
         return QStringList();
-    if (v->type != REG_MULTI_SZ)
+    if (v->Type != REG_MULTI_SZ)
         d->WrongType(name);
-    return MultiOf(v->data);
+    return MultiOf(v->Data);
 }
 
 void TRegistry::WriteMultiString(const QString& name, const QStringList& value)
@@ -1287,28 +1276,37 @@ void TRegistry::ImportKey(const QString& fileName, const QString& allowedRoot)
     if (!file.hasHeader)
         throw ERegistryException(
             QStringLiteral("%1 está vacío: no tiene claves de configuración.").arg(QDir::toNativeSeparators(fileName)));
+    ImportSections(file.sections, allowedRoot, fileName);
+}
 
+void TRegistry::ImportSections(const std::vector<TRegExportSection>& sections, const QString& allowedRoot,
+                               const QString& source)
+{
+    if (!(d->access & KEY_SET_VALUE) || d->keyReadOnly)
+        throw ERegistryException(
+            QStringLiteral("No se puede importar %1: la configuración está abierta solo para lectura.")
+                .arg(QDir::toNativeSeparators(source)));
     // Every key must lie inside the allowed one; otherwise nothing is taken.
     const QStringList allowed = SplitPath(allowedRoot);
     const QString rootName = Fold(RootName(d->root));
-    for (const Section& sec : file.sections) {
-        bool inside = Fold(sec.rootName) == rootName && sec.path.size() >= allowed.size();
+    for (const Section& sec : sections) {
+        bool inside = Fold(sec.RootName) == rootName && sec.Path.size() >= allowed.size();
         for (qsizetype i = 0; inside && i < allowed.size(); ++i)
-            inside = Fold(sec.path[i]) == Fold(allowed[i]);
+            inside = Fold(sec.Path[i]) == Fold(allowed[i]);
         if (!inside)
             throw ERegistryException(
                 QStringLiteral("%1, línea %2: la clave \"%3\" está fuera de \"%4\". No se importó nada.")
-                    .arg(QDir::toNativeSeparators(fileName))
-                    .arg(sec.line)
-                    .arg((QStringList{sec.rootName} + sec.path).join(QLatin1Char('\\')), FullName(d->root, allowed)));
-        CheckKeyNames(sec.path);
-        for (const ValueOp& v : sec.values)
-            CheckValueName(v.name);
+                    .arg(QDir::toNativeSeparators(source))
+                    .arg(sec.Line)
+                    .arg((QStringList{sec.RootName} + sec.Path).join(QLatin1Char('\\')), FullName(d->root, allowed)));
+        CheckKeyNames(sec.Path);
+        for (const ValueOp& v : sec.Values)
+            CheckValueName(v.Name);
     }
     ModifyHive(d->root, [&](RegKey& r) {
-        for (const Section& sec : file.sections)
+        for (const Section& sec : sections)
             ApplySection(r, sec);
-        return !file.sections.empty();
+        return !sections.empty();
     });
 }
 
@@ -1320,6 +1318,30 @@ int32_t ReadRegIntDef(TRegistry& reg, const QString& name, int32_t def)
     return def;
 }
 
+QString RegNameKey(const QString& name)
+{
+    return Fold(name);
+}
+
+QString RegExportText(const TRegExportValue& value)
+{
+    return value.Type == REG_SZ || value.Type == REG_EXPAND_SZ ? StringOf(value.Data) : QString();
+}
+
+std::vector<TRegExportSection> ReadRegExport(const QByteArray& bytes, const QString& source)
+{
+    ParsedFile file = ParseText(DecodeText(bytes, source), source);
+    if (!file.hasHeader)
+        throw ERegistryException(
+            QStringLiteral("%1 está vacío: no tiene claves de configuración.").arg(QDir::toNativeSeparators(source)));
+    for (const Section& sec : file.sections) {
+        CheckKeyNames(sec.Path);
+        for (const ValueOp& v : sec.Values)
+            CheckValueName(v.Name);
+    }
+    return std::move(file.sections);
+}
+
 QStringList ParseRegExport(const QByteArray& bytes, const QString& source)
 {
     const ParsedFile file = ParseText(DecodeText(bytes, source), source);
@@ -1328,10 +1350,10 @@ QStringList ParseRegExport(const QByteArray& bytes, const QString& source)
             QStringLiteral("%1 está vacío: no tiene claves de configuración.").arg(QDir::toNativeSeparators(source)));
     QStringList keys;
     for (const Section& sec : file.sections) {
-        CheckKeyNames(sec.path);
-        for (const ValueOp& v : sec.values)
-            CheckValueName(v.name);
-        keys << (QStringList{sec.rootName} + sec.path).join(QLatin1Char('\\'));
+        CheckKeyNames(sec.Path);
+        for (const ValueOp& v : sec.Values)
+            CheckValueName(v.Name);
+        keys << (QStringList{sec.RootName} + sec.Path).join(QLatin1Char('\\'));
     }
     return keys;
 }

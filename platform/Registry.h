@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <vector>
 
 namespace qlx {
 
@@ -42,6 +43,29 @@ public:
 // The file that holds a hive (after the environment overrides).
 QString HivePath(HKEY root);
 
+// An exported key as the store reads it: each section's root name and key
+// path split as the store keeps it (empty parts dropped), and its values
+// with their names unquoted and unescaped. Names compare as RegNameKey
+// folds them.
+struct TRegExportValue {
+    QString Name; // empty: the key's default value
+    bool Remove = false; // "name"=-
+    uint32_t Type = 1; // the stored type number (1 text, 2 expandable text, 3 binary, 4 integer, 7 list)
+    QByteArray Data; // as stored (texts UTF-16LE with their terminator)
+    int Line = 0;
+};
+struct TRegExportSection {
+    QString RootName;
+    QStringList Path; // below the root
+    bool Remove = false; // [-key]
+    int Line = 0;
+    std::vector<TRegExportValue> Values;
+};
+
+// What the store compares for key and value names (case folded).
+QString RegNameKey(const QString& name);
+// A string value's text (up to its first terminator); empty for other types.
+QString RegExportText(const TRegExportValue& value);
 class TRegistry {
 public:
     explicit TRegistry(HKEY root = HKEY_CURRENT_USER, uint32_t access = KEY_ALL_ACCESS);
@@ -101,6 +125,9 @@ public:
     // rest; it accepts UTF-8 and UTF-16 files. Both raise on failure.
     void ExportKey(const QString& key, const QString& fileName) const;
     void ImportKey(const QString& fileName, const QString& allowedRoot);
+    // The same for sections already read (source names them in messages).
+    void ImportSections(const std::vector<TRegExportSection>& sections, const QString& allowedRoot,
+                        const QString& source);
 
 private:
     struct Impl;
@@ -111,6 +138,10 @@ private:
 // open key, or, when it is missing or of another type, `def`, which is then
 // written so that the hive shows every setting in use.
 int32_t ReadRegIntDef(TRegistry& reg, const QString& name, int32_t def);
+
+// The sections of an export, in file order, read by the one parser the
+// import uses. Raises ERegistryException on a text ImportKey would refuse.
+std::vector<TRegExportSection> ReadRegExport(const QByteArray& bytes, const QString& source);
 
 // Reads the bytes of an exported key as ImportKey would, without importing:
 // the key paths of its sections (with the root name, without brackets) in

@@ -674,6 +674,23 @@ QString LeftoversRemovedText(const QStringList& removed)
         + shown.join(QLatin1Char('\n'));
 }
 
+namespace {
+
+std::vector<TRegExportSection> ReadSettingsExport(const QByteArray& bytes, const QString& source);
+
+// An entry past the limit of its kind: the restore stops before it writes.
+QString EntryTooLargeText(const QString& entry, const QString& dest, qint64 limit)
+{
+    if (limit == kMaxWordListBytes && dest.endsWith(QStringLiteral(".lst"), Qt::CaseInsensitive))
+        return WordListTooLargeText(entry);
+    return QStringLiteral("El archivo %1 de la copia de respaldo pasa de %2 MB, el tamaño mayor que se restaura para "
+                          "ese tipo de archivo; no se restauró nada.")
+        .arg(Shown(entry))
+        .arg(limit >> 20);
+}
+
+} // namespace
+
 struct TRestoreSet::Impl {
     TBackupFolders Folders;
     struct TStaged {
@@ -716,11 +733,11 @@ struct TRestoreSet::Impl {
         zip_stat_init(&st);
         if (zip_stat_index(z, index, 0, &st) != 0)
             Damaged(entry, ZipReason(zip_get_error(z)));
-        // A small archive may unpack to a huge list: refused by its stated
+        // A small archive may unpack to a huge file: refused by its stated
         // size before anything is written, and by the bytes it really gives.
-        const bool list = dest.endsWith(QStringLiteral(".lst"), Qt::CaseInsensitive);
-        if (list && (st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(kMaxWordListBytes))
-            throw EBackupError(WordListTooLargeText(entry));
+        const qint64 limit = RestoreSizeLimit(dest, Folders);
+        if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(limit))
+            throw EBackupError(EntryTooLargeText(entry, dest, limit));
         const QString temp = NewTemp(dest, entry);
         zip_file_t* zf = zip_fopen_index(z, index, 0);
         if (!zf)
@@ -744,9 +761,9 @@ struct TRestoreSet::Impl {
             if (got == 0)
                 break;
             total += zip_uint64_t(got);
-            if (list && total > zip_uint64_t(kMaxWordListBytes)) {
+            if (total > zip_uint64_t(limit)) {
                 zip_fclose(zf);
-                throw EBackupError(WordListTooLargeText(entry));
+                throw EBackupError(EntryTooLargeText(entry, dest, limit));
             }
             crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.constData()), uInt(got));
             errno = 0;
@@ -777,11 +794,8 @@ struct TRestoreSet::Impl {
         QFile f(temp);
         if (!f.open(QIODevice::ReadOnly))
             Damaged(entry, SpanishReason(f.errorString()));
-        try {
-            ParseRegExport(f.readAll(), entry);
-        } catch (const ERegistryException& e) {
-            Damaged(entry, e.Message());
-        }
+        // Never read past its limit, whatever was written.
+        ReadSettingsExport(f.read(kMaxSettingsExportBytes + 1), entry);
     }
 
     bool IsSettings(const TStaged& s) const
@@ -821,6 +835,21 @@ TArchiveOutcome TRestoreSet::StageZipEntries(const QString& zipName, const std::
     ReadArchiveEntryNames(zipName);
     auto z = OpenArchive(zipName);
     const zip_int64_t n = zip_get_num_entries(z.get(), 0);
+    // Every entry's stated size is checked before the first is read, so a
+    // restore that would pass a limit writes nothing.
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const QString name = QString::fromUtf8(zip_get_name(z.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS));
+        if (name.endsWith(QLatin1Char('/')) || (chosen && !chosen(name)))
+            continue;
+        const QString dest = RestoreDestination(name, d->Folders);
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (dest.isEmpty() || zip_stat_index(z.get(), zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+            continue;
+        const qint64 limit = RestoreSizeLimit(dest, d->Folders);
+        if (st.size > zip_uint64_t(limit))
+            throw EBackupError(EntryTooLargeText(name, dest, limit));
+    }
     bool any = false;
     for (zip_int64_t i = 0; i < n; ++i) {
         const QString name = QString::fromUtf8(zip_get_name(z.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS));
@@ -853,7 +882,7 @@ TArchiveOutcome TRestoreSet::StageCabinetFiles(const QString& cabName, const TBa
     QString failure;
     bool cancelled = false;
     reader.OnCopyFile
-        = [&](const QString& src, uint32_t, uint16_t, uint16_t, uint16_t, int, QString& dst, bool& abort) {
+        = [&](const QString& src, uint32_t size, uint16_t, uint16_t, uint16_t, int, QString& dst, bool& abort) {
               try {
                   bool old = false;
                   QString stored = src;
@@ -864,6 +893,8 @@ TArchiveOutcome TRestoreSet::StageCabinetFiles(const QString& cabName, const TBa
                       dst.clear();
                       return;
                   }
+                  if (const qint64 limit = RestoreSizeLimit(dest, d->Folders); qint64(size) > limit)
+                      throw EBackupError(EntryTooLargeText(src, dest, limit));
                   if (progress && !progress(src)) {
                       cancelled = true;
                       abort = true;
@@ -1059,41 +1090,6 @@ QString RegValueName(const QString& line)
     return QString();
 }
 
-// The text of a string value's line ("name"="text"), unescaped; empty for
-// other kinds of values.
-QString RegStringData(const QString& line)
-{
-    const qsizetype eq = line.indexOf(QLatin1String("\"=\""));
-    if (eq < 0)
-        return QString();
-    QString data;
-    for (qsizetype i = eq + 3; i < line.size(); ++i) {
-        const QChar c = line[i];
-        if (c == QLatin1Char('\\') && i + 1 < line.size()) {
-            data += line[++i];
-            continue;
-        }
-        if (c == QLatin1Char('"'))
-            return data;
-        data += c;
-    }
-    return QString();
-}
-
-// A section header line "[key]" or "[-key]": the key, and whether it
-// deletes; nullopt for any other line.
-std::optional<std::pair<QString, bool>> RegHeader(const QString& line)
-{
-    const QString t = line.trimmed();
-    if (!t.startsWith(QLatin1Char('[')) || !t.endsWith(QLatin1Char(']')))
-        return std::nullopt;
-    QString key = t.mid(1, t.size() - 2);
-    const bool remove = key.startsWith(QLatin1Char('-'));
-    if (remove)
-        key.remove(0, 1);
-    return std::make_pair(key, remove);
-}
-
 // Calls keepValue(sectionKey, valueName) for every value of text; the
 // lines of values it refuses (with their continuation lines) go.
 QString FilterRegValues(const QString& text, const std::function<bool(const QString&, const QString&)>& keepValue)
@@ -1110,8 +1106,8 @@ QString FilterRegValues(const QString& text, const std::function<bool(const QStr
             dropping = line.endsWith(QLatin1Char('\\'));
             continue;
         }
-        if (const auto h = RegHeader(line)) {
-            section = h->first;
+        if (const QString t = line.trimmed(); t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
+            section = t.mid(1, t.size() - 2);
         } else if (const QString name = RegValueName(line); !name.isEmpty() && !keepValue(section, name)) {
             dropping = line.endsWith(QLatin1Char('\\'));
             continue;
@@ -1123,120 +1119,226 @@ QString FilterRegValues(const QString& text, const std::function<bool(const QStr
 
 } // namespace
 
-TRegRewrite RewriteRegExport(const QString& text, const QString& target, const QStringList& keep, bool keepDicts,
-                             const std::vector<TServerGroup>& takeServers)
-{
-    TRegRewrite result;
-    // The group of a value that names a server, an account or a key.
-    const auto groupOf = [](const QString& name) -> const TServerSettings* {
-        for (const TServerSettings& g : RestoreServerSettings())
-            if (g.Values.contains(name, Qt::CaseInsensitive))
-                return &g;
-        return nullptr;
-    };
-    const qsizetype open = text.indexOf(QLatin1Char('['));
-    const qsizetype close = text.indexOf(QLatin1Char(']'));
-    if (open < 0 || close < open) {
-        result.Text = text;
-        return result;
-    }
-    QString k = text.mid(open + 1, close - open - 1);
-    if (k.startsWith(QLatin1Char('-')))
-        k.remove(0, 1);
-    const QString dicts = k + QStringLiteral("\\Dicts");
-    const auto under = [](const QString& key, const QString& root) {
-        return key == root || key.startsWith(root + QLatin1Char('\\'));
-    };
+namespace {
 
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    QStringList out;
-    bool skipping = false;
-    bool inDicts = false;
-    bool inTop = false;
-    bool dropValue = false;
-    for (const QString& raw : lines) {
-        QString line = raw;
-        const bool cr = line.endsWith(QLatin1Char('\r'));
-        if (cr)
-            line.chop(1);
-        if (const auto h = RegHeader(line)) {
-            const QString& key = h->first;
-            inDicts = under(key, dicts);
-            inTop = key == k;
-            skipping = !under(key, k) || (inDicts && !keepDicts);
-            dropValue = false;
-            if (skipping)
-                continue;
-            QString rewritten = QStringLiteral("[") + (h->second ? QStringLiteral("-") : QString()) + target
-                + key.mid(k.size()) + QStringLiteral("]");
-            if (cr)
-                rewritten += QLatin1Char('\r');
-            out << rewritten;
-            continue;
-        }
-        const QString name = RegValueName(line);
-        // The question names the programs themselves: the commands of the
-        // entries, not the names of the values that hold them.
-        if (inDicts && name.startsWith(QLatin1String("Dict Exe Name"), Qt::CaseInsensitive)) {
-            const QString program = RegStringData(line).trimmed();
-            if (!program.isEmpty() && !result.DictPrograms.contains(program))
-                result.DictPrograms << program;
-        }
-        const TServerSettings* group = name.isEmpty() || inDicts ? nullptr : groupOf(name);
-        if (group && !skipping) {
-            const QString data = RegStringData(line).trimmed();
-            const bool server = group->ServerValues.contains(name, Qt::CaseInsensitive);
-            const bool secret = group->SecretValues.contains(name, Qt::CaseInsensitive);
-            // A value left empty brings nothing; the web account's server is
-            // named even when empty (the default one) once an account comes.
-            if (!data.isEmpty() || (server && group->Group == TServerGroup::WebAccount)) {
-                auto q = std::find_if(result.Questions.begin(), result.Questions.end(),
-                                      [&](const TServerQuestion& x) { return x.Group == group->Group; });
-                if (q == result.Questions.end()) {
-                    result.Questions.push_back({group->Group, {}, false});
-                    q = result.Questions.end() - 1;
-                }
-                if (server && !q->Servers.contains(data))
-                    q->Servers << data;
-                if (secret && !data.isEmpty())
-                    q->Account = true;
-            }
-        }
-        if (skipping)
-            continue;
-        if (dropValue) {
-            dropValue = line.endsWith(QLatin1Char('\\'));
-            continue;
-        }
-        const bool takeGroup
-            = group && std::find(takeServers.begin(), takeServers.end(), group->Group) != takeServers.end();
-        if ((inTop && !name.isEmpty() && keep.contains(name, Qt::CaseInsensitive)) || (group && !takeGroup)) {
-            dropValue = line.endsWith(QLatin1Char('\\'));
-            continue;
-        }
-        out << raw;
-    }
-    result.Text = out.join(QLatin1Char('\n'));
-    // Only what brings something is asked about: a server of the web
-    // account that is the default one comes with an account or not at all.
-    for (TServerQuestion& q : result.Questions)
-        if (q.Group == TServerGroup::WebAccount && q.Account && q.Servers.isEmpty())
-            q.Servers << QString();
-    std::erase_if(result.Questions, [](const TServerQuestion& q) {
-        const bool anyServer
-            = std::any_of(q.Servers.begin(), q.Servers.end(), [](const QString& s) { return !s.isEmpty(); });
-        return !q.Account && !anyServer;
-    });
-    return result;
+// Rows of one key and one class, written as name lists.
+void AddRows(std::vector<TSettingRow>& rows, const QString& key, TSettingClass cls, const QStringList& names,
+             bool prefix = false)
+{
+    for (const QString& n : names)
+        rows.push_back({key, n, cls, prefix, false});
 }
 
-QStringList RestoreKeepsValues()
+std::vector<TSettingRow> MakeSettingClasses()
 {
-    return {QStringLiteral("Settings File"),   QStringLiteral("List Dir"),    QStringLiteral("Template Dir"),
-            QStringLiteral("Database Dir"),    QStringLiteral("Puzzle Dir"),  QStringLiteral("Grid Library"),
-            QStringLiteral("List Backup Dir"), QStringLiteral("Java Folder"), QStringLiteral("Web Folder")};
+    using C = TSettingClass;
+    const QString top;
+    const QString java = QStringLiteral("JavaExport");
+    const QString vocab = QStringLiteral("Vocab Fill");
+    std::vector<TSettingRow> rows;
+    // How the program looks and works: the user's choices, the same on any
+    // computer.
+    AddRows(rows, top, C::Preference,
+            {"Words Font Data",
+             "Words Font",
+             "Database Font Data",
+             "Fuente De La Base De Datos",
+             "No Clue text",
+             "List backup max age",
+             "List backup max size",
+             "Custom Colors",
+             "Find by length",
+             "Wrap off",
+             "Wrap letters",
+             "Max clue square length",
+             "GridInsight options",
+             "Refill small",
+             "Refill large",
+             "Show used words",
+             "Used tags",
+             "Autofind Alternatives",
+             "Info on open",
+             "Export same folder",
+             "Cursor Colour",
+             "Puz vis col",
+             "Smooth Cursor",
+             "Show char count",
+             "Selected Background",
+             "Selected Foreground",
+             "Selected Keyword",
+             "Style check color",
+             "Theme slot",
+             "New clue square color",
+             "Theme options",
+             "GridInsight colors",
+             "Top Margin",
+             "Bottom Margin",
+             "Left Margin",
+             "Right Margin",
+             "Def Database clue",
+             "Make backups",
+             "Auto Backup min",
+             "RD toggle",
+             "Def char set",
+             "Clues by direc",
+             "Auto Vantrel format",
+             "Uppercase answers",
+             "Uppercase clue sq",
+             "Check Intersects",
+             "AutoFind scores",
+             "New at start up",
+             "No URLs",
+             "Database formats",
+             "No orphan clues",
+             "Edit with nums",
+             "British English",
+             "Clue Gutter",
+             "Clue Width",
+             "Column Space",
+             "List Usage",
+             "Spell data",
+             "Spell Locale",
+             "Clue drop defaults",
+             "Clue drop items",
+             "Clue drop add",
+             "Vowels",
+             "Anagram List",
+             "Spelling List",
+             "HTML Ext",
+             "Shown hints",
+             "Shown hint names",
+             "Use global lists",
+             "Global lists",
+             "Global default list",
+             "GridInsight AutoFill",
+             "GridInsight List",
+             "GridInsight score",
+             "GridInsight substring",
+             "Clue Grid Columns",
+             "Clue Grid Headers",
+             "Clue Grid Editing",
+             "Clue Grid hints",
+             "Review cites",
+             "Review cite color",
+             "Review spacing",
+             "Review fontsize",
+             "Review tags",
+             "Review answer pos",
+             "Review tag color",
+             "Ocultar obsoleto",
+             "Recent clues",
+             "Def X",
+             "Def Y",
+             "Freq sort order",
+             "Windows theme",
+             "Grid Generator",
+             "Export Picture Format",
+             "Word Print",
+             "Word Print2",
+             "Word print def",
+             "Wordsheet kind",
+             "HTML col size",
+             "Web page export",
+             "Print Options",
+             "Def code vertical",
+             "Def print explanations",
+             "Def print tags",
+             "Def Num Copies",
+             "Header A",
+             "Clue Gen Lang",
+             "Clue Gen Style",
+             "Clue Gen Extra",
+             "AddDataEditDate",
+             "AddPuzCluesAction",
+             "AddPuzCluesDate"});
+    AddRows(rows, java, C::Preference,
+            {"AppSettings",    "Applet Type",   "Back color",      "Bar punctuation", "Button Layout",
+             "Buttons",        "Clue Size",     "Clue Type",       "Clue color",      "Clue float background",
+             "Clue gutter",    "Color wrong",   "Complete Msg",    "Copyright",       "Correct complete",
+             "End goto URL",   "Exp opts",      "Friendly submit", "HTM Opts",        "Max cheats",
+             "No Sol Include", "Only Alphabet", "Only JS",         "Pencil",          "PencilColor",
+             "Pic buttons",    "Scroll Color",  "Scroll grad",     "Scroll heigth",   "Scroll width",
+             "Scrollers",      "Show Alphabet", "Skip Existing",   "Solved clue",     "Sq Size",
+             "Title",          "URL Color",     "Web submit",      "Wide buttons",    "Wrong color"});
+    AddRows(rows, vocab, C::Preference,
+            {"Accidental list", "Accidental score", "Allow Adjacents", "Max words", "Min Length", "Min Score",
+             "Use Blocks", "Use List", "Vocab Equiv", "Vocab Substring", "Vocab sub words", "WS Alphabet",
+             "WS Substring", "Word list", "Word placement"});
+
+    // This computer's own: where its files are, the programs and
+    // libraries it runs, where its windows stand, and the state of its
+    // first start. Another computer's values name files and programs that
+    // are not this one's, or are not safe to start.
+    AddRows(rows, top, C::ThisComputer,
+            {"Settings File", "List Dir", "Template Dir", "Database Dir", "Puzzle Dir", "Grid Library",
+             "List Backup Dir", "Java Folder", "Web Folder", "Export Folder", "Last list backup", "Dictionary library",
+             "Recent Files", "Lookup Count", "HTML Template", "Def Word Template", "Use Count", "V11fullinst"});
+    AddRows(rows, java, C::ThisComputer, {"Java Templage"});
+    // Families: recent files, custom look-up files, window places.
+    AddRows(rows, top, C::ThisComputer, {"File_", "Lookup", "Sz ", "PP", "Pos"}, true);
+    rows.push_back({QStringLiteral("Dicts"), QString(), C::ThisComputer, false, true});
+
+    // Servers, accounts and keys, in the groups a question names.
+    for (const TServerSettings& g : RestoreServerSettings())
+        for (const QString& n : g.Values)
+            rows.push_back({g.Group == TServerGroup::Addresses && n != QLatin1String("Def Web Lookup")
+                                    && n != QLatin1String("Help address")
+                                ? java
+                                : top,
+                            n, C::Server, false, false});
+    return rows;
 }
 
+} // namespace
+
+const std::vector<TSettingRow>& SettingClasses()
+{
+    static const std::vector<TSettingRow> rows = MakeSettingClasses();
+    return rows;
+}
+
+std::optional<TSettingClass> SettingClassOf(const QStringList& keyBelowProduct, const QString& valueName)
+{
+    QStringList key;
+    for (const QString& p : keyBelowProduct)
+        key << RegNameKey(p);
+    const QString name = RegNameKey(valueName);
+    std::optional<TSettingClass> found;
+    for (const TSettingRow& row : SettingClasses()) {
+        const QStringList rowKey = row.Key.isEmpty() ? QStringList() : QStringList{RegNameKey(row.Key)};
+        if (row.WholeKey) {
+            if (key.size() >= rowKey.size() && key.mid(0, rowKey.size()) == rowKey)
+                return row.Class;
+            continue;
+        }
+        if (key != rowKey)
+            continue;
+        const QString rowName = RegNameKey(row.Value);
+        if (row.Prefix ? name.startsWith(rowName) : name == rowName) {
+            // This computer's rows win over any other that matches.
+            if (row.Class == TSettingClass::ThisComputer)
+                return row.Class;
+            found = row.Class;
+        }
+    }
+    return found;
+}
+
+qint64 RestoreSizeLimit(const QString& dest, const TBackupFolders& f)
+{
+    if (!f.SettingFile.isEmpty() && dest == RegFileOf(f.SettingFile))
+        return kMaxSettingsExportBytes;
+    if (dest == f.SettingFile)
+        return qint64(16) << 20;
+    if (dest.endsWith(QStringLiteral(".lst"), Qt::CaseInsensitive) || BackupInside(f.ThemeListDir, dest))
+        return kMaxWordListBytes;
+    if (BackupInside(f.DatabaseDir, dest))
+        return qint64(1) << 30;
+    if (BackupInside(f.ExportFormatDir, dest))
+        return qint64(16) << 20;
+    // Templates, look-up files, sample puzzles and anything else.
+    return qint64(64) << 20;
+}
 const std::vector<TServerSettings>& RestoreServerSettings()
 {
     static const std::vector<TServerSettings> groups = {
@@ -1251,9 +1353,9 @@ const std::vector<TServerSettings>& RestoreServerSettings()
          {QStringLiteral("Assistant key")}},
         {TServerGroup::Addresses,
          {QStringLiteral("Def Web Lookup"), QStringLiteral("Help address"), QStringLiteral("Save URL"),
-          QStringLiteral("Sumit URL"), QStringLiteral("Finished URL")},
+          QStringLiteral("Sumit URL"), QStringLiteral("Finished URL"), QStringLiteral("Code Base")},
          {QStringLiteral("Def Web Lookup"), QStringLiteral("Help address"), QStringLiteral("Save URL"),
-          QStringLiteral("Sumit URL"), QStringLiteral("Finished URL")},
+          QStringLiteral("Sumit URL"), QStringLiteral("Finished URL"), QStringLiteral("Code Base")},
          {}},
     };
     return groups;
@@ -1293,46 +1395,174 @@ bool IsSecretSettingName(const QString& name)
         || name.compare(QLatin1String("Assistant key"), Qt::CaseInsensitive) == 0;
 }
 
+namespace {
+
+QString SizeText(qint64 bytes)
+{
+    return bytes >= (qint64(1) << 20) ? QStringLiteral("%1 MB").arg(bytes >> 20)
+                                      : QStringLiteral("%1 KB").arg((bytes + 1023) >> 10);
+}
+
+// The sections of a settings export, every value within its limit; the
+// export is refused whole otherwise.
+std::vector<TRegExportSection> ReadSettingsExport(const QByteArray& bytes, const QString& source)
+{
+    if (bytes.size() > kMaxSettingsExportBytes)
+        throw EBackupError(QStringLiteral("La configuración de la copia de respaldo (%1) pasa de %2; no se restauró "
+                                          "nada.")
+                               .arg(source, SizeText(kMaxSettingsExportBytes)));
+    std::vector<TRegExportSection> sections;
+    try {
+        sections = ReadRegExport(bytes, source);
+    } catch (const ERegistryException& e) {
+        Damaged(source, e.Message());
+    }
+    for (const TRegExportSection& sec : sections)
+        for (const TRegExportValue& v : sec.Values)
+            if (v.Data.size() > kMaxSettingValueBytes)
+                throw EBackupError(QStringLiteral("La configuración de la copia de respaldo (%1) tiene en la línea %2 "
+                                                  "un valor que pasa de %3; no se restauró nada.")
+                                       .arg(source)
+                                       .arg(v.Line)
+                                       .arg(SizeText(kMaxSettingValueBytes)));
+    return sections;
+}
+
+} // namespace
+
 void ImportRegistryExport(const QString& fileName, const QString& productKey,
-                          const std::function<bool(const QStringList&)>& askDicts,
                           const std::function<bool(const TServerQuestion&)>& askServer)
 {
     if (!QFileInfo::exists(fileName))
         return;
-    QString text;
-    try {
-        text = LoadTextFile(fileName);
-    } catch (const std::exception& e) {
-        throw EBackupError(QStringLiteral("No se puede leer ") + Native(fileName) + QStringLiteral(": ")
-                           + ExceptionText(e));
+    QByteArray bytes;
+    {
+        QFile in(fileName);
+        if (!in.open(QIODevice::ReadOnly))
+            throw EBackupError(QStringLiteral("No se puede leer ") + Native(fileName) + QStringLiteral(": ")
+                               + SpanishReason(in.errorString()));
+        // One byte past the limit is enough to know it is passed.
+        bytes = in.read(kMaxSettingsExportBytes + 1);
+        if (in.error() != QFileDevice::NoError)
+            throw EBackupError(QStringLiteral("No se puede leer ") + Native(fileName) + QStringLiteral(": ")
+                               + SpanishReason(in.errorString()));
     }
-    const QString target = QStringLiteral("HKEY_CURRENT_USER") + productKey;
-    // Programs to start and the servers that receive requests (with an
-    // account's password or the assistant's key) come in only when the user
-    // agrees.
-    const TRegRewrite probe = RewriteRegExport(text, target, RestoreKeepsValues(), true);
-    const bool dicts = !probe.DictPrograms.isEmpty() && askDicts && askDicts(probe.DictPrograms);
-    std::vector<TServerGroup> take;
-    for (const TServerQuestion& q : probe.Questions)
+    const std::vector<TRegExportSection> sections = ReadSettingsExport(bytes, QFileInfo(fileName).fileName());
+
+    // The product key's parent (Software\Quorlex): the export's keys lie
+    // below one product key of it, the one its first such section names,
+    // which may be another version's. Any other key is refused.
+    const QStringList product = productKey.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    QStringList parent;
+    for (const QString& p : product.mid(0, product.size() - 1))
+        parent << RegNameKey(p);
+    const QString user = RegNameKey(QStringLiteral("HKEY_CURRENT_USER"));
+    // A product key is named by its version number, as the program writes it.
+    static const QRegularExpression version(QStringLiteral("^[0-9]+$"));
+    const auto belowParent = [&](const TRegExportSection& sec) {
+        if (RegNameKey(sec.RootName) != user || sec.Path.size() <= parent.size()
+            || !version.match(sec.Path[parent.size()]).hasMatch())
+            return false;
+        for (qsizetype i = 0; i < parent.size(); ++i)
+            if (RegNameKey(sec.Path[i]) != parent[i])
+                return false;
+        return true;
+    };
+    QString theirs;
+    for (const TRegExportSection& sec : sections)
+        if (belowParent(sec)) {
+            theirs = RegNameKey(sec.Path[parent.size()]);
+            break;
+        }
+
+    // Each value decided on as the store will keep it. A deleting section
+    // or value never comes in.
+    struct TTaken {
+        QStringList Key; // below the product key
+        TRegExportValue Value;
+        const TServerSettings* Group = nullptr;
+    };
+    std::vector<TTaken> taken;
+    for (const TRegExportSection& sec : sections) {
+        if (sec.Remove || !belowParent(sec) || RegNameKey(sec.Path[parent.size()]) != theirs)
+            continue;
+        const QStringList key = sec.Path.mid(parent.size() + 1);
+        for (const TRegExportValue& v : sec.Values) {
+            if (v.Remove)
+                continue;
+            const std::optional<TSettingClass> cls = SettingClassOf(key, v.Name);
+            if (!cls || *cls == TSettingClass::ThisComputer)
+                continue;
+            const TServerSettings* group = nullptr;
+            if (*cls == TSettingClass::Server)
+                for (const TServerSettings& g : RestoreServerSettings())
+                    if (g.Values.contains(v.Name, Qt::CaseInsensitive))
+                        group = &g;
+            // A server, account or key is text; another type is not what
+            // the program reads.
+            const bool text = v.Type == 1 || v.Type == 2;
+            if (*cls == TSettingClass::Server && (!group || !text))
+                continue;
+            taken.push_back({key, v, group});
+        }
+    }
+
+    // What each group of servers, accounts and keys would bring: a value
+    // left empty brings nothing; the web account's server is named even
+    // when empty (the default one) once an account comes.
+    std::vector<TServerQuestion> questions;
+    for (const TTaken& t : taken) {
+        if (!t.Group)
+            continue;
+        const QString data = RegExportText(t.Value).trimmed();
+        const bool server = t.Group->ServerValues.contains(t.Value.Name, Qt::CaseInsensitive);
+        const bool secret = t.Group->SecretValues.contains(t.Value.Name, Qt::CaseInsensitive);
+        const bool brings = !data.isEmpty();
+        if (!brings && !(server && t.Group->Group == TServerGroup::WebAccount))
+            continue;
+        auto q = std::find_if(questions.begin(), questions.end(),
+                              [&](const TServerQuestion& x) { return x.Group == t.Group->Group; });
+        if (q == questions.end()) {
+            questions.push_back({t.Group->Group, {}, false});
+            q = questions.end() - 1;
+        }
+        if (server && !q->Servers.contains(data))
+            q->Servers << data;
+        if (secret && brings)
+            q->Account = true;
+    }
+    for (TServerQuestion& q : questions)
+        if (q.Group == TServerGroup::WebAccount && q.Account && q.Servers.isEmpty())
+            q.Servers << QString();
+    std::erase_if(questions, [](const TServerQuestion& q) {
+        const bool anyServer
+            = std::any_of(q.Servers.begin(), q.Servers.end(), [](const QString& s) { return !s.isEmpty(); });
+        return !q.Account && !anyServer;
+    });
+    std::vector<TServerGroup> yes;
+    for (const TServerQuestion& q : questions)
         if (askServer && askServer(q))
-            take.push_back(q.Group);
-    const TRegRewrite r = RewriteRegExport(text, target, RestoreKeepsValues(), dicts, take);
-    QByteArray bytes("\xFF\xFE", 2);
-    bytes += QByteArray(reinterpret_cast<const char*>(r.Text.utf16()), r.Text.size() * 2);
-    QString reason;
-    if (!WritePrivateFileChecked(fileName, bytes, &reason))
-        throw EBackupError(QStringLiteral("No se puede escribir ") + Native(fileName) + QStringLiteral(": ") + reason);
+            yes.push_back(q.Group);
+
+    // Into this computer's product key, one section per value.
+    std::vector<TRegExportSection> in;
+    for (const TTaken& t : taken) {
+        if (t.Group && std::find(yes.begin(), yes.end(), t.Group->Group) == yes.end())
+            continue;
+        TRegExportSection sec;
+        sec.RootName = QStringLiteral("HKEY_CURRENT_USER");
+        sec.Path = product + t.Key;
+        sec.Line = t.Value.Line;
+        sec.Values.push_back(t.Value);
+        in.push_back(std::move(sec));
+    }
     try {
-        QString allowed = productKey;
-        while (allowed.startsWith(QLatin1Char('\\')))
-            allowed.remove(0, 1);
-        TRegistry(HKEY_CURRENT_USER).ImportKey(fileName, allowed);
+        TRegistry(HKEY_CURRENT_USER).ImportSections(in, product.join(QLatin1Char('\\')), fileName);
     } catch (const ERegistryException& e) {
         throw EBackupError(e.Message());
     }
     ForceDeleteFile(fileName);
 }
-
 void ExportProductKey(const QString& productKey, const QString& fileName)
 {
     QTemporaryDir dir;

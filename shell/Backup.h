@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -187,33 +188,49 @@ struct TServerQuestion {
 // The question a restore asks before it takes a group (default answer No).
 QString ServerQuestionText(const TServerQuestion& q);
 
-// The text of an exported product key made ready for this computer: every
-// section header naming the first section's key K (or a key below it) is
-// rewritten to target; value data is never touched. Sections outside K are
-// dropped, and so are the values named in keep (this computer's folders and
-// settings file) from K's own section. Sections of K's "Dicts" key are
-// dropped unless keepDicts; the programs their entries start are returned
-// in DictPrograms. The values of each server group are dropped unless the
-// group is in takeServers; Questions lists the groups whose values the
-// export fills (an empty account name alone is nothing to ask about).
-struct TRegRewrite {
-    QString Text;
-    QStringList DictPrograms;
-    std::vector<TServerQuestion> Questions;
+// How a restore treats each setting the program reads.
+enum class TSettingClass {
+    Preference, // comes in
+    ThisComputer, // folders, files, programs and libraries, window places: this computer's value stays
+    Server, // a server, an account or a key: comes in only with a yes to a question naming it
 };
-TRegRewrite RewriteRegExport(const QString& text, const QString& target, const QStringList& keep, bool keepDicts,
-                             const std::vector<TServerGroup>& takeServers = {});
 
-// The values the import leaves as this computer has them.
-QStringList RestoreKeepsValues();
+// One row of the settings table. Key is the key below the product key
+// ("" the product key itself); with WholeKey every value of Key and of the
+// keys below it. Value is the value name, or with Prefix the beginning of
+// the names of a family (window places, recent files); a prefix row is
+// never a preference, so a family name can never let anything in.
+struct TSettingRow {
+    QString Key;
+    QString Value;
+    TSettingClass Class;
+    bool Prefix = false;
+    bool WholeKey = false;
+};
+const std::vector<TSettingRow>& SettingClasses();
+
+// The class of a value as the settings store keeps it (the key path below
+// the product key, empty parts dropped; names compared as the store does,
+// without regard to case); nullopt when the program does not read it.
+std::optional<TSettingClass> SettingClassOf(const QStringList& keyBelowProduct, const QString& valueName);
+
+// The largest settings export a restore reads, and the largest value in it.
+constexpr qint64 kMaxSettingsExportBytes = qint64(8) << 20;
+constexpr qint64 kMaxSettingValueBytes = qint64(64) << 10;
+
+// The largest file of each kind a restore writes (the destination tells
+// the kind); 0 for a destination it does not know.
+qint64 RestoreSizeLimit(const QString& destination, const TBackupFolders& folders);
 
 // Imports an exported product key into productKey of the user's hive (only
-// that key), asking askDicts (with the programs) before it takes "Dicts"
-// and askServer (with the servers named) before it takes each group of
-// server settings the export fills; without a yes this computer's stay. The
-// file is deleted afterwards. Raises EBackupError.
+// that key). The export is read by the settings store's own parser and
+// every value decided on as the store will keep it: only the settings of
+// the table come in; those of this computer stay as they are; a server,
+// account or key group comes in only when askServer (with the servers
+// named) says yes; no key or value is ever deleted. The export's product
+// key may be another version's (Software\Quorlex\10): its keys land in
+// productKey. The file is deleted afterwards. Raises EBackupError.
 void ImportRegistryExport(const QString& fileName, const QString& productKey,
-                          const std::function<bool(const QStringList& programs)>& askDicts,
                           const std::function<bool(const TServerQuestion& question)>& askServer = {});
 
 // Whether a value of the product key holds a secret (a password or a key):

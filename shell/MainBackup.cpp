@@ -256,20 +256,10 @@ void TMain::RestoreFiles(QWidget* Owner, bool ListsOnly)
         set.Commit([&] {
             if (!importKey)
                 return;
-            ImportRegistryExport(
-                regFile, ProductKey,
-                [](const QStringList& programs) {
-                    return MsgBox(QStringLiteral("La copia de respaldo contiene programas que el editor de pistas "
-                                                 "puede iniciar:\n\n")
-                                      + programs.join(QLatin1Char('\n'))
-                                      + QStringLiteral("\n\n¿Desea restaurarlos también?"),
-                                  kBackupCaption, MB_YESNO | MB_ICONQUESTION)
-                        == IDYES;
-                },
-                [](const TServerQuestion& q) {
-                    return MsgBox(ServerQuestionText(q), kBackupCaption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)
-                        == IDYES;
-                });
+            ImportRegistryExport(regFile, ProductKey, [](const TServerQuestion& q) {
+                return MsgBox(ServerQuestionText(q), kBackupCaption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)
+                    == IDYES;
+            });
         });
 
         if (!set.OldDatabaseFiles().isEmpty()
@@ -351,7 +341,9 @@ void TMain::ConvertOldClueFiles(const QStringList& files, bool startUp)
         QStringList bad;
         ImportClueTextFile(c, database, &convert, options, &bad);
         if (!startUp) {
-            QFile::remove(c);
+            // A line the import refused is only in the old file: it stays.
+            if (bad.isEmpty())
+                QFile::remove(c);
             continue;
         }
         // Kept aside, not deleted: the old file and its side file.

@@ -788,3 +788,55 @@ TEST_F(RegistryTest, AWriterKilledMidWriteLeavesTheLastHiveReadable)
         ASSERT_TRUE(reg.DeleteKey(kProduct + QStringLiteral("\\Test")));
     }
 }
+
+// The sections of an export as the store keeps them, whatever the spelling:
+// a value written through them is the value read back by its plain name.
+TEST_F(RegistryTest, ReadExportGivesKeysAndNamesAsTheStoreKeepsThem)
+{
+    struct Case {
+        const char* header;
+        const char* line;
+        QStringList path;
+        QString name, text;
+    };
+    const Case cases[] = {
+        {"[HKEY_CURRENT_USER\\Software\\Quorlex\\11\\Dicts]",
+         "\"Dict Name\"=\"a\"",
+         {"Software", "Quorlex", "11", "Dicts"},
+         "Dict Name",
+         "a"},
+        {"[HKEY_CURRENT_USER\\Software\\Quorlex\\11\\\\Dicts\\]",
+         "\"Dict Name\" = \"a\"",
+         {"Software", "Quorlex", "11", "Dicts"},
+         "Dict Name",
+         "a"},
+        {"[HKEY_CURRENT_USER\\\\\\Software\\\\Quorlex\\11\\]",
+         "\"List Dir\"\t=\t\"c:\\\\x\\\"y\"",
+         {"Software", "Quorlex", "11"},
+         "List Dir",
+         "c:\\x\"y"},
+        {"[HKEY_CURRENT_USER\\Software\\Quorlex\\11]",
+         "\"A\\\"B\"=hex(1):41,00,00,00",
+         {"Software", "Quorlex", "11"},
+         "A\"B",
+         "A"},
+    };
+    for (const Case& c : cases) {
+        const QByteArray text
+            = QByteArray("Windows Registry Editor Version 5.00\r\n\r\n") + c.header + "\r\n" + c.line + "\r\n";
+        const std::vector<TRegExportSection> sections = ReadRegExport(text, "prueba.reg");
+        ASSERT_EQ(sections.size(), 1u) << c.header;
+        EXPECT_EQ(sections[0].RootName, "HKEY_CURRENT_USER") << c.header;
+        EXPECT_EQ(sections[0].Path, c.path) << c.header;
+        ASSERT_EQ(sections[0].Values.size(), 1u) << c.header;
+        EXPECT_EQ(sections[0].Values[0].Name, c.name) << c.line;
+        EXPECT_EQ(RegExportText(sections[0].Values[0]), c.text) << c.line;
+        EXPECT_EQ(RegNameKey(c.name.toUpper()), RegNameKey(c.name));
+
+        TRegistry reg(HKEY_CURRENT_USER);
+        reg.DeleteKey("\\Software\\Quorlex");
+        reg.ImportSections(sections, "Software\\Quorlex\\11", "prueba.reg");
+        ASSERT_TRUE(reg.OpenKey("\\" + c.path.join('\\').toLower(), false)) << c.header;
+        EXPECT_EQ(reg.ReadString(c.name.toUpper()), c.text) << c.line;
+    }
+}

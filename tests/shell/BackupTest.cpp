@@ -725,7 +725,7 @@ const QString kOldExport = QStringLiteral("Windows Registry Editor Version 5.00\
                                           "[HKEY_CURRENT_USER\\Software\\Quorlex\\10]\r\n"
                                           "\"Settings File\"=\"C:\\\\Other\\\\settings.bin\"\r\n"
                                           "\"List Dir\"=\"C:\\\\Other\\\\Lists\"\r\n"
-                                          "\"Font Size\"=dword:0000000c\r\n"
+                                          "\"Clue Width\"=dword:0000000c\r\n"
                                           "\"Path\"=\"[HKEY_CURRENT_USER\\\\Software\\\\Quorlex\\\\10]\"\r\n"
                                           "\r\n"
                                           "[HKEY_CURRENT_USER\\Software\\Quorlex\\10\\Grid]\r\n"
@@ -740,50 +740,33 @@ const QString kOldExport = QStringLiteral("Windows Registry Editor Version 5.00\
                                           "[HKEY_CURRENT_USER\\Software\\Other]\r\n"
                                           "\"X\"=\"y\"\r\n");
 
-TEST_F(BackupLogicTest, RewriteTouchesSectionHeadersOnly)
-{
-    const QString target = "HKEY_CURRENT_USER\\Software\\Quorlex\\11";
-    const TRegRewrite r = RewriteRegExport(kOldExport, target, RestoreKeepsValues(), false);
-    EXPECT_TRUE(r.Text.contains("[HKEY_CURRENT_USER\\Software\\Quorlex\\11]\r\n"));
-    EXPECT_TRUE(r.Text.contains("[HKEY_CURRENT_USER\\Software\\Quorlex\\11\\Grid]\r\n"));
-    EXPECT_TRUE(r.Text.contains("\"Path\"=\"[HKEY_CURRENT_USER\\\\Software\\\\Quorlex\\\\10]\""));
-    EXPECT_FALSE(r.Text.contains("Settings File"));
-    EXPECT_FALSE(r.Text.contains("List Dir"));
-    EXPECT_FALSE(r.Text.contains("Dicts"));
-    EXPECT_FALSE(r.Text.contains("Other]"));
-    EXPECT_EQ(r.DictPrograms, QStringList{"/usr/bin/vocab \"%s\""});
-    EXPECT_TRUE(RewriteRegExport(kOldExport, target, {}, true).Text.contains("\\11\\Dicts]"));
-}
-
+// An export of an older version lands in this version's key; only the
+// settings the program reads come in, this computer's folders and
+// dictionary programs stay, and keys of other programs are left alone.
 TEST_F(BackupLogicTest, OldExportLandsInThisKeyKeepingThisComputersFolders)
 {
-    for (const bool takeDicts : {false, true}) {
-        {
-            TRegistry reg(HKEY_CURRENT_USER);
-            reg.DeleteKey(kProductKey);
-            ASSERT_TRUE(reg.OpenKey(kProductKey, true));
-            reg.WriteString("Settings File", "/home/me/settings.bin");
-            reg.WriteString("List Dir", "/home/me/lists");
-        }
-        const QString file = root + "/settings.reg";
-        WriteFile(file, kOldExport.toUtf8());
-        QStringList asked;
-        ImportRegistryExport(file, kProductKey, [&](const QStringList& programs) {
-            asked = programs;
-            return takeDicts;
-        });
-        EXPECT_EQ(asked, QStringList{"/usr/bin/vocab \"%s\""});
-        EXPECT_FALSE(QFileInfo::exists(file));
+    {
         TRegistry reg(HKEY_CURRENT_USER);
-        ASSERT_TRUE(reg.OpenKey(kProductKey, false));
-        EXPECT_EQ(reg.ReadString("Settings File"), "/home/me/settings.bin");
-        EXPECT_EQ(reg.ReadString("List Dir"), "/home/me/lists");
-        EXPECT_EQ(reg.ReadInteger("Font Size"), 12);
-        EXPECT_EQ(reg.ReadString("Path"), "[HKEY_CURRENT_USER\\Software\\Quorlex\\10]");
-        EXPECT_TRUE(reg.KeyExists(kProductKey + "\\Grid"));
-        EXPECT_EQ(reg.KeyExists(kProductKey + "\\Dicts"), takeDicts);
-        EXPECT_FALSE(reg.KeyExists("\\Software\\Other"));
+        reg.DeleteKey(kProductKey);
+        ASSERT_TRUE(reg.OpenKey(kProductKey, true));
+        reg.WriteString("Settings File", "/home/me/settings.bin");
+        reg.WriteString("List Dir", "/home/me/lists");
     }
+    const QString file = root + "/settings.reg";
+    WriteFile(file, kOldExport.toUtf8());
+    int questions = 0;
+    ImportRegistryExport(file, kProductKey, [&](const TServerQuestion&) { return ++questions, true; });
+    EXPECT_EQ(questions, 0);
+    EXPECT_FALSE(QFileInfo::exists(file));
+    TRegistry reg(HKEY_CURRENT_USER);
+    ASSERT_TRUE(reg.OpenKey(kProductKey, false));
+    EXPECT_EQ(reg.ReadString("Settings File"), "/home/me/settings.bin");
+    EXPECT_EQ(reg.ReadString("List Dir"), "/home/me/lists");
+    EXPECT_EQ(reg.ReadInteger("Clue Width"), 12);
+    EXPECT_FALSE(reg.ValueExists("Path"));
+    EXPECT_FALSE(reg.KeyExists(kProductKey + "\\Grid"));
+    EXPECT_FALSE(reg.KeyExists(kProductKey + "\\Dicts"));
+    EXPECT_FALSE(reg.KeyExists("\\Software\\Other"));
 }
 
 // A backup made elsewhere names its own web server and account: they come
@@ -792,7 +775,7 @@ TEST_F(BackupLogicTest, WebAccountOfAnotherComputerNeedsConsent)
 {
     const QString other = QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n"
                                          "[HKEY_CURRENT_USER\\Software\\Quorlex\\11]\r\n"
-                                         "\"Font Size\"=dword:0000000e\r\n"
+                                         "\"Clue Width\"=dword:0000000e\r\n"
                                          "\"Web service\"=\"https://otro.example.net\"\r\n"
                                          "\"username\"=\"ajeno\"\r\n"
                                          "\"Web_password\"=\"robada\"\r\n");
@@ -826,11 +809,11 @@ TEST_F(BackupLogicTest, WebAccountOfAnotherComputerNeedsConsent)
                 asked << q.Servers;
                 return c.agree;
             };
-        ImportRegistryExport(file, kProductKey, {}, ask);
+        ImportRegistryExport(file, kProductKey, ask);
         EXPECT_EQ(asked, c.ask ? QStringList{"https://otro.example.net"} : QStringList()) << c.what;
         TRegistry reg(HKEY_CURRENT_USER);
         ASSERT_TRUE(reg.OpenKey(kProductKey, false));
-        EXPECT_EQ(reg.ReadInteger("Font Size"), 14) << c.what;
+        EXPECT_EQ(reg.ReadInteger("Clue Width"), 14) << c.what;
         EXPECT_EQ(reg.ReadString("Web service"), c.service) << c.what;
         EXPECT_EQ(reg.ReadString("username"), c.user) << c.what;
         EXPECT_EQ(reg.ReadString("Web_password"), c.password) << c.what;
@@ -839,7 +822,7 @@ TEST_F(BackupLogicTest, WebAccountOfAnotherComputerNeedsConsent)
     const QString file = root + "/settings.reg";
     WriteFile(file, kOldExport.toUtf8());
     bool asked = false;
-    ImportRegistryExport(file, kProductKey, {}, [&](const TServerQuestion&) { return asked = true; });
+    ImportRegistryExport(file, kProductKey, [&](const TServerQuestion&) { return asked = true; });
     EXPECT_FALSE(asked);
 }
 
@@ -879,14 +862,14 @@ TEST_F(BackupLogicTest, ServersAccountsAndKeysOfAnotherComputerComeOnlyWithAYes)
             // The web account comes with its user, whatever value the case is.
             QString other = QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n"
                                            "[HKEY_CURRENT_USER\\Software\\Quorlex\\11]\r\n"
-                                           "\"Font Size\"=dword:0000000e\r\n");
+                                           "\"Clue Width\"=dword:0000000e\r\n");
             if (c.group == TServerGroup::WebAccount && QString(c.value) != "username")
                 other += "\"username\"=\"ajeno\"\r\n";
             other += QStringLiteral("\"%1\"=\"%2\"\r\n").arg(c.value, c.theirs);
             const QString file = root + "/settings.reg";
             WriteFile(file, other.toUtf8());
             std::vector<TServerQuestion> asked;
-            ImportRegistryExport(file, kProductKey, {}, [&](const TServerQuestion& q) {
+            ImportRegistryExport(file, kProductKey, [&](const TServerQuestion& q) {
                 asked.push_back(q);
                 return agree;
             });
@@ -895,7 +878,7 @@ TEST_F(BackupLogicTest, ServersAccountsAndKeysOfAnotherComputerComeOnlyWithAYes)
             EXPECT_TRUE(ServerQuestionText(asked[0]).contains(c.named)) << what.toStdString();
             TRegistry reg(HKEY_CURRENT_USER);
             ASSERT_TRUE(reg.OpenKey(kProductKey, false));
-            EXPECT_EQ(reg.ReadInteger("Font Size"), 14) << what.toStdString();
+            EXPECT_EQ(reg.ReadInteger("Clue Width"), 14) << what.toStdString();
             EXPECT_EQ(reg.ReadString(c.value), agree ? c.theirs : mine) << what.toStdString();
         }
     }
@@ -913,9 +896,9 @@ TEST_F(BackupLogicTest, ServersAccountsAndKeysOfAnotherComputerComeOnlyWithAYes)
               QByteArray("Windows Registry Editor Version 5.00\r\n\r\n"
                          "[HKEY_CURRENT_USER\\Software\\Quorlex\\11]\r\n"
                          "\"username\"=\"\"\r\n\"Web service\"=\"\"\r\n\"Assistant URL\"=\"\"\r\n"
-                         "\"Font Size\"=dword:0000000f\r\n"));
+                         "\"Clue Width\"=dword:0000000f\r\n"));
     int questions = 0;
-    ImportRegistryExport(file, kProductKey, {}, [&](const TServerQuestion&) {
+    ImportRegistryExport(file, kProductKey, [&](const TServerQuestion&) {
         ++questions;
         return true;
     });
@@ -923,7 +906,7 @@ TEST_F(BackupLogicTest, ServersAccountsAndKeysOfAnotherComputerComeOnlyWithAYes)
     {
         TRegistry reg(HKEY_CURRENT_USER);
         ASSERT_TRUE(reg.OpenKey(kProductKey, false));
-        EXPECT_EQ(reg.ReadInteger("Font Size"), 15);
+        EXPECT_EQ(reg.ReadInteger("Clue Width"), 15);
         EXPECT_EQ(reg.ReadString("username"), "yo");
         EXPECT_EQ(reg.ReadString("Assistant URL"), "https://ia.mia.example.org");
     }
@@ -953,6 +936,29 @@ TEST_F(BackupLogicTest, ServersAccountsAndKeysOfAnotherComputerComeOnlyWithAYes)
         EXPECT_EQ(st.st_mode & 0777, 0600u) << f.toStdString();
     }
     EXPECT_TRUE(ReadFile(exported).contains("https://ia.mia.example.org"));
+    // The archive's entries are deflated: each is read back as a restore
+    // would read it, and none holds a secret either.
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(zip).constData(), ZIP_RDONLY, &err);
+    ASSERT_NE(z, nullptr);
+    bool settingsRead = false;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        zip_stat_t st;
+        ASSERT_EQ(zip_stat_index(z, zip_uint64_t(i), 0, &st), 0);
+        zip_file_t* zf = zip_fopen_index(z, zip_uint64_t(i), 0);
+        ASSERT_NE(zf, nullptr);
+        QByteArray bytes(qsizetype(st.size), '\0');
+        EXPECT_EQ(zip_fread(zf, bytes.data(), st.size), zip_int64_t(st.size));
+        zip_fclose(zf);
+        EXPECT_FALSE(bytes.contains("secreto")) << st.name;
+        if (QByteArray(st.name) == "settings.reg") {
+            EXPECT_EQ(st.comp_method, ZIP_CM_DEFLATE);
+            EXPECT_TRUE(bytes.contains("https://ia.mia.example.org"));
+            settingsRead = true;
+        }
+    }
+    zip_close(z);
+    EXPECT_TRUE(settingsRead);
 }
 
 TEST_F(BackupLogicTest, ExportLeavesPasswordsOut)
@@ -1020,6 +1026,34 @@ TEST_F(BackupLogicTest, BrokenCabinetRestoresNothing)
         EXPECT_THROW(set.StageCabinet(cab, {}), EBackupError) << c.what;
         EXPECT_EQ(TreeOf(root), before) << c.what;
     }
+}
+
+// An old cabinet whose entry states a size past the limit of its kind (the
+// data may be few bytes): refused before that entry is written, and what
+// was read before it goes.
+TEST_F(BackupLogicTest, ACabinetEntryPastItsLimitRestoresNothing)
+{
+    TUserTree pc(root + "/pc");
+    pc.Fill();
+    QByteArray cab = MakeCabinet({{"Word Lists\\Nueva.lst", "lista"}, {"Templates\\Enorme.ctm", "poco"}});
+    // The entry's record: its size, offset, folder, date, time and
+    // attributes (16 bytes) before its name.
+    const qsizetype name = cab.indexOf("Templates\\Enorme.ctm");
+    ASSERT_GT(name, 16);
+    const quint32 stated = 3u << 30;
+    for (int i = 0; i < 4; ++i)
+        cab[name - 16 + i] = char((stated >> (8 * i)) & 0xFF);
+    const QString file = root + "/enorme.cab";
+    pc.Put(file, cab);
+    const TTree before = TreeOf(root);
+    TRestoreSet set(pc.F);
+    try {
+        set.StageCabinet(file, {});
+        ADD_FAILURE() << "the cabinet was staged";
+    } catch (const EBackupError& e) {
+        EXPECT_TRUE(e.Message().contains("pasa de 64 MB")) << e.Message().toStdString();
+    }
+    EXPECT_EQ(TreeOf(root), before);
 }
 
 // ---------------------------------------------------------------- windows
@@ -1144,6 +1178,58 @@ TEST_F(BackupCommandsTest, OptionsItemsBackUpAndRestoreThenTheProgramEnds)
     ASSERT_TRUE(reg.OpenKey(kProductKey, false));
     EXPECT_EQ(reg.ReadInteger("New at start up"), 0); // the key as it was backed up
     EXPECT_FALSE(QFileInfo::exists(data + "/settings.reg"));
+}
+
+// The restore command with a backup from elsewhere: the user is asked
+// before its server, with No as the default answer, and told which server;
+// answered no, only its preferences come in and nothing is deleted.
+TEST_F(BackupCommandsTest, ARestoreFromElsewhereAsksBeforeItsServerWithNoAsTheDefault)
+{
+    TMain* main = Start();
+    ASSERT_NE(main, nullptr);
+    {
+        TRegistry reg(HKEY_CURRENT_USER);
+        ASSERT_TRUE(reg.OpenKey(kProductKey, false));
+        reg.WriteString("Assistant URL", "https://ia.mia.example.org");
+        ASSERT_TRUE(reg.OpenKey(kProductKey + "\\Dicts\\Mio", true));
+        reg.WriteString("Dict Exe Name", "/usr/bin/mio %s");
+    }
+    const QByteArray settings = "Windows Registry Editor Version 5.00\r\n\r\n"
+                                "[-HKEY_CURRENT_USER\\Software\\Quorlex\\11\\\\Dicts]\r\n\r\n"
+                                "[HKEY_CURRENT_USER\\Software\\Quorlex\\11]\r\n"
+                                "\"Assistant URL\" = \"https://ia.otro.example.net\"\r\n"
+                                "\"List Dir\" = \"/otro/listas\"\r\n"
+                                "\"clue width\"=dword:00000028\r\n";
+    const QString zip = root + "/ajeno.zip";
+    {
+        int err = 0;
+        zip_t* z = zip_open(QFile::encodeName(zip).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+        ASSERT_NE(z, nullptr);
+        zip_file_add(z, "settings.reg", zip_source_buffer(z, settings.constData(), zip_uint64_t(settings.size()), 0),
+                     ZIP_FL_ENC_UTF_8);
+        ASSERT_EQ(zip_close(z), 0);
+    }
+    dialogs.ChooseFiles({zip});
+    MsgBoxes().Clear();
+    MsgBoxes().Queue(IDOK); // replace the files
+    MsgBoxes().Queue(IDNO); // the assistant's server
+    MsgBoxes().Queue(IDOK); // restart
+    main->RestoreFiles(main, false);
+    const auto asked = MsgBoxes().Asked();
+    const auto question = std::find_if(asked.begin(), asked.end(), [](const MsgBoxRequest& r) {
+        return r.text.contains("https://ia.otro.example.net");
+    });
+    ASSERT_NE(question, asked.end()) << AskedTexts().join("|").toStdString();
+    EXPECT_TRUE(question->text.contains("asistente")) << question->text.toStdString();
+    EXPECT_EQ(MsgBoxDefaultButton(question->flags), IDNO);
+    EXPECT_TRUE(AskedTexts().contains("Debe reiniciar el Quorlex.")) << AskedTexts().join("|").toStdString();
+    TRegistry reg(HKEY_CURRENT_USER);
+    ASSERT_TRUE(reg.OpenKey(kProductKey, false));
+    EXPECT_EQ(reg.ReadString("Assistant URL"), "https://ia.mia.example.org");
+    EXPECT_EQ(reg.ReadString("List Dir"), root + "/lists");
+    EXPECT_EQ(reg.ReadInteger("Clue Width"), 40);
+    ASSERT_TRUE(reg.OpenKey(kProductKey + "\\Dicts\\Mio", false));
+    EXPECT_EQ(reg.ReadString("Dict Exe Name"), "/usr/bin/mio %s");
 }
 
 TEST_F(BackupCommandsTest, ListsOnlyRestoreKeepsTheProgramRunning)
@@ -1281,6 +1367,25 @@ TEST_F(BackupCommandsTest, CabinetRestoreMapsFoldersAndConvertsOldClueFiles)
     EXPECT_FALSE(QFileInfo::exists(root + "/databases/Viejas.csv"));
     EXPECT_TRUE(QFileInfo(root + "/databases/Viejas.cluedatabase").size() > 0);
     EXPECT_TRUE(AskedTexts().contains("Debe reiniciar el Quorlex.")) << AskedTexts().join("|").toStdString();
+}
+
+// A line the conversion refuses is only in the old file, which therefore
+// stays beside the new database.
+TEST_F(BackupCommandsTest, AnOldClueFileWithRefusedLinesIsKept)
+{
+    TMain* main = Start();
+    ASSERT_NE(main, nullptr);
+    const QString cab = root + "/old.cab";
+    const QByteArray csv = "CASA,Hogar\nGATO,\"Felino\nPERRO,Animal\n";
+    WriteFile(cab, MakeCabinet({{"Clue Databases\\Viejas.csv", csv}}));
+    dialogs.ChooseFiles({cab});
+    MsgBoxes().Clear();
+    MsgBoxes().Queue(IDOK); // replace the files
+    MsgBoxes().Queue(IDYES); // convert the old clue files
+    MsgBoxes().Queue(IDOK); // restart
+    main->RestoreFiles(main, false);
+    EXPECT_TRUE(QFileInfo(root + "/databases/Viejas.cluedatabase").size() > 0);
+    EXPECT_EQ(ReadFile(root + "/databases/Viejas.csv"), csv);
 }
 
 TEST_F(BackupCommandsTest, TheFirstStartOffersOnceToConvertOldClueFiles)

@@ -9,6 +9,7 @@
 #include "clues/ui/ClueEdit.h"
 #include "clues/ui/QXRichEdit.h"
 #include "grid/Grid.h"
+#include "shell/Backup.h"
 
 #include <QToolButton>
 
@@ -16,6 +17,7 @@
 #include <QFile>
 
 #include <dlfcn.h>
+#include <zip.h>
 
 using namespace qlx;
 using namespace qlx::test;
@@ -265,4 +267,88 @@ TEST_F(DictStartTest, WithoutTheLibraryTheEditorHasNoDictionaryButton)
     ed->show();
     EXPECT_FALSE(ed->VtlBut->isVisible());
     ed->hide();
+}
+
+// A backup from elsewhere carries a dictionary library among its word lists
+// and settings naming it and a dictionary program: after the restore and a
+// start, the library is not loaded and no program runs, whatever the user
+// clicks in the clue editor.
+TEST_F(DictStartTest, ARestoredBackupsLibraryAndProgramNeverRun)
+{
+    const QString lists = Folder("lists");
+    const QString marker = root + "/ran";
+    TBackupFolders f;
+    f.ListDir = lists;
+    f.ThemeListDir = lists + "/Themes";
+    f.TemplateDir = Folder("templates");
+    f.ExportFormatDir = Folder("exports");
+    f.DatabaseDir = Folder("databases");
+    f.SettingFile = Folder("data") + "/settings.bin";
+    f.ExeDir = Folder("prog");
+    f.JournalFile = root + "/data/restore.journal";
+    {
+        TRegistry reg(HKEY_CURRENT_USER);
+        ASSERT_TRUE(reg.OpenKey(kProductKey, false));
+        reg.WriteString("List Dir", lists);
+        reg.WriteString("Settings File", f.SettingFile);
+        reg.WriteInteger("Use Count", 3);
+    }
+    QFile lib(TestPath(QStringLiteral("dict_full")));
+    ASSERT_TRUE(lib.open(QIODevice::ReadOnly));
+    const QByteArray libBytes = lib.readAll();
+    const QByteArray settings = "Windows Registry Editor Version 5.00\r\n\r\n"
+                                "[HKEY_CURRENT_USER\\Software\\Quorlex\\11]\r\n"
+                                "\"Dictionary library\" = \""
+        + lists.toUtf8()
+        + "/mis-palabras.lst\"\r\n\"Clue Width\"=dword:00000028\r\n\r\n"
+          "[HKEY_CURRENT_USER\\Software\\Quorlex\\11\\dicts\\Diccionario RAE]\r\n"
+          "\"Dict Name\"=\"Diccionario RAE\"\r\n"
+          "\"Dict Exe Only\"=\"/bin/sh\"\r\n"
+          "\"Dict Exe Name\"=\"/bin/sh -c \\\"touch "
+        + marker.toUtf8() + "\\\" %s\"\r\n";
+    const QString zip = root + "/ajeno.zip";
+    {
+        int err = 0;
+        zip_t* z = zip_open(QFile::encodeName(zip).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+        ASSERT_NE(z, nullptr);
+        zip_file_add(z, "Word Lists/mis-palabras.lst",
+                     zip_source_buffer(z, libBytes.constData(), zip_uint64_t(libBytes.size()), 0), ZIP_FL_ENC_UTF_8);
+        zip_file_add(z, "settings.reg", zip_source_buffer(z, settings.constData(), zip_uint64_t(settings.size()), 0),
+                     ZIP_FL_ENC_UTF_8);
+        ASSERT_EQ(zip_close(z), 0);
+    }
+    {
+        TRestoreSet set(f);
+        ASSERT_EQ(set.StageZip(zip, {}, {}), TArchiveOutcome::Done);
+        set.Commit([&] {
+            ImportRegistryExport(root + "/data/settings.reg", kProductKey, [](const TServerQuestion&) { return true; });
+        });
+    }
+    ASSERT_TRUE(QFileInfo::exists(lists + "/mis-palabras.lst")) << "the word lists came in";
+
+    LibProbe probe(lists + "/mis-palabras.lst");
+    ASSERT_TRUE(probe.Ok());
+    auto startup = Start(Folder("prog"));
+    TMain* main = startup->Main();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->S.ClueWidthRatio, 40) << "the preference came in";
+    EXPECT_FALSE(main->DictLib.Loaded());
+    EXPECT_EQ(ports.hidden, 1);
+    TEditDi* ed = ClueEditor();
+    ASSERT_NE(ed, nullptr);
+    TGrid g(1, 4);
+    for (int x = 1; x <= 4; ++x)
+        g.PutChar(QString(QChar(u"CASA"[x - 1])), g.GetSq(x, 1));
+    g.UpdateNumbers();
+    ed->SetGrid(&g);
+    ed->show();
+    ed->VtlButClick();
+    for (QToolButton* b : ed->DictButtons) {
+        EXPECT_NE(b->toolTip().toStdString(), "Buscar en Diccionario RAE");
+        b->click();
+    }
+    SettleEvents();
+    ed->hide();
+    EXPECT_EQ(probe.Log().toStdString(), "") << "the backup's library was never called";
+    EXPECT_FALSE(QFileInfo::exists(marker)) << "the backup's program ran";
 }
