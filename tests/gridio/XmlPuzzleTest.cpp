@@ -494,6 +494,9 @@ TEST(XmlRoundTrip, WordSearchWithStraightAndBentKeywords)
     bent->Points[2] = QPoint(2, 4);
     bent->KWord = QStringLiteral("AVO");
     g->KeyWords.push_back(std::move(bent));
+    // Typed over the grid's letters, as the program keeps a typed spelling.
+    for (const auto& kw : g->KeyWords)
+        kw->GridString = g->KeyWordString(*kw, true);
     const TRound r = RoundTrip(*g);
     ExpectSame(r);
     EXPECT_TRUE(r.xml1.contains("<word-search>"));
@@ -555,7 +558,8 @@ TEST(XmlGolden, SmallPuzzle)
           "    </metadata>\n"
           "    <crossword>\n"
           "      <grid width=\"3\" height=\"2\">\n"
-          "        <grid-look numbering-scheme=\"normal\" cell-size-in-pixels=\"30\" />\n"
+          "        <grid-look numbering-scheme=\"normal\" cell-size-in-pixels=\"30\" puzzle-cell-size=\"700\" "
+          "solution-cell-size=\"700\" />\n"
           "        <cell x=\"1\" y=\"1\" solution=\"S\" number=\"1\" />\n"
           "        <cell x=\"1\" y=\"2\" solution=\"O\" number=\"3\" />\n"
           "        <cell x=\"2\" y=\"1\" solution=\"I\" number=\"2\" />\n"
