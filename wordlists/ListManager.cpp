@@ -267,7 +267,8 @@ TTextImportReport PlaceDroppedList(const QString& source, const QString& target,
                     for (const QString& line : QStringView(text).left(64 * 1024).toString().split(u'\n')) {
                         if (preview.size() == kPreviewLines)
                             break;
-                        preview << line.trimmed();
+                        if (!line.trimmed().isEmpty())
+                            preview << line.trimmed();
                     }
                     throw EUnknownSeparator(UnknownSeparatorMessage(guess), guess.LineNo, preview);
                 }

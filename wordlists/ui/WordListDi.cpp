@@ -1324,7 +1324,7 @@ void TWordListDi::DropFile(const QString& path)
         } catch (const EUnknownSeparator& e) {
             // Nothing was written: the user says what separates the scores.
             TDropSeparatorDi ask(this, e.Message(), e.Preview);
-            if (ask.exec() != QDialog::Accepted)
+            if (ExecModal(ask) != QDialog::Accepted)
                 return;
             separator = ask.Separator();
         } catch (const Exception& e) {
