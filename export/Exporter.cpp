@@ -275,8 +275,9 @@ QString TExporter::UnavailableFormatMessage(TExportFormat f) const
                               "como %2.")
             .arg(name, xml);
     if (g.HasBars())
-        return QStringLiteral("El formato %1 no puede guardar una grilla de barras sin bloques. Expórtela como %2, "
-                              "que sí guarda las barras.")
+        return QStringLiteral(
+                   "El formato %1 no puede guardar una grilla de barras sin bloques. Exporte el rompecabezas "
+                   "como %2, que sí guarda las barras.")
             .arg(name, ExportFormatName(ExfIPuz));
     return kNotAvailable;
 }

@@ -578,9 +578,11 @@ TTextImportReport ConvertList(const QJsonObject& options)
     const QJsonValue given = options.value(QStringLiteral("score_separator"));
     const TScoreSeparatorGuess guess
         = GuessScoreSeparator(LoadTextFile(infile), given.toString(QStringLiteral(";")), given.isString());
+    // The option as the user writes it in the document.
+    const QString option = QStringLiteral("\"score_separator\"");
     if (!guess.Certain)
         throw SimpleMessageException(UnknownSeparatorMessage(guess)
-                                     + QStringLiteral("\nIndique el separador en \"score_separator\"."));
+                                     + QStringLiteral("\nIndique el separador en la opción %1.").arg(option));
     // Text that is not UTF-8 is read as a dropped file is (in the system's
     // code page) rather than turned into replacement characters.
     return MakeListFromTextFiles(
