@@ -635,12 +635,56 @@ QByteArray TEncoding::Encode(const QString& text) const
     return EncodeCodePage(text, SystemAnsiCodePage());
 }
 
+namespace {
+
+// Whether the bytes read as UTF-16 in that order are text: no character
+// that is unassigned, private, a stray half of a pair or a control other
+// than a tab or a line break. Counts the line breaks it holds.
+bool ReadsAsUtf16(const QByteArray& head, qsizetype pairs, bool bigEndian, qsizetype& breaks)
+{
+    breaks = 0;
+    const auto unit = [&](qsizetype i) {
+        const uint8_t a = uint8_t(head[2 * i]), b = uint8_t(head[2 * i + 1]);
+        return char16_t(bigEndian ? (a << 8) | b : (b << 8) | a);
+    };
+    for (qsizetype i = 0; i < pairs; ++i) {
+        const char16_t u = unit(i);
+        char32_t code = u;
+        if (QChar::isHighSurrogate(u)) {
+            // A pair cut at the end of the sample is no fault.
+            if (i + 1 == pairs)
+                break;
+            const char16_t low = unit(i + 1);
+            if (!QChar::isLowSurrogate(low))
+                return false;
+            code = QChar::surrogateToUcs4(u, low);
+            ++i;
+        } else if (QChar::isLowSurrogate(u)) {
+            return false;
+        }
+        if (code == u'\n' || code == u'\r') {
+            ++breaks;
+            continue;
+        }
+        if (code == u'\t')
+            continue;
+        const QChar::Category cat = QChar::category(code);
+        if (cat == QChar::Other_Control || cat == QChar::Other_NotAssigned || cat == QChar::Other_PrivateUse
+            || cat == QChar::Other_Surrogate || code == 0xFFFE || code == 0xFFFF)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::optional<TEncoding> Utf16WithoutMark(const QByteArray& head)
 {
-    // Text has no NUL characters; UTF-16 of mostly Latin text has one in
-    // every other byte. A handful of characters is too little to tell.
+    // Text in a code page or in UTF-8 has no NUL bytes; UTF-16 of mostly
+    // Latin text has one in every other byte, and of any script one in each
+    // line break. A handful of characters is too little to tell.
     const qsizetype pairs = std::min<qsizetype>(head.size(), kEncodingSniffBytes) / 2;
-    if (pairs < 2)
+    if (pairs < 2 || !head.left(2 * pairs).contains('\0'))
         return std::nullopt;
     qsizetype evenZeros = 0, oddZeros = 0;
     for (qsizetype i = 0; i < pairs; ++i) {
@@ -653,6 +697,15 @@ std::optional<TEncoding> Utf16WithoutMark(const QByteArray& head)
     if (wide(oddZeros, evenZeros))
         return TEncoding::Utf16LE();
     if (wide(evenZeros, oddZeros))
+        return TEncoding::Utf16BE();
+    // Text of other scripts: the byte order under which every character is
+    // text and the lines break.
+    qsizetype leBreaks = 0, beBreaks = 0;
+    const bool le = ReadsAsUtf16(head, pairs, false, leBreaks) && leBreaks > 0;
+    const bool be = ReadsAsUtf16(head, pairs, true, beBreaks) && beBreaks > 0;
+    if (le && !be)
+        return TEncoding::Utf16LE();
+    if (be && !le)
         return TEncoding::Utf16BE();
     return std::nullopt;
 }

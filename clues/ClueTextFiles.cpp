@@ -355,12 +355,14 @@ void ImportClueTextFile(const QString& textFile, const QString& dbFile, IClueFil
                     QStringList fields = SplitClueLine(line, options.Delimiter);
                     while (!fields.isEmpty() && fields.last().trimmed().isEmpty())
                         fields.removeLast();
+                    // A row without a word or a clue is not taken, and is
+                    // listed with the lines that were not.
                     if (fields.size() <= std::max(wordPos, cluePos) || fields[wordPos].trimmed().isEmpty()
                         || fields[cluePos].trimmed().isEmpty())
-                        continue;
+                        throw SimpleMessageException(QStringLiteral("vacía"));
                     const QString key = keys.IndexKeyStr(fields[wordPos]);
                     if (key.isEmpty())
-                        continue;
+                        throw SimpleMessageException(QStringLiteral("sin letras"));
                     if (key.size() > kMaxClueKeyLength)
                         throw SimpleMessageException(QStringLiteral("clave larga"));
                     insert.Reset();
@@ -458,14 +460,58 @@ qsizetype ExportClueTextFile(TClueDatabase& db, const QString& fileName, const Q
     return lost;
 }
 
+namespace {
+
+// The delimiter under which every record read splits into one and the same
+// number of fields, at least two, each quoted field closed where it should
+// be: what the export writes. The delimiter the export gives a file of this
+// name is tried first, so that a clue holding another delimiter does not
+// decide. None when no delimiter fits every record.
+QChar ConsistentDelimiter(const QString& text, const QString& fileName, bool hasHeaders, bool cut)
+{
+    constexpr size_t kSampleRecords = 500;
+    const bool txt = QFileInfo(fileName).suffix().compare(QStringLiteral("txt"), Qt::CaseInsensitive) == 0;
+    const QChar first = txt ? QChar(u'\t') : QChar(u',');
+    for (QChar d : {first, QChar(u'\t'), QChar(u';'), QChar(u',')}) {
+        std::vector<TRecord> records = Records(text, d);
+        // The last record of a file read in part may be cut short.
+        if (cut && !records.empty())
+            records.pop_back();
+        qsizetype fields = -1;
+        bool fits = true;
+        size_t seen = 0;
+        for (size_t i = 0; i < records.size() && seen < kSampleRecords && fits; ++i) {
+            if (i == 0 && hasHeaders)
+                continue;
+            const QString& line = records[i].Text;
+            if (line.trimmed().isEmpty())
+                continue;
+            ++seen;
+            const qsizetype n = SplitClueLine(line, d).size();
+            fits = n >= 2 && (fields < 0 || n == fields) && WellFormedRecord(line, d);
+            fields = n;
+        }
+        if (fits && seen > 0)
+            return d;
+    }
+    return QChar();
+}
+
+} // namespace
+
 std::vector<QStringList> PreviewClueTextFile(const QString& fileName, int codePage, QChar& delimiter, bool hasHeaders,
                                              bool guess)
 {
-    // 31 records of clues are far below this. A guess looks at the first
-    // line alone; the records then follow the delimiter guessed.
-    const QString text = ReadText(fileName, codePage, 256 * 1024);
-    if (guess) {
-        // The first non-empty line after the header decides.
+    // 31 records of clues are far below this; the guess reads all of it.
+    constexpr qint64 kPreviewBytes = 256 * 1024;
+    const QString text = ReadText(fileName, codePage, kPreviewBytes);
+    const QChar consistent
+        = guess ? ConsistentDelimiter(text, fileName, hasHeaders, QFileInfo(fileName).size() > kPreviewBytes) : QChar();
+    if (!consistent.isNull()) {
+        delimiter = consistent;
+    } else if (guess) {
+        // No delimiter fits every record: the first non-empty line after
+        // the header decides.
         qsizetype pos = 0;
         for (int lineNo = 1; pos < text.size(); ++lineNo) {
             const qsizetype end = LineEnd(text, pos);

@@ -43,7 +43,8 @@ struct TClueImportOptions {
 // only when the import succeeded: the rows go to a temporary file first.
 // Imports and merges of other programs into dbFile go one at a time: this
 // one waits for the one under way (see IClueFileProgress::WaitingFor).
-// Bad lines are listed (at most 100) as "Línea %d: %s". A stop raises EAbort.
+// Bad lines, and rows whose word or clue is blank, are listed (at most 100)
+// as "Línea %d: %s". A stop raises EAbort.
 void ImportClueTextFile(const QString& textFile, const QString& dbFile, IClueFileProgress* progress,
                         const TClueImportOptions& options, QStringList* badLines);
 
@@ -68,8 +69,10 @@ qsizetype ExportClueTextFile(TClueDatabase& db, const QString& fileName, const Q
 
 // The first lines of a file as the import dialog shows them: up to 31 lines
 // read (the header line counted, and skipped with hasHeaders); with guess,
-// the delimiter of the first non-empty line is guessed (tab, semicolon,
-// comma). Rows of one field or blank text are left out.
+// the delimiter is the one under which every record splits into the same
+// number of fields (the one the export gives the file's extension tried
+// first), else the first of tab, semicolon and comma in the first non-empty
+// line. Rows of one field or blank text are left out.
 std::vector<QStringList> PreviewClueTextFile(const QString& fileName, int codePage, QChar& delimiter, bool hasHeaders,
                                              bool guess);
 

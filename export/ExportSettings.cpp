@@ -128,7 +128,7 @@ void TExporter::ExportFileFile(const QString& optionName, const QString& fileNam
     const QStringList options = LoadSetting(optionName);
     const TExportFormat format = ExportFormatFromName(OptionValue(options, QStringLiteral("format")));
     if (!CanExportFormats().Has(format))
-        throw EExportError(QStringLiteral("Formato no disponible para este tipo de rompecabezas"));
+        throw EExportError(UnavailableFormatMessage(format));
     QString target = fileName;
     if (target.isEmpty()) {
         target = SaveFileName(OptionValue(options, QStringLiteral("filter")));

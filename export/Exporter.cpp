@@ -253,6 +253,35 @@ TExportFormatSet TExporter::CanExportFormats() const
     return s;
 }
 
+QString TExporter::UnavailableFormatMessage(TExportFormat f) const
+{
+    const TGrid& g = *TheGrid;
+    const QString name = ExportFormatName(f);
+    const QString xml = ExportFormatName(ExfXML);
+    if (g.IsSudoku())
+        return QStringLiteral("El formato %1 no puede guardar un sudoku. Expórtelo como %2 o guárdelo como %3.")
+            .arg(name, ExportFormatName(ExfIPuz), xml);
+    if (g.IsWordSearch())
+        return QStringLiteral("El formato %1 no puede guardar una sopa de letras. Guárdela como %2.").arg(name, xml);
+    if (g.ClueSettings().Numbering == TNumberingMethod::ByLetter)
+        return QStringLiteral("El formato %1 no puede guardar un rompecabezas codificado (numerado por letras). "
+                              "Guárdelo como %2.")
+            .arg(name, xml);
+    if (g.HasClueSquares())
+        return QStringLiteral("El formato %1 no puede guardar cuadrados de pistas. Guarde el rompecabezas como %2.")
+            .arg(name, xml);
+    if (!g.PasteImages.empty())
+        return QStringLiteral("El formato %1 no puede guardar las imágenes de la grilla. Guarde el rompecabezas "
+                              "como %2.")
+            .arg(name, xml);
+    if (g.HasBars())
+        return QStringLiteral(
+                   "El formato %1 no puede guardar una grilla de barras sin bloques. Exporte el rompecabezas "
+                   "como %2, que sí guarda las barras.")
+            .arg(name, ExportFormatName(ExfIPuz));
+    return kNotAvailable;
+}
+
 TExportWhats TExporter::CanExportWhats(TExportFormat f) const
 {
     const TGrid& g = *TheGrid;
@@ -366,7 +395,7 @@ QString TExporter::ExportFileOptions(const QStringList& options, const QString& 
 {
     const TExportFormat format = ExportFormatFromName(OptionValue(options, QStringLiteral("format")));
     if (!CanExportFormats().Has(format))
-        throw EExportError(kNotAvailable);
+        throw EExportError(UnavailableFormatMessage(format));
     const QString filter = OptionValue(options, QStringLiteral("filter"));
     const QString ext = FilterExtension(filter);
     QString target;

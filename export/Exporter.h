@@ -119,6 +119,9 @@ public:
     static QString GetValueDef(const QStringList& options, const QString& name, const QString& def);
 
     TExportFormatSet CanExportFormats() const;
+    // Why the format is not among CanExportFormats: what of the puzzle it
+    // cannot hold, and the format that can.
+    QString UnavailableFormatMessage(TExportFormat f) const;
     TExportWhats CanExportWhats(TExportFormat f) const;
 
     // Runs the writer of a format; an empty file name means the clipboard.

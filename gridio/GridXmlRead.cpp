@@ -414,6 +414,12 @@ void TXmlReader::ReadGridLook(const pugi::xml_node& look)
     const int cs = XMLAttrInt(look, "cell-size-in-pixels");
     if (cs > 0 && cs <= 10000)
         grid.Look().PuzSize = cs * 2540 / 96;
+    // The printed sizes as they were, where the file has them.
+    const int puz = XMLAttrInt(look, "puzzle-cell-size"), sol = XMLAttrInt(look, "solution-cell-size");
+    if (puz > 0 && puz <= 10000 * 2540 / 96)
+        grid.Look().PuzSize = puz;
+    if (sol > 0 && sol <= 10000 * 2540 / 96)
+        grid.Look().SolSize = sol;
 }
 
 bool TXmlReader::FirstPart(const pugi::xml_node& word, TPart& part, std::vector<pugi::xml_node>& rest) const
@@ -753,6 +759,10 @@ void TXmlReader::ReadKeywords(const pugi::xml_node& kind)
             if (!inside)
                 continue;
         }
+        // The typed spelling holds while the grid's letters are the ones
+        // it was typed over.
+        if (!k->KWord.isEmpty())
+            k->GridString = grid.KeyWordString(*k, true);
         grid.KeyWords.push_back(std::move(k));
     }
 }

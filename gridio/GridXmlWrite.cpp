@@ -323,8 +323,13 @@ void TXmlWriter::WriteGridLook(pugi::xml_node& gridNode)
     if (grid.Look().ThickBorder)
         XMLSetBoolAttr(look, "thick-border", true);
     XMLSetAttr(look, "numbering-scheme", NumberingToXML(grid.ClueSettings().Numbering));
-    if (opt.CellSize != 0)
+    if (opt.CellSize != 0) {
         XMLSetAttr(look, "cell-size-in-pixels", opt.CellSize);
+        // Whole pixels cannot hold the printed sizes (700 hundredths of a
+        // millimetre are 26.46 pixels): they are written as they stand.
+        XMLSetAttr(look, "puzzle-cell-size", grid.Look().PuzSize);
+        XMLSetAttr(look, "solution-cell-size", grid.Look().SolSize);
+    }
     if (grid.Look().GridColor != 0)
         SetColorAttr(look, "grid-line-color", grid.Look().GridColor);
     if (grid.Look().DefBlockCol != 0)

@@ -685,8 +685,8 @@ void TCWWin::SaveXML(QIODevice* S, bool NoErr, bool ExcludeSolution, bool Exclud
     pugi::xml_node top = doc.append_child("quorlex");
     top.append_attribute("xmlns").set_value(kXMLQuorlexNamespace);
     TGridXMLOptions o;
-    const int ppi = ScreenPixelsPerInch(m_main ? m_main->screen() : nullptr);
-    o.CellSize = ppi > 0 ? TheGrid->Layout().CellSize * 96 / ppi : TheGrid->Layout().CellSize;
+    // The printed cell size at 96 pixels an inch, whatever the window's zoom.
+    o.CellSize = std::max(1, int(std::lround(TheGrid->Look().PuzSize * 96.0 / 2540)));
     o.IncludeSolution = !ExcludeSolution;
     o.IncludeCitations = o.WithURLHints = !ExcludeCitation;
     o.BarSeparators = false;

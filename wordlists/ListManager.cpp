@@ -239,7 +239,8 @@ QString ReadThemeText(const QString& path)
     return text;
 }
 
-TTextImportReport PlaceDroppedList(const QString& source, const QString& target, TWordList* existing)
+TTextImportReport PlaceDroppedList(const QString& source, const QString& target, TWordList* existing,
+                                   const std::optional<QString>& separator)
 {
     TTextImportReport report;
     // Under the program's own name, so that a kill leaves nothing a later
@@ -254,13 +255,27 @@ TTextImportReport PlaceDroppedList(const QString& source, const QString& target,
             // The program's own exports may use another score separator
             // (a tab, a custom one): the lines themselves tell which.
             const TEncoding encoding = DetectTextEncoding(source);
-            QFile f(source);
-            QString head;
-            if (f.open(QIODevice::ReadOnly))
-                head = DecodeText(f.read(64 * 1024), encoding);
-            const QString separator = DetectScoreSeparator(head, QStringLiteral(";"));
-            report = MakeListFromTextFiles({source}, beside, kCharsetUTF8, eqAccents, 50, encoding, separator,
-                                           QString(), 0, puncAll, QString(), WordImp_Any);
+            QString sep;
+            if (separator) {
+                sep = *separator;
+            } else {
+                const QString text = LoadTextFile(source, encoding);
+                const TScoreSeparatorGuess guess = GuessScoreSeparator(text, QStringLiteral(";"), false);
+                if (!guess.Certain) {
+                    constexpr int kPreviewLines = 12;
+                    QStringList preview;
+                    for (const QString& line : QStringView(text).left(64 * 1024).toString().split(u'\n')) {
+                        if (preview.size() == kPreviewLines)
+                            break;
+                        if (!line.trimmed().isEmpty())
+                            preview << line.trimmed();
+                    }
+                    throw EUnknownSeparator(UnknownSeparatorMessage(guess), guess.LineNo, preview);
+                }
+                sep = guess.Separator;
+            }
+            report = MakeListFromTextFiles({source}, beside, kCharsetUTF8, eqAccents, 50, encoding, sep, QString(), 0,
+                                           puncAll, QString(), WordImp_Any);
         } catch (...) {
             QFile::remove(beside);
             throw;

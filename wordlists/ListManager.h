@@ -4,6 +4,7 @@
 // which words a view loads, the theme-list text tools and paths, and the
 // character-set and export-encoding rules of the manager's commands.
 
+#include "base/Exceptions.h"
 #include "base/GeneralProcs.h"
 #include "base/WordStringLists.h"
 
@@ -131,8 +132,25 @@ TEncoding DetectTextEncoding(const QString& path);
 // failure raises and leaves the old list as it was.
 class TWordList;
 struct TTextImportReport;
-// What did not come in as it stood (a text file only).
-TTextImportReport PlaceDroppedList(const QString& source, const QString& target, TWordList* existing);
+// What did not come in as it stood (a text file only). Without `separator`
+// the lines of a text file tell what separates their words from their
+// scores; where they do not, EUnknownSeparator is raised before anything is
+// written, so that the user can choose it.
+TTextImportReport PlaceDroppedList(const QString& source, const QString& target, TWordList* existing,
+                                   const std::optional<QString>& separator = std::nullopt);
+
+class EUnknownSeparator : public SimpleMessageException {
+public:
+    EUnknownSeparator(const QString& message, int64_t lineNo, QStringList preview)
+        : SimpleMessageException(message)
+        , LineNo(lineNo)
+        , Preview(std::move(preview))
+    {
+    }
+    int64_t LineNo;
+    // The first lines of the file, to show while the user chooses.
+    QStringList Preview;
+};
 
 // Reads a theme file by its byte-order mark; without one, valid UTF-8 is
 // UTF-8 and anything else the ANSI code page. Raises when unreadable.

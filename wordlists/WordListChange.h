@@ -101,10 +101,26 @@ TTextImportReport MakeListFromTextFiles(const QStringList& files, const QString&
                                         TPunctSetting punctSetting, const QString& punctCustom,
                                         TWordImportFilter importFilter);
 
-// The score separator of text written as "word<sep>score" lines: the given
-// one when the lines use it, else the one most lines put between their word
-// and a final number (a tab, ",", " - ", ...), when nearly all of them do.
+// What separates the word from the score in "word<sep>score" lines.
+struct TScoreSeparatorGuess {
+    QString Separator;
+    // False when the lines end in numbers but share no separator (or, with a
+    // separator the user fixed, do not all use it): then LineNo and Line name
+    // the first line that does not fit.
+    bool Certain = true;
+    int64_t LineNo = 0;
+    QString Line;
+};
+// The separator of text the program wrote: the given one when every line
+// that ends in a number has it there, else the text that every such line
+// shares in front of its number, the word's letters and digits set apart
+// (a tab, ":", " - ", ...). Text whose lines mostly end in no number has no
+// scores. With givenFixed, only the given separator is taken.
+TScoreSeparatorGuess GuessScoreSeparator(QStringView text, const QString& given, bool givenFixed);
+// The separator of the guess, the given one when it is not certain.
 QString DetectScoreSeparator(QStringView text, const QString& given);
+// The message that tells the user the score separator of a line is unknown.
+QString UnknownSeparatorMessage(const TScoreSeparatorGuess& guess);
 // The message that tells the user of lines not taken as they stood; empty
 // when every line was.
 QString TextImportWarning(const TTextImportReport& report);

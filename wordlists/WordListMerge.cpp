@@ -347,6 +347,13 @@ TTextImportReport TWordList::MergeTextFile(const QStringList& files, int score, 
             }
             const bool utf16 = enc && (enc->kind == TEncoding::UTF16LE || enc->kind == TEncoding::UTF16BE);
             const bool utf8 = enc && enc->kind == TEncoding::UTF8;
+            // NUL bytes in text that does not read as UTF-16 would become
+            // words of control characters: nothing is written.
+            if (!utf16 && f.peek(kEncodingSniffBytes).contains('\0'))
+                throw SimpleMessageException(
+                    QStringLiteral("No se reconoce la codificación del archivo: tiene bytes nulos pero no se lee "
+                                   "como UTF-16. Guárdelo como UTF-8 o como UTF-16 con marca de orden de bytes.\n%1")
+                        .arg(name));
             QByteArray carry;
             bool skipping = false; // inside a line longer than a chunk
             while (true) {
@@ -565,13 +572,23 @@ TTextImportReport ConvertList(const QJsonObject& options)
     const int filter = f.isBool() ? int(f.toBool()) : f.toInt(0);
     if (filter < 0 || filter >= kWordImportFilterCount)
         throw SimpleMessageException(QStringLiteral("Invalid character_filter"));
+    // Without a separator named, the lines tell which one the program wrote;
+    // where they do not, nothing is written rather than words with their
+    // scores glued on.
+    const QJsonValue given = options.value(QStringLiteral("score_separator"));
+    const TScoreSeparatorGuess guess
+        = GuessScoreSeparator(LoadTextFile(infile), given.toString(QStringLiteral(";")), given.isString());
+    // The option as the user writes it in the document.
+    const QString option = QStringLiteral("\"score_separator\"");
+    if (!guess.Certain)
+        throw SimpleMessageException(UnknownSeparatorMessage(guess)
+                                     + QStringLiteral("\nIndique el separador en la opción %1.").arg(option));
     // Text that is not UTF-8 is read as a dropped file is (in the system's
     // code page) rather than turned into replacement characters.
     return MakeListFromTextFiles(
         {infile}, outfile, charset, eqAccents, options.value(QStringLiteral("default_score")).toInt(50), std::nullopt,
-        options.value(QStringLiteral("score_separator")).toString(QStringLiteral(";")),
-        options.value(QStringLiteral("info")).toString(), options.value(QStringLiteral("min_score")).toInt(0), puncAll,
-        QString(), TWordImportFilter(filter));
+        guess.Separator, options.value(QStringLiteral("info")).toString(),
+        options.value(QStringLiteral("min_score")).toInt(0), puncAll, QString(), TWordImportFilter(filter));
 }
 
 TTextImportReport RunListCommands(const QJsonObject& document)
@@ -604,6 +621,15 @@ void TTextImportReport::Add(int64_t lineNo, QStringView line)
     }
 }
 
+QString UnknownSeparatorMessage(const TScoreSeparatorGuess& guess)
+{
+    QString shown = guess.Line;
+    shown.replace(u'\t', QStringLiteral("→"));
+    return QStringLiteral("No se sabe qué separa la palabra de su puntaje en la línea %1 del archivo: %2")
+        .arg(guess.LineNo)
+        .arg(shown);
+}
+
 QString TextImportWarning(const TTextImportReport& report)
 {
     if (report.Lines == 0)
@@ -615,58 +641,84 @@ QString TextImportWarning(const TTextImportReport& report)
         .arg(report.Examples.join(u'\n'));
 }
 
-QString DetectScoreSeparator(QStringView text, const QString& given)
+TScoreSeparatorGuess GuessScoreSeparator(QStringView text, const QString& given, bool givenFixed)
 {
-    constexpr int kSampleLines = 500;
-    int lines = 0, givenUsed = 0, scored = 0;
-    std::map<QString, int> votes;
+    // The separators a user can type are at most this long.
+    constexpr qsizetype kMaxSeparator = 10;
+    TScoreSeparatorGuess guess;
+    guess.Separator = given;
+    int64_t lines = 0, scored = 0, lineNo = 1;
+    std::optional<std::pair<int64_t, QString>> givenMiss, broken;
+    // The texts that every scored line has between its word and its number.
+    std::vector<QString> shared;
+    bool first = true;
     qsizetype start = 0;
-    for (qsizetype i = 0; i <= text.size() && lines < kSampleLines; ++i) {
+    for (qsizetype i = 0; i <= text.size(); ++i) {
         if (i < text.size() && text[i] != u'\n' && text[i] != u'\r')
             continue;
         const QStringView line = TrimBlank(text.mid(start, i - start));
+        const int64_t thisLine = lineNo;
         start = i + 1;
+        if (i < text.size() && !(text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n'))
+            ++lineNo;
         if (line.isEmpty())
             continue;
         ++lines;
-        if (!given.isEmpty()) {
-            const qsizetype at = line.lastIndexOf(given);
-            bool ok = false;
-            if (at > 0)
-                (void)TrimBlank(line.mid(at + given.size())).toInt(&ok);
-            givenUsed += ok;
-        }
-        // "word<sep>digits": the separator is what stands between the last
-        // letter of the word and the number.
+        // "word<sep>score": the score is the number the line ends in.
         qsizetype d = line.size();
-        while (d > 0 && line[d - 1].isDigit())
+        while (d > 0 && line[d - 1].isDigit() && line[d - 1].unicode() < 0x80)
             --d;
-        if (d == line.size() || d == 0)
+        if (d == line.size() || d < 2)
             continue;
-        qsizetype s = d;
-        while (s > 0 && !line[s - 1].isLetterOrNumber())
-            --s;
-        if (s == 0 || s == d)
-            continue;
-        QString sep = line.mid(s, d - s).toString();
-        // Blanks around a visible separator are padding.
-        const QString visible = TrimBlank(sep).toString();
-        if (!visible.isEmpty())
-            sep = visible;
-        else
-            sep = sep.left(1);
         ++scored;
-        ++votes[sep];
+        const QStringView head = line.left(d);
+        if (!givenMiss && (given.isEmpty() || !head.endsWith(given) || head.size() == given.size()))
+            givenMiss.emplace(thisLine, line.toString());
+        if (first) {
+            // Every ending of the part before the number could be the
+            // separator, as long as a word stays in front of it.
+            for (qsizetype n = 1; n <= std::min(kMaxSeparator, head.size() - 1); ++n)
+                shared.push_back(head.right(n).toString());
+            first = false;
+        } else if (!shared.empty()) {
+            std::erase_if(shared, [&](const QString& s) { return !head.endsWith(s) || head.size() == s.size(); });
+            if (shared.empty())
+                broken.emplace(thisLine, line.toString());
+        }
     }
-    if (lines == 0 || givenUsed * 2 >= lines)
-        return given;
-    const auto best = std::max_element(votes.begin(), votes.end(),
-                                       [](const auto& a, const auto& b) { return a.second < b.second; });
-    // Nearly every line must agree: a word list without scores may hold a
-    // few words that end in a number.
-    if (best == votes.end() || best->second * 10 < lines * 9)
-        return given;
-    return best->first;
+    // A list without scores, or whose few lines that end in a number are
+    // words such as "route 66".
+    if (scored == 0 || (!givenFixed && scored * 2 < lines))
+        return guess;
+    if (!givenMiss)
+        return guess;
+    if (givenFixed) {
+        if (scored * 2 < lines)
+            return guess;
+        guess.Certain = false;
+        std::tie(guess.LineNo, guess.Line) = *givenMiss;
+        return guess;
+    }
+    if (shared.empty()) {
+        guess.Certain = false;
+        if (broken)
+            std::tie(guess.LineNo, guess.Line) = *broken;
+        return guess;
+    }
+    // The word's own characters are its letters and digits: the separator is
+    // the longest shared ending without them (" - " rather than " "), else
+    // the shortest one.
+    auto best = shared.end();
+    for (auto it = shared.begin(); it != shared.end(); ++it)
+        if (std::none_of(it->begin(), it->end(), [](QChar c) { return c.isLetterOrNumber(); }))
+            best = it;
+    guess.Separator = best != shared.end() ? *best : shared.front();
+    return guess;
+}
+
+QString DetectScoreSeparator(QStringView text, const QString& given)
+{
+    return GuessScoreSeparator(text, given, false).Separator;
 }
 
 } // namespace qlx

@@ -268,6 +268,83 @@ TEST_F(ClueFilesTest, EveryExportFormReadsBackClueByClue)
     }
 }
 
+// Every form the export writes, read back by the import with the delimiter
+// and code page its dialog preselects: clue for clue, and each row the
+// import cannot take (a word or clue of blanks only) listed.
+TEST_F(ClueFilesTest, EveryExportFormReadsBackWithTheDelimiterTheDialogPreselects)
+{
+    SetSystemAnsiCodePage(1252);
+    struct ClueSet {
+        const char* name;
+        std::vector<qlx::test::TClueRow> rows;
+        int blank; // rows of blanks only in their word or clue
+    } sets[] = {
+        {"a first clue with a semicolon",
+         {{"rey", "Astro;rey", QDate(2024, 2, 29), "Libro;1"},
+          {"sol", "Astro rey", {}, ""},
+          {"luna", "Satélite, natural", QDate(2020, 1, 31), "Atlas"},
+          {"ñandú", "Ave \"corredora\"", {}, ""},
+          {"árbol", "Planta;leñosa;alta", {}, "Flora, 3"},
+          {"vacía", "   ", {}, ""},
+          {"canción", "Pieza\tmusical", {}, ""},
+          {"año", "Doce meses", QDate(1999, 12, 31), ""},
+          {"  ", "Sin palabra", {}, ""},
+          {"mar", "Agua salada\nextensa", {}, ""},
+          {"río", "Corriente;de agua", {}, ""},
+          {"pingüino", "Ave; no vuela", {}, ""},
+          {"perro", "Can", {}, ""}},
+         2},
+        {"every clue with a semicolon and a comma",
+         {{"casa", "Hogar; morada, techo", {}, ""},
+          {"gato", "Felino; doméstico, pequeño", {}, ""},
+          {"Nueva York", "Ciudad; grande, famosa", QDate(2001, 9, 11), "Guía; 2"}},
+         0},
+    };
+    const QStringList columnSets[] = {{"Word", "Clue", "Date", "Citation"}, {"Word", "Clue"}};
+    const TClueExportEncoding encodings[]
+        = {TClueExportEncoding::Utf8, TClueExportEncoding::Utf16, TClueExportEncoding::Ansi};
+    int rows = 0;
+    for (const ClueSet& set : sets) {
+        db->Con().Exec(QStringLiteral("delete from tblClues"));
+        Add(set.rows);
+        for (const QStringList& columns : columnSets) {
+            // What the database holds that the export writes, trimmed as
+            // the import trims it, less the rows of blanks.
+            QStringList expected;
+            TSqliteStmt st = db->Con().Prepare(
+                QStringLiteral("select EQUIV, Word, Clue, ifnull(Date,'NULL'), ifnull(Citation,'NULL') from tblClues "
+                               "where trim(Word) <> '' and trim(Clue) <> '' order by id"));
+            while (st.Step()) {
+                QStringList f{st.Text(0), st.Text(1), st.Text(2).trimmed(), st.Text(3), st.Text(4)};
+                if (columns.size() == 2)
+                    f[3] = f[4] = QStringLiteral("NULL");
+                expected << f.join(u'|');
+            }
+            for (const TClueExportEncoding enc : encodings) {
+                for (const char* ext : {"csv", "txt"}) {
+                    const std::string trace = std::string(set.name) + " / " + std::to_string(columns.size())
+                        + " columns / encoding " + std::to_string(int(enc)) + " / " + ext;
+                    SCOPED_TRACE(trace);
+                    const QString out = dir + QStringLiteral("/form%1.%2").arg(rows).arg(QLatin1String(ext));
+                    EXPECT_EQ(ExportClueTextFile(*db, out, columns, enc, nullptr), 0);
+                    TClueImportOptions o;
+                    QChar preselected = o.Delimiter;
+                    PreviewClueTextFile(out, o.CodePage, preselected, o.HasHeaders, true);
+                    EXPECT_EQ(preselected, QLatin1String(ext) == QLatin1String("txt") ? QChar(u'\t') : QChar(u','));
+                    o.Delimiter = preselected;
+                    QStringList bad;
+                    const QString back = File(QStringLiteral("back%1").arg(rows));
+                    ImportClueTextFile(out, back, nullptr, o, &bad);
+                    EXPECT_EQ(Rows(back), expected);
+                    EXPECT_EQ(bad.size(), set.blank) << bad.join(u'\n').toStdString();
+                    ++rows;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(rows, 24);
+}
+
 TEST_F(ClueFilesTest, AnUnclosedQuoteDoesNotSwallowTheLinesAfterIt)
 {
     const QString txt = Write("open.csv", "cat,\"Pet\ndog,Hound\nelk,\"Deer\nstill\" open,x\nowl,Bird\n");

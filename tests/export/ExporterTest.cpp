@@ -290,7 +290,9 @@ TEST(Exporter, TargetsAndErrorPaths)
                             QString(), dir + QStringLiteral("/s.xwd"));
         FAIL();
     } catch (const EExportError& err) {
-        EXPECT_EQ(err.Message(), QStringLiteral("Formato no disponible para este tipo de rompecabezas"));
+        EXPECT_EQ(err.Message(),
+                  QStringLiteral("El formato Crossdown no puede guardar un sudoku. Expórtelo como "
+                                 "ipuz o guárdelo como Rompecabezas XML."));
     }
     g->Kind().PuzzleStyle = TPuzzleStyle::pzCrossword;
 }
@@ -391,6 +393,79 @@ protected:
     std::unique_ptr<FakeExportHost> eh;
     std::unique_ptr<TExporter> e;
 };
+
+// A saved export setting run on a puzzle its format cannot hold says what
+// the format cannot hold and which format can, whether run alone or in a
+// group, and writes nothing.
+TEST_F(ExportGroups, AFormatThatCannotHoldThePuzzleNamesWhatAndTheFormatThatCan)
+{
+    struct Case {
+        const char* kind;
+        std::function<void(TGrid&)> make;
+        const char* held; // what the format cannot hold, as the message says it
+        const char* instead;
+    } cases[] = {
+        {"sudoku", [](TGrid& g) { g.Kind().PuzzleStyle = TPuzzleStyle::pzSudoku; }, "un sudoku", "ipuz"},
+        {"word search", [](TGrid& g) { g.Kind().PuzzleStyle = TPuzzleStyle::pzWordSearch; }, "una sopa de letras",
+         "Rompecabezas XML"},
+        {"coded", [](TGrid& g) { g.ClueSettings().Numbering = TNumberingMethod::ByLetter; },
+         "un rompecabezas codificado", "Rompecabezas XML"},
+        {"clue squares",
+         [](TGrid& g) {
+             g.ReplaceSquare(std::make_unique<TClueSquare>(&g, 0, 2, 2));
+             g.UpdateAttribs({2, 2});
+             g.GetNewNumbers();
+         },
+         "cuadrados de pistas", "Rompecabezas XML"},
+        {"picture", [](TGrid& g) { g.PasteImages.push_back(std::make_unique<TPasteImage>()); },
+         "las imágenes de la grilla", "Rompecabezas XML"},
+        {"bars without blocks",
+         [](TGrid& g) {
+             Paint(g, {QStringLiteral("CAT"), QStringLiteral("ARO"), QStringLiteral("BOW")});
+             g.GetSq(2, 1)->SetLeftBar(true);
+             g.UpdateAttribs({2, 1});
+         },
+         "una grilla de barras sin bloques", "ipuz"},
+    };
+    const TExportFormat formats[] = {ExfAcross, ExfMaestro, ExfCrossdown, ExfIPuz};
+    int refused = 0;
+    for (const Case& c : cases) {
+        auto g = Crossword(host);
+        c.make(*g);
+        e->TheGrid = g.get();
+        for (TExportFormat f : formats) {
+            if (e->CanExportFormats().Has(f))
+                continue;
+            const QString name = ExportFormatName(f);
+            SCOPED_TRACE(std::string(c.kind) + " as " + name.toStdString());
+            const QString setting = QStringLiteral("Rechazo %1").arg(int(f));
+            e->SaveSetting(
+                setting,
+                OptionLines({("format=" + name).toUtf8().constData(),
+                             ("filter=" + ExportFormatFilter(f)).toUtf8().constData(), "Datos de rompecabezas=1"}));
+            for (bool group : {false, true}) {
+                try {
+                    if (group)
+                        e->ExportGroup({setting}, dir + QStringLiteral("/out/r"));
+                    else
+                        e->ExportFileFile(setting, dir + QStringLiteral("/out/r.") + ExportFormatExt(f));
+                    ADD_FAILURE() << "exported";
+                } catch (const EExportError& err) {
+                    const QString m = err.Message();
+                    EXPECT_TRUE(m.contains(QStringLiteral("El formato %1 no puede guardar %2").arg(name, c.held)))
+                        << m.toStdString();
+                    EXPECT_TRUE(m.contains(QString::fromUtf8(c.instead))) << m.toStdString();
+                }
+            }
+            EXPECT_EQ(Out(), QStringList());
+            ++refused;
+        }
+    }
+    e->TheGrid = grid.get();
+    // .puz, Maestro and Crossdown for all but the bars (Maestro only); iPuz
+    // too for the word search, the coded puzzle and the clue squares.
+    EXPECT_EQ(refused, 3 + 4 + 4 + 4 + 3 + 1);
+}
 
 TEST_F(ExportGroups, FileNamesFollowTheSettingNames)
 {

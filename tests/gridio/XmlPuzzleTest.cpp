@@ -439,6 +439,23 @@ TEST(XmlRoundTrip, CrosswordWithLinkedAndBentAnswersAndRichClues)
     EXPECT_TRUE(r.xml1.contains("<b>rey</b>"));
 }
 
+// A crossword's keyword keeps the spelling it was typed in over the grid's
+// letters (accent and case), and is written again as it was read.
+TEST(XmlRoundTrip, CrosswordKeywordKeepsItsTypedSpelling)
+{
+    auto g = Crossword();
+    auto k = std::make_unique<TKeyWord>();
+    k->StartP = QPoint(1, 3);
+    k->EndP = QPoint(4, 3);
+    k->KWord = QStringLiteral("Lúna");
+    k->GridString = g->KeyWordString(*k, true);
+    g->KeyWords.push_back(std::move(k));
+    const TRound r = RoundTrip(*g);
+    ExpectSame(r);
+    EXPECT_TRUE(r.xml1.contains("solution=\"Lúna\"")) << r.xml1.constData();
+    EXPECT_TRUE(r.before.contains(QStringLiteral("keyword 'Lúna' 1,3-4,3 n0")));
+}
+
 // The clue-list headings keep their texts and their bold and italic, also
 // as our writer lays them out, one element to a line.
 TEST(XmlRoundTrip, ClueListHeadingsKeepTheirTextsAndStyle)
@@ -494,6 +511,9 @@ TEST(XmlRoundTrip, WordSearchWithStraightAndBentKeywords)
     bent->Points[2] = QPoint(2, 4);
     bent->KWord = QStringLiteral("AVO");
     g->KeyWords.push_back(std::move(bent));
+    // Typed over the grid's letters, as the program keeps a typed spelling.
+    for (const auto& kw : g->KeyWords)
+        kw->GridString = g->KeyWordString(*kw, true);
     const TRound r = RoundTrip(*g);
     ExpectSame(r);
     EXPECT_TRUE(r.xml1.contains("<word-search>"));
@@ -555,7 +575,8 @@ TEST(XmlGolden, SmallPuzzle)
           "    </metadata>\n"
           "    <crossword>\n"
           "      <grid width=\"3\" height=\"2\">\n"
-          "        <grid-look numbering-scheme=\"normal\" cell-size-in-pixels=\"30\" />\n"
+          "        <grid-look numbering-scheme=\"normal\" cell-size-in-pixels=\"30\" puzzle-cell-size=\"700\" "
+          "solution-cell-size=\"700\" />\n"
           "        <cell x=\"1\" y=\"1\" solution=\"S\" number=\"1\" />\n"
           "        <cell x=\"1\" y=\"2\" solution=\"O\" number=\"3\" />\n"
           "        <cell x=\"2\" y=\"1\" solution=\"I\" number=\"2\" />\n"

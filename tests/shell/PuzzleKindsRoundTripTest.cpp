@@ -552,3 +552,69 @@ TEST_F(PuzzleKindsRoundTripTest, ACodedPuzzleKeepsItsCodeThroughXml)
     EXPECT_EQ(b.GetSq(5, 1)->TopLeftNumber(), number);
     b.SetHasChanged(false);
 }
+
+// A puzzle of every wizard style saved as XML, opened and saved again,
+// writes the same file, and its pictures keep their size: the EPS of the
+// puzzle and of its solution are the same before and after, whatever the
+// window's zoom was. A word search's words keep the spelling they were
+// typed in.
+TEST_F(PuzzleKindsRoundTripTest, EveryWizardStyleThroughXmlWritesTheSameFileAndTheSameEps)
+{
+    TMain* main = Start();
+    ASSERT_NE(main, nullptr);
+    const QString dir = TempDir();
+    const auto bytes = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).toStdString() : std::string();
+    };
+    int styles = 0;
+    for (const TStyle& style : WizardStyles()) {
+        SCOPED_TRACE(style.name);
+        TCWWin* w = OpenPaintedWindow(*main, style.rows);
+        TGrid& g = *w->TheGrid;
+        g.ClueSettings().ClueProps = NewPuzzleClueLayout();
+        g.Texts().TitleText = QStringLiteral("Título");
+        style.make(g);
+        g.UpdateNumbers();
+        for (const auto& k : g.KeyWords)
+            k->KWord = k->KWord.left(1) + k->KWord.mid(1).toLower();
+        // As the wizard leaves them: an alphabet, and each clue the format
+        // of its answer.
+        if (g.Kind().AlphabetW.isEmpty())
+            g.Kind().AlphabetW = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+        for (int i = 0; i < g.xmaxymax(); ++i)
+            for (bool across : {true, false})
+                if (TClue* c = g.Square(i)->Clue(across); c && c->Format.isEmpty())
+                    c->Format = QString::number(c->GridString.size());
+        // Saved while zoomed in: the file holds the printed sizes.
+        g.Look().Zoom = 150;
+        g.Look().SolSize = 900;
+        const QByteArray eps[2]
+            = {g.EPSText(ExpPuzzle, QString(), QString()), g.EPSText(ExpSolution, QString(), QString())};
+        const QString first = dir + QStringLiteral("/%1-1.xml").arg(styles);
+        const QString second = dir + QStringLiteral("/%1-2.xml").arg(styles);
+        g.FileState().FName = first;
+        g.SetHasChanged(true);
+        ASSERT_TRUE(w->FileSave(false)) << AskedTexts().join(u'|').toStdString();
+        g.SetHasChanged(false);
+        w->close();
+        SettleEvents();
+
+        TCWWin* back = nullptr;
+        MsgBoxes().Clear();
+        ASSERT_NO_THROW(main->OpenFile(first, false, false, back)) << AskedTexts().join(u'|').toStdString();
+        ASSERT_NE(back, nullptr);
+        TGrid& b = *back->TheGrid;
+        EXPECT_EQ(b.EPSText(ExpPuzzle, QString(), QString()), eps[0]);
+        EXPECT_EQ(b.EPSText(ExpSolution, QString(), QString()), eps[1]);
+        b.FileState().FName = second;
+        b.SetHasChanged(true);
+        ASSERT_TRUE(back->FileSave(false)) << AskedTexts().join(u'|').toStdString();
+        EXPECT_EQ(bytes(second), bytes(first));
+        b.SetHasChanged(false);
+        back->close();
+        SettleEvents();
+        ++styles;
+    }
+    EXPECT_EQ(styles, 9);
+}

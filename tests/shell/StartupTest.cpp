@@ -579,17 +579,20 @@ TEST(StartArguments, BatchModeConvertsWordFiles)
     e.insert("QLX_MACHINE_HIVE", dir + "/hive/machine.reg");
     e.insert("XDG_CONFIG_HOME", dir + "/hive/config");
     e.insert("QT_QPA_PLATFORM", "offscreen");
-    const auto run = [&](const QStringList& args, const QByteArray& input, QByteArray* out = nullptr) {
-        QProcess p;
-        p.setProcessEnvironment(e);
-        p.start(TestPath(QStringLiteral("app")), args);
-        p.write(input);
-        p.closeWriteChannel();
-        EXPECT_TRUE(p.waitForFinished(qlx::test::kPatienceMs));
-        if (out)
-            *out = p.readAllStandardOutput();
-        return p.exitCode();
-    };
+    const auto run
+        = [&](const QStringList& args, const QByteArray& input, QByteArray* out = nullptr, QByteArray* err = nullptr) {
+              QProcess p;
+              p.setProcessEnvironment(e);
+              p.start(TestPath(QStringLiteral("app")), args);
+              p.write(input);
+              p.closeWriteChannel();
+              EXPECT_TRUE(p.waitForFinished(qlx::test::kPatienceMs));
+              if (out)
+                  *out = p.readAllStandardOutput();
+              if (err)
+                  *err = p.readAllStandardError();
+              return p.exitCode();
+          };
     QFile cmd(dir + "/cmds.json");
     ASSERT_TRUE(cmd.open(QIODevice::WriteOnly));
     cmd.write(command(dir + "/a.lst", "utf-8"));
@@ -609,6 +612,28 @@ TEST(StartArguments, BatchModeConvertsWordFiles)
         EXPECT_EQ(out, QByteArray("No commands in json file\n")) << doc.constData();
     }
     EXPECT_EQ(run({"-c"}, "{\"commands\":[]}", &out), 0) << "an empty list is a list";
+    // Scores after a tab are found without being named; lines that share no
+    // separator fail, naming the line, and write nothing.
+    const auto convert = [&](const QByteArray& text, const QString& out) {
+        QFile f(dir + "/scored.txt");
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+        f.close();
+        return QStringLiteral("{\"commands\":[{\"command\":\"convert_list\",\"options\":"
+                              "{\"infile\":\"%1\",\"outfile\":\"%2\"}}]}")
+            .arg(dir + "/scored.txt", out)
+            .toUtf8();
+    };
+    EXPECT_EQ(run({"-c"},
+                  convert("casa\t70\nperro\t5\n\xC3\x91"
+                          "and\xC3\xBA\t100\n",
+                          dir + "/tab.lst")),
+              0);
+    EXPECT_EQ(TWordList(dir + "/tab.lst").GetWordScore(QStringLiteral("Ñandú")), 100);
+    QByteArray err;
+    EXPECT_EQ(run({"-c"}, convert("casa\t70\nperro|5\n", dir + "/mixed.lst"), nullptr, &err), 1);
+    EXPECT_TRUE(err.contains("2 del archivo: perro|5")) << err.constData();
+    EXPECT_FALSE(QFile::exists(dir + "/mixed.lst"));
     EXPECT_FALSE(QDir(dir + "/hive").exists()) << "no hive and no settings file were made";
 }
 

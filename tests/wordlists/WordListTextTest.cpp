@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QLocale>
 
@@ -284,6 +285,212 @@ TEST(ListTextRoundTrip, EveryExportFormReadsBackWordByWordAndScoreByScore)
     }
 }
 
+// Every form in which the program writes a list as text, read back by each
+// reader of text lists without being told the separator.
+TEST(ListTextRoundTrip, EveryExportFormReadsBackThroughTheDropTheMergeAndTheBatchCommand)
+{
+    SpanishLocale es;
+    SetSystemAnsiCodePage(1252);
+    struct WordSet {
+        const char* name;
+        std::vector<TScoredWord> words;
+    } sets[] = {
+        {"punctuation at the end",
+         {{"etc.", 10},
+          {"Sr.", 20},
+          {"¡olé!", 30},
+          {"¿qué?", 40},
+          {"casa", 70},
+          {"perro", 5},
+          {"gato", 15},
+          {"mesa", 25},
+          {"silla", 35},
+          {"luna", 45},
+          {"sol", 55},
+          {"mar", 65},
+          {"río", 75},
+          {"flor", 95}}},
+        {"separator characters",
+         {{"a:b", 10},
+          {"uno,dos", 20},
+          {"ida - vuelta", 30},
+          {"y/o", 40},
+          {"e=mc", 50},
+          {"sí;no", 60},
+          {"pro|contra", 70},
+          {"casa", 80},
+          {"lo mismo", 90}}},
+        {"spaces, Ñ and accents",
+         {{"Ñandú", 100},
+          {"ice cream", 20},
+          {"Nueva York", 35},
+          {"árbol", 0},
+          {"pingüino", 12},
+          {"canción", 88},
+          {"AÑO NUEVO", 45},
+          {"x", 99},
+          {"route 66", 66}}},
+    };
+    const QString seps[] = {";", ":", ",", " - ", "/", "=", " ", "|", "\t", ""};
+    const TExportCharSet charsets[]
+        = {TExportCharSet::Utf8, TExportCharSet::Unicode, TExportCharSet::OfList, TExportCharSet::Windows};
+    int rows = 0;
+    for (const WordSet& set : sets) {
+        const QString base = TempFile(QString::number(rows));
+        QDir().mkpath(base);
+        auto source = qlx::test::MakeList(base + "/source.lst", kCharsetUTF8, set.words, eqAccents, {puncAll, {}});
+        ASSERT_EQ(source->NumWords, set.words.size()) << set.name;
+        const QStringList scored = AllWords(*source);
+        QStringList unscored;
+        for (const QString& w : scored)
+            unscored << w.section(u'\t', 0, 0) + QStringLiteral("\t50");
+        unscored.sort();
+        for (const QString& sep : seps) {
+            for (TExportCharSet charset : charsets) {
+                const QString name = QStringLiteral("%1/%2-%3")
+                                         .arg(base)
+                                         .arg(int(sep.isEmpty() ? 0 : sep[0].unicode()))
+                                         .arg(int(charset));
+                const QString text = name + ".txt";
+                ASSERT_EQ(source->SaveToText(text, sep, ExportEncoding(charset, kCharsetUTF8)), 0);
+                const QStringList& expected = sep.isEmpty() ? unscored : scored;
+                const std::string trace = std::string(set.name) + " / separator \"" + sep.toStdString()
+                    + "\" / charset " + std::to_string(int(charset));
+                // Dropped on the list window.
+                const TTextImportReport dropped = PlaceDroppedList(text, name + ".drop.lst", nullptr);
+                EXPECT_EQ(dropped.Lines, 0) << trace;
+                EXPECT_EQ(AllWords(*std::make_unique<TWordList>(name + ".drop.lst")), expected) << trace << " (drop)";
+                // Merged into an empty list.
+                auto merged = qlx::test::MakeList(name + ".merge.lst", kCharsetUTF8, {}, eqAccents, {puncAll, {}});
+                TMergeWordRec opts;
+                const TTextImportReport merge = merged->MergeTextFile({text}, 50, opts, false, std::nullopt,
+                                                                      DetectScoreSeparator(LoadTextFile(text), ";"),
+                                                                      false, 0, false, WordImp_Any, QString());
+                EXPECT_EQ(merge.Lines, 0) << trace;
+                EXPECT_EQ(AllWords(*merged), expected) << trace << " (merge)";
+                // The batch conversion, told no separator.
+                const TTextImportReport batch
+                    = ConvertList(QJsonObject{{"infile", text}, {"outfile", name + ".batch.lst"}});
+                EXPECT_EQ(batch.Lines, 0) << trace;
+                EXPECT_EQ(AllWords(*std::make_unique<TWordList>(name + ".batch.lst")), expected) << trace << " (batch)";
+                ++rows;
+            }
+        }
+    }
+    EXPECT_EQ(rows, 120);
+}
+
+// Lines that share no separator are never made into words with their
+// scores glued on: the drop asks before it writes, the batch fails.
+TEST(ListTextRoundTrip, AnUnknownSeparatorIsAskedForOrFailsNamingTheLine)
+{
+    const QString mixed = TempFile("mixed.txt");
+    WriteBytes(mixed, "casa\t70\r\nperro|5\r\ngato,9\r\nmesa#4\r\n");
+    const QString target = TempFile("mixed.lst");
+    try {
+        PlaceDroppedList(mixed, target, nullptr);
+        ADD_FAILURE() << "the drop guessed";
+    } catch (const EUnknownSeparator& e) {
+        EXPECT_EQ(e.LineNo, 2);
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("línea 2"))) << e.Message().toStdString();
+        EXPECT_EQ(e.Preview.first(), QStringLiteral("casa\t70"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(target));
+    // The separator the user then chooses is the one taken.
+    PlaceDroppedList(mixed, target, nullptr, QStringLiteral("|"));
+    TWordList chosen(target);
+    EXPECT_EQ(chosen.GetWordScore(QStringLiteral("perro")), 5);
+
+    struct Case {
+        const char* name;
+        QByteArray text;
+        QJsonValue separator; // undefined: not given
+        int line; // 0: converts
+        QStringList words;
+    } cases[] = {
+        {"tab found",
+         "casa\t70\r\nperro\t5\r\nÑandú\t100\r\n",
+         QJsonValue(),
+         0,
+         {"casa\t70", "perro\t5", "Ñandú\t100"}},
+        {"no agreement", "casa\t70\r\nperro|5\r\n", QJsonValue(), 2, {}},
+        {"named separator not used", "casa;70\r\nperro\t5\r\n", QJsonValue(";"), 2, {}},
+        {"named separator used", "casa\t70\r\nperro\t5\r\n", QJsonValue("\t"), 0, {"casa\t70", "perro\t5"}},
+        {"words that end in a number",
+         "route 66\r\ncasa\r\nperro\r\n",
+         QJsonValue(";"),
+         0,
+         {"casa\t50", "perro\t50", "route 66\t50"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString in = TempFile(QStringLiteral("batch-%1.txt").arg(c.name));
+        const QString out = TempFile(QStringLiteral("batch-%1.lst").arg(c.name));
+        WriteBytes(in, c.text);
+        QJsonObject options{{"infile", in}, {"outfile", out}};
+        if (!c.separator.isUndefined())
+            options.insert("score_separator", c.separator);
+        if (c.line == 0) {
+            ConvertList(options);
+            TWordList l(out);
+            EXPECT_EQ(AllWords(l), c.words);
+            continue;
+        }
+        try {
+            ConvertList(options);
+            ADD_FAILURE() << "converted";
+        } catch (const SimpleMessageException& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("línea %1").arg(c.line))) << e.Message().toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(out));
+    }
+}
+
+// UTF-16 without a byte-order mark, in any script, is read as UTF-16; bytes
+// that hold NULs but do not read as it stop the import before it writes.
+TEST(ListTextRoundTrip, Utf16WithoutAMarkInEveryScript)
+{
+    const QString scripts[] = {
+        QStringLiteral("ωμέγα;10\r\nάλφα;20\r\nβήτα;30\r\n"),
+        QStringLiteral("дом;10\r\nкот;20\r\n"),
+        QStringLiteral("שלום;10\r\nבית;20\r\n"),
+        QStringLiteral("سلام;10\r\nكتاب;20\r\n"),
+        QStringLiteral("नमस्ते;10\r\nघर;20\r\n"),
+        QStringLiteral("こんにちは;10\r\nねこ;20\r\n"),
+        QStringLiteral("사랑;10\r\n집;20\r\n"),
+        QStringLiteral("ภาษา;10\r\nบ้าน;20\r\n"),
+        QStringLiteral("Ñandú;10\r\nárbol;20\r\n"),
+    };
+    int n = 0;
+    for (const QString& text : scripts) {
+        for (bool bigEndian : {false, true}) {
+            SCOPED_TRACE(text.toStdString() + (bigEndian ? " BE" : " LE"));
+            const QByteArray bytes = Utf16(text, bigEndian).mid(2);
+            ASSERT_TRUE(Utf16WithoutMark(bytes).has_value());
+            EXPECT_EQ(Utf16WithoutMark(bytes)->kind, bigEndian ? TEncoding::UTF16BE : TEncoding::UTF16LE);
+            const QString in = TempFile(QStringLiteral("script%1.txt").arg(n));
+            const QString out = TempFile(QStringLiteral("script%1.lst").arg(n++));
+            WriteBytes(in, bytes);
+            ConvertList(QJsonObject{{"infile", in}, {"outfile", out}});
+            TWordList l(out);
+            QStringList want;
+            for (const QString& line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+                want << line.section(u';', 0, 0) + u'\t' + line.section(u';', 1);
+            want.sort();
+            EXPECT_EQ(AllWords(l), want);
+        }
+    }
+    // Eight-bit text is never taken for UTF-16.
+    EXPECT_FALSE(Utf16WithoutMark("\xF1\x61nd\xFA;10\r\n\xE1rbol;20\r\n").has_value());
+    EXPECT_FALSE(Utf16WithoutMark(QStringLiteral("ωμέγα;10\r\n").toUtf8()).has_value());
+    // NULs in what is not UTF-16: nothing is written.
+    const QString odd = TempFile("nul.txt");
+    WriteBytes(odd, QByteArray("ab\0\x01\x02\0cd\r\n\0\0\x03", 13));
+    const QString out = TempFile("nul.lst");
+    EXPECT_THROW(ConvertList(QJsonObject{{"infile", odd}, {"outfile", out}}), SimpleMessageException);
+    EXPECT_FALSE(QFileInfo::exists(out));
+}
+
 TEST(ListTextRoundTrip, SeparatorDetection)
 {
     struct Case {
@@ -293,7 +500,9 @@ TEST(ListTextRoundTrip, SeparatorDetection)
     } cases[] = {
         {"given one used", "casa;70\nperro;50\n", ";"},
         {"tab", "casa\t70\nÑandú\t100\nperro\t5\n", "\t"},
-        {"padded custom", "casa - 70\nperro - 5\n", "-"},
+        {"padded custom", "casa - 70\nperro - 5\n", " - "},
+        {"words that end in punctuation", "etc.:10\ncasa:70\nSr.:5\n¡olé!:90\n", ":"},
+        {"a space, words with spaces", "ice cream 20\nNueva York 35\ncasa 70\n", " "},
         {"words only", "casa\nperro\nÑandú\n", ";"},
         {"a few words end in a number", "route 66\ncasa\nperro\ngato\n", ";"},
         {"mixed, no agreement", "casa\t70\nperro|5\ngato,9\n", ";"},

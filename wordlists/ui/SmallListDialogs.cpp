@@ -567,6 +567,47 @@ TSaveTxtDi::TSaveTxtDi(QWidget* owner)
     });
 }
 
+TDropSeparatorDi::TDropSeparatorDi(QWidget* owner, const QString& message, const QStringList& preview)
+    : QDialog(owner)
+{
+    setWindowTitle(QStringLiteral("Separador de puntuación"));
+    auto* layout = new QVBoxLayout(this);
+    auto* text = new QLabel(message, this);
+    text->setWordWrap(true);
+    text->setTextFormat(Qt::PlainText);
+    layout->addWidget(text);
+    Preview = SmallNamed(new QPlainTextEdit(this), "Preview");
+    Preview->setReadOnly(true);
+    Preview->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QString shown = preview.join(u'\n');
+    shown.replace(u'\t', QStringLiteral("→"));
+    Preview->setPlainText(shown);
+    layout->addWidget(Preview);
+    NoScores = SmallNamed(new QRadioButton(QStringLiteral("Sin puntajes"), this), "NoScores");
+    TabSep = SmallNamed(new QRadioButton(QStringLiteral("Separado por pestañas"), this), "TabSep");
+    OtherSep = SmallNamed(new QRadioButton(QStringLiteral("Separador de puntuación:"), this), "OtherSep");
+    OtherSep->setChecked(true);
+    ScoreSep = SmallNamed(new QLineEdit(QStringLiteral(";"), this), "ScoreSep");
+    ScoreSep->setMaxLength(10);
+    layout->addWidget(NoScores);
+    layout->addWidget(TabSep);
+    auto* sepRow = new QHBoxLayout;
+    sepRow->addWidget(OtherSep);
+    sepRow->addWidget(ScoreSep);
+    layout->addLayout(sepRow);
+    OKBtn = OkCancelRow(this, layout);
+    connect(ScoreSep, &QLineEdit::textEdited, this, [this] { OtherSep->setChecked(true); });
+}
+
+QString TDropSeparatorDi::Separator() const
+{
+    if (NoScores->isChecked())
+        return QString();
+    if (TabSep->isChecked())
+        return QStringLiteral("\t");
+    return ScoreSep->text();
+}
+
 // ---------------------------------------------------------------- score chooser
 
 TScorePopupDi::TScorePopupDi(QWidget* owner, QWidget* wordView)

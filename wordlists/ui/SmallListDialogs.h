@@ -175,6 +175,23 @@ public:
     QPushButton* OKBtn;
 };
 
+// A dropped text file whose lines do not tell what separates the word from
+// its score: the user chooses, with the file's first lines in view.
+class TDropSeparatorDi : public QDialog {
+    Q_OBJECT
+public:
+    TDropSeparatorDi(QWidget* owner, const QString& message, const QStringList& preview);
+    // The chosen separator; empty for a list without scores.
+    QString Separator() const;
+
+    QPlainTextEdit* Preview;
+    QRadioButton* NoScores;
+    QRadioButton* TabSep;
+    QRadioButton* OtherSep;
+    QLineEdit* ScoreSep;
+    QPushButton* OKBtn;
+};
+
 // ---------------------------------------------------------------- score chooser
 
 class TScorePopupDi : public QDialog {

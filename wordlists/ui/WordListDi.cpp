@@ -1313,14 +1313,24 @@ void TWordListDi::DropFile(const QString& path)
     TWordList* old = existing >= 0 ? lists.GetList(existing) : nullptr;
     const QString target = QDir(Host.ListDir()).filePath(name + QStringLiteral(".lst"));
     TTextImportReport report;
-    try {
-        TManBusy busy;
-        report = PlaceDroppedList(path, target, old);
-    } catch (const EAbort&) {
-        return;
-    } catch (const Exception& e) {
-        MsgBoxWnd(this, e.Message(), kListsCaption, MB_ICONERROR);
-        return;
+    std::optional<QString> separator;
+    while (true) {
+        try {
+            TManBusy busy;
+            report = PlaceDroppedList(path, target, old, separator);
+            break;
+        } catch (const EAbort&) {
+            return;
+        } catch (const EUnknownSeparator& e) {
+            // Nothing was written: the user says what separates the scores.
+            TDropSeparatorDi ask(this, e.Message(), e.Preview);
+            if (ExecModal(ask) != QDialog::Accepted)
+                return;
+            separator = ask.Separator();
+        } catch (const Exception& e) {
+            MsgBoxWnd(this, e.Message(), kListsCaption, MB_ICONERROR);
+            return;
+        }
     }
     Host.LoadWordLists(true);
     LeftPan->setCurrentWidget(MainListTab);

@@ -394,6 +394,43 @@ TEST_F(WordListDiTest, DroppedFilesBecomeListsAndAFailureKeepsTheOldList)
     EXPECT_TRUE(test::MsgBoxes().Asked().back().text.startsWith(QStringLiteral("Solo puedes soltar")));
 }
 
+// A dropped text file whose lines share no score separator is not made into
+// a list before the user says which separator it is, the file's first lines
+// in view; cancelled, nothing is written.
+TEST_F(WordListDiTest, ADroppedFileWithoutAClearSeparatorAsksForIt)
+{
+    const QString dir = test::TempDir();
+    WriteBytes(dir + "/mezcla.txt", QByteArray("casa|70\nperro,5\ngato|9\n"));
+    QStringList preview;
+    QString told;
+    const auto answer = [&](const QString& separator, int result) {
+        SetModalResponder([&, separator, result](QDialog& d) {
+            auto* ask = dynamic_cast<TDropSeparatorDi*>(&d);
+            if (!ask) {
+                ADD_FAILURE() << "unexpected dialog " << d.metaObject()->className();
+                return int(QDialog::Rejected);
+            }
+            preview = ask->Preview->toPlainText().split(u'\n');
+            told = d.findChild<QLabel*>()->text();
+            ask->ScoreSep->setText(separator);
+            ask->OtherSep->setChecked(true);
+            return result;
+        });
+    };
+    answer(QStringLiteral("|"), QDialog::Rejected);
+    di->DropFile(dir + "/mezcla.txt");
+    EXPECT_EQ(preview, (QStringList{"casa|70", "perro,5", "gato|9"}));
+    EXPECT_TRUE(told.contains(QStringLiteral("línea 2"))) << told.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(host.Dir + "/mezcla.lst"));
+
+    answer(QStringLiteral("|"), QDialog::Accepted);
+    di->DropFile(dir + "/mezcla.txt");
+    SetModalResponder(nullptr);
+    ASSERT_GE(host.Loaded.IndexOf("mezcla"), 0);
+    // As the user chose: a line without that separator is a word without a score.
+    EXPECT_EQ(Shown(), (QStringList{"casa\t70", "gato\t9", "perro,5\t50"}));
+}
+
 // ---------------------------------------------------------------- menus and theme lists
 
 namespace {
