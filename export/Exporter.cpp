@@ -306,7 +306,10 @@ QStringList TExporter::OptionsForKind(TExportFormat format, const QStringList& o
 {
     // A saved setting may have been made on a puzzle of another kind: what
     // this puzzle's kind does not offer is left out, as the export dialog
-    // leaves it out of its choices.
+    // leaves it out of its choices. A puzzle file holds the whole puzzle,
+    // whatever the setting ticked.
+    if (ExportFormatWhatMask(format).Bits() == Whats({ExpData}).Bits())
+        return options;
     const TExportWhats can = CanExportWhats(format);
     QStringList kept;
     bool asked = false, left = false;
