@@ -18,6 +18,7 @@
 #include "clues/ui/ReviewDi.h"
 #include "export/Exporter.h"
 #include "fill/PuzzleStats.h"
+#include "export/ui/WordPrintDi.h"
 #include "print/ui/PrintDialogs.h"
 #include "shell/ExportHost.h"
 #include "grid/Clue.h"
@@ -845,15 +846,26 @@ TEST_F(CluesByKindTest, EveryWindowAndOutputShowsOnlyTheCluesTheKindHas)
         }
 
         // "Archivo > Imprimir/Exportar hoja de trabajo...": the worksheet of
-        // a kind with clue columns, the print dialog of the others.
+        // a kind with clue columns, the print dialog of the others; its
+        // "Exportar PDF" (the print dialog's "Guardar PDF...") with the
+        // defaults.
         {
             main->FileMenuClick();
             QAction* item
                 = main->FileMenu->findChild<QAction*>(QStringLiteral("WordPrintMen"), Qt::FindDirectChildrenOnly);
             EXPECT_TRUE(item->isVisible());
+            const QString file = out + QStringLiteral("/sheet%1.pdf").arg(table.size());
+            files.saves.clear();
+            files.saves.push_back(file);
             QStringList opened;
             ModalAnswers answer([&](QDialog& d) {
                 opened << QString::fromLatin1(d.metaObject()->className());
+                if (auto* sheet = qobject_cast<TWordPrintDi*>(&d)) {
+                    sheet->PDFAction->click();
+                    sheet->PDFBut->click();
+                } else if (auto* print = qobject_cast<TThePrintDi*>(&d)) {
+                    print->PDFBut->click();
+                }
                 return int(QDialog::Rejected);
             });
             MsgBoxes().Clear();
@@ -863,6 +875,11 @@ TEST_F(CluesByKindTest, EveryWindowAndOutputShowsOnlyTheCluesTheKindHas)
             EXPECT_EQ(opened.value(0),
                       sheet ? QStringLiteral("qlx::TWordPrintDi") : QStringLiteral("qlx::TThePrintDi"));
             table << name + QStringLiteral(" × worksheet: opens ") + opened.join(u' ');
+            EXPECT_TRUE(QFile::exists(file)) << AskedTexts().join(u'|').toStdString();
+            if (QFile::exists(file)) {
+                const QString text = Read(file);
+                check(QStringLiteral("worksheet PDF"), text, firstPage(text).isEmpty() ? text : firstPage(text), true);
+            }
         }
 
         // The saved export settings and group, run as "Archivo > Formato de
