@@ -18,6 +18,7 @@
 #include "clues/ui/ReviewDi.h"
 #include "export/Exporter.h"
 #include "fill/PuzzleStats.h"
+#include "export/ui/ExportDialog.h"
 #include "export/ui/WordPrintDi.h"
 #include "print/ui/PrintDialogs.h"
 #include "shell/ExportHost.h"
@@ -33,6 +34,7 @@
 #include "tests/shell/PuzzleWindowFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -40,6 +42,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -880,6 +883,50 @@ TEST_F(CluesByKindTest, EveryWindowAndOutputShowsOnlyTheCluesTheKindHas)
                 const QString text = Read(file);
                 check(QStringLiteral("worksheet PDF"), text, firstPage(text).isEmpty() ? text : firstPage(text), true);
             }
+        }
+
+        // "Archivo > Exportar...", the dialog's own choices for the kind, to
+        // a PDF printout, a text and a rich text file.
+        for (const TExportFormat format : {ExfPDFPrint, ExfPlainTExt, ExfRichText}) {
+            const QString ext = format == ExfPDFPrint ? QStringLiteral("pdf")
+                : format == ExfPlainTExt              ? QStringLiteral("txt")
+                                                      : QStringLiteral("rtf");
+            const QString file = out + QStringLiteral("/dialog%1.%2").arg(table.size()).arg(ext);
+            files.saves.clear();
+            files.saves.push_back(file);
+            bool offered = false;
+            auto* timer = new QTimer(main);
+            timer->setInterval(5);
+            QObject::connect(timer, &QTimer::timeout, [&, timer] {
+                auto* dlg = qobject_cast<TExportDi*>(QApplication::activeModalWidget());
+                if (!dlg)
+                    return;
+                timer->stop();
+                timer->deleteLater();
+                dlg->SelectFormat(format);
+                offered = dlg->SelectedFormat() == format;
+                if (offered)
+                    dlg->findChild<QPushButton*>(QStringLiteral("FileBut"))->click();
+                dlg->reject();
+            });
+            timer->start();
+            MsgBoxes().Clear();
+            main->findChild<QAction*>(QStringLiteral("Export1"))->trigger();
+            SettleEvents();
+            const QString row = QStringLiteral("export dialog ") + ext;
+            if (!QFile::exists(file)) {
+                // Not offered for the kind, or refused with a reason (bars
+                // a text grid cannot show).
+                EXPECT_TRUE(!offered || !AskedTexts().isEmpty()) << row.toStdString();
+                table << name + QStringLiteral(" × ") + row + QStringLiteral(": ")
+                        + (offered ? QStringLiteral("refused, ") + AskedTexts().join(u'|')
+                                   : QStringLiteral("not offered"));
+                continue;
+            }
+            const QString text = Read(file);
+            // What the dialog ticks at first is the user's to change: the
+            // clues need not be among it.
+            check(row, text, ext == u"pdf" ? firstPage(text) : QString(), false);
         }
 
         // The saved export settings and group, run as "Archivo > Formato de
