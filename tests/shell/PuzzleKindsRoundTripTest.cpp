@@ -970,13 +970,14 @@ TEST_F(CluesByKindTest, EveryWindowAndOutputShowsOnlyTheCluesTheKindHas)
             }
         }
         {
-            const QString file = out + QStringLiteral("/g%1.pdf").arg(table.size());
+            const QString base = out + QStringLiteral("/g%1.").arg(table.size());
+            const QString file = base + QStringLiteral("pdf");
             QStringList told;
             MsgBoxes().Clear();
             main->ExecuteMacroLines({QStringLiteral("[EXPORTGROUP(\"Todo con pistas\",\"%1\")]").arg(file)}, &told);
             QStringList made;
             for (const QString& ext : {QStringLiteral("pdf"), QStringLiteral("txt"), QStringLiteral("rtf")}) {
-                const QString f = out + QStringLiteral("/g%1.%2").arg(table.size()).arg(ext);
+                const QString f = base + ext;
                 if (QFile::exists(f)) {
                     made << ext;
                     const QString text = Read(f);
@@ -987,6 +988,9 @@ TEST_F(CluesByKindTest, EveryWindowAndOutputShowsOnlyTheCluesTheKindHas)
                           true);
                 }
             }
+            // The group stops at the text a barred (not a sudoku's boxes) or
+            // coded puzzle refuses.
+            EXPECT_EQ(made.size(), (g.HasBars() && !g.IsSudoku()) || coded ? 1 : 3) << made.join(u' ').toStdString();
             table << name + QStringLiteral(" × group (macro): made ") + made.join(u' ') + QStringLiteral("; said ")
                     + (told + AskedTexts()).join(u'|');
         }
