@@ -425,6 +425,13 @@ template <> struct TEnumCount<TExportWhat> {
 };
 using TExportWhats = TSet<TExportWhat>;
 
+// The lists that go by the numbers of the grid's words: a puzzle without
+// such numbers has none of them.
+constexpr bool IsNumberedList(TExportWhat w)
+{
+    return w == ExpClues || w == ExpAnswers || w == ExpCitations;
+}
+
 // The encoding of an exported text file.
 enum TExportCharset : uint8_t { ExportCharWindows = 0, ExportCharUTF8 = 1, ExportCharUnicode = 2 };
 

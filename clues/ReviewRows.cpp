@@ -41,9 +41,11 @@ int LargestClueNumber(const TGrid& grid)
 std::vector<TReviewPass> ReviewPasses(TGrid& grid)
 {
     std::vector<TReviewPass> passes;
-    // A word search's words are marked in the grid and a sudoku has none:
-    // neither has a clue to write, so their slots are no rows.
-    if (grid.IsWordSearch() || grid.IsSudoku())
+    // A word search's words are marked in the grid and a sudoku has none,
+    // an arrow word's clues stand in its clue squares and a coded puzzle's
+    // numbers are letter codes: none of them has a clue list to write, so
+    // their slots are no rows.
+    if (!grid.HasClueLists())
         return passes;
     const TClueNumbering numbering = grid.ClueSettings().ClueProps.ClueNumbering;
     if (numbering == TClueNumbering::ClByLetter || numbering == TClueNumbering::ClNumberless) {

@@ -314,6 +314,11 @@ TExportWhats TExporter::CanExportWhats(TExportFormat f) const
         s.Exclude(ExpClues);
         s.Exclude(ExpCitations);
     }
+    // An arrow word's grid shows no numbers: no list or solution goes by them.
+    if (g.HasClueSquares()) {
+        s.Exclude(ExpNumSolution);
+        s.Exclude(ExpAnswers);
+    }
     if (!g.HasCitations())
         s.Exclude(ExpCitations);
     return s;
@@ -326,8 +331,40 @@ void TExporter::CheckReplaceable(const QString& fileName)
         throw EExportError(CannotWriteExportMessage(reason));
 }
 
-void TExporter::ExportFormat(TExportFormat format, const QStringList& options, const QString& fileName)
+QStringList TExporter::OptionsForKind(TExportFormat format, const QStringList& options) const
 {
+    // A saved setting may have been made on a puzzle of another kind: what
+    // this puzzle's kind does not offer is left out, as the export dialog
+    // leaves it out of its choices. A puzzle file holds the whole puzzle,
+    // whatever the setting ticked.
+    if (ExportFormatWhatMask(format).Bits() == Whats({ExpData}).Bits())
+        return options;
+    const TExportWhats can = CanExportWhats(format);
+    QStringList kept;
+    bool asked = false, left = false;
+    for (const QString& line : options) {
+        const QString name = line.section(u'=', 0, 0);
+        bool drop = false;
+        for (int w = 0; w < ExportWhatCount; ++w) {
+            if (name.compare(ExportWhatName(TExportWhat(w)), Qt::CaseInsensitive) != 0)
+                continue;
+            if (line.section(u'=', 1) == QStringLiteral("1")) {
+                asked = true;
+                drop = !can.Has(TExportWhat(w));
+                left = left || !drop;
+            }
+        }
+        if (!drop)
+            kept << line;
+    }
+    if (asked && !left)
+        throw EExportError(QStringLiteral("Lo que pide esta exportación no existe en este tipo de rompecabezas."));
+    return kept;
+}
+
+void TExporter::ExportFormat(TExportFormat format, const QStringList& asked, const QString& fileName)
+{
+    const QStringList options = OptionsForKind(format, asked);
     switch (format) {
     case ExfRichText: ExportRTF(options, fileName); return;
     case ExfPlainTExt: ExportText(options, fileName); return;

@@ -123,6 +123,9 @@ public:
     // cannot hold, and the format that can.
     QString UnavailableFormatMessage(TExportFormat f) const;
     TExportWhats CanExportWhats(TExportFormat f) const;
+    // The options without the parts the puzzle's kind does not offer in
+    // this format; raises EExportError when nothing asked for is left.
+    QStringList OptionsForKind(TExportFormat format, const QStringList& options) const;
 
     // Runs the writer of a format; an empty file name means the clipboard.
     void ExportFormat(TExportFormat format, const QStringList& options, const QString& fileName);

@@ -397,7 +397,10 @@ void TWebExporter::ExportHTMLWithTemplate(const QString& Tem, const QString& FNa
     }
     const bool coded = g.ClueSettings().Numbering == TNumberingMethod::ByLetter;
     const TJavaAppProps* props = JavaAppProps;
-    ResolveConditions(page, QStringLiteral("GRIDCLUECOLUMNS"), !IsApplet && opts.DoGridClueColumns);
+    // The columns beside the grid hold its clue list (a word search's words):
+    // a kind without one lists nothing there.
+    ResolveConditions(page, QStringLiteral("GRIDCLUECOLUMNS"),
+                      !IsApplet && opts.DoGridClueColumns && (g.HasClueLists() || g.IsWordSearch()));
     ResolveConditions(page, QStringLiteral("TITLE"), !g.Texts().TitleText.isEmpty());
     ResolveConditions(page, QStringLiteral("AUTHOR"), !g.Texts().AuthorText.isEmpty());
     ResolveConditions(page, QStringLiteral("COPYRIGHT"), !g.Texts().CopyText.isEmpty());

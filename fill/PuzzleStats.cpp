@@ -2,6 +2,8 @@
 
 #include "fill/PuzzleStats.h"
 
+#include "base/Exceptions.h"
+
 #include "grid/Clue.h"
 #include "grid/ClueRichEdit.h"
 #include "grid/Grid.h"
@@ -106,6 +108,20 @@ TPuzzleStats GetStats(TGrid& g, TLetterSortOrder order, const TShownFillWord& sh
     TPuzzleStats s;
     s.IsWordSearch = g.IsWordSearch();
     s.IsSudoku = g.IsSudoku();
+    s.ClueLists = g.HasClueLists();
+    s.ClueSquareClues = g.HasClueSquares() && !s.IsWordSearch && !s.IsSudoku;
+    if (s.ClueSquareClues)
+        g.GetWordSlotsForClueSquares();
+    // The texts of the clue square whose arrow leads into the slot.
+    auto clueSquareTexts = [&g](TSquare* start, bool across) {
+        try {
+            if (const TClueSquare* q = g.ClueSquareForSlot(start->SlotId(across)))
+                return q->SeparateClues(false).join(QStringLiteral(" / ")).trimmed();
+        } catch (const SimpleMessageException&) {
+            // Two arrows into one word: the style check names it.
+        }
+        return QString();
+    };
     s.MinWordLen = std::clamp(g.Fill().MinWdLen, 1, kStatMaxLen);
     g.FixupSolutionWords(false, true);
 
@@ -206,7 +222,7 @@ TPuzzleStats GetStats(TGrid& g, TLetterSortOrder order, const TShownFillWord& sh
                     AddCount(tags, t);
                 if (clue->IsTheme)
                     ++s.Theme;
-                if (TClue::HasClue(clue)) {
+                if (TClue::HasClue(clue) && s.ClueLists) {
                     clueTexts[across] = GetCluePlainText(*clue, g).trimmed();
                     if (!clue->IsContinuation())
                         (across ? s.ClueCharsAcross : s.ClueCharsDown) += int(clueTexts[across].size());
@@ -218,7 +234,11 @@ TPuzzleStats GetStats(TGrid& g, TLetterSortOrder order, const TShownFillWord& sh
                 if (!sq->HasStart(across))
                     continue;
                 const TClue* clue = sq->Clue(across);
-                if (!clue || (!TClue::HasClue(clue) && !clue->IsContinuation()))
+                if (s.ClueSquareClues) {
+                    clueTexts[across] = clueSquareTexts(sq, across);
+                    if (clueTexts[across].isEmpty())
+                        ++s.Unwritten;
+                } else if (s.ClueLists && (!clue || (!TClue::HasClue(clue) && !clue->IsContinuation())))
                     ++s.Unwritten;
                 TStatWordRow row;
                 const int n = g.GetWordSquares(p, across, slotSquares.data(), int(slotSquares.size()), false, false);
@@ -363,9 +383,18 @@ TPuzzleStats GetStats(TGrid& g, TLetterSortOrder order, const TShownFillWord& sh
         s.MeanLength = TwoDecimals(double(s.TotalLength) / s.Total);
     if (s.ScrabbleLetters > 0)
         s.Scrabble = TwoDecimals(double(s.ScrabbleSum) / s.ScrabbleLetters);
-    const int clueChars = s.ClueCharsAcross + s.ClueCharsDown;
+    int clueChars = s.ClueCharsAcross + s.ClueCharsDown;
+    if (s.ClueSquareClues) {
+        // The clue squares' own texts, each counted once: they go by no
+        // direction.
+        clueChars = 0;
+        for (int i = 0; i < g.xmaxymax(); ++i)
+            if (g.Square(i)->IsClueSquare())
+                for (const QString& t : static_cast<const TClueSquare*>(g.Square(i))->SeparateClues(false))
+                    clueChars += int(t.trimmed().size());
+    }
     s.ClueChars = QString::number(clueChars);
-    if (!s.IsWordSearch && !s.IsSudoku && clueChars > 0) {
+    if (s.ClueLists && clueChars > 0) {
         TPlainTextOpts opts;
         s.PlainTextLength = int(g.GetPlainText(TExportWhats{ExpClues}, opts).size());
         const TCluePropRec& p = g.ClueSettings().ClueProps;

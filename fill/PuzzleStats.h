@@ -49,6 +49,11 @@ struct TStatWordRow {
 struct TPuzzleStats {
     bool IsWordSearch = false;
     bool IsSudoku = false;
+    // The puzzle's clues are lists under the grid's numbers; an arrow word's
+    // are its clue squares' texts; a coded puzzle, a sudoku and a word search
+    // have neither, and no clue figures.
+    bool ClueLists = false;
+    bool ClueSquareClues = false;
 
     int Across = 0, Down = 0, Total = 0;
     int Bars = 0, Blocks = 0, LetterSquares = 0, BlankLetters = 0, Voids = 0, ClueSquares = 0;

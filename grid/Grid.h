@@ -579,6 +579,10 @@ public:
     void CheckDoneOK(bool alwaysShowMessages);
     bool CheckCharsetCompatible();
     bool HasClues() const;
+    // Whether the puzzle's clues are lists under the numbers its grid shows:
+    // an arrow word's clues stand in its clue squares, a coded puzzle's
+    // numbers are letter codes, a sudoku and a word search have none.
+    bool HasClueLists() const;
     bool HasClueURLs() const;
     bool HasCitations() const;
     bool HasRebus() const;
@@ -592,6 +596,10 @@ public:
 
     // --- clue operations (GridClues.cpp) ---
     void EditClue();
+    // The clue square whose editor stands for the puzzle's clues: the one at
+    // the cursor, the one whose arrow leads into the cursor's word, else the
+    // first in reading order; null without clue squares.
+    TClueSquare* ClueSquareToEdit();
     int UnwrittenClues(bool noBlanks) const;
     // Answers grouped by length (key: length in squares).
     using TFillInArr = std::map<int, QStringList>;
@@ -1244,6 +1252,10 @@ void SetRTFClue(const TGridClueRow& row, TClue& clue, uint32_t codePage, int fon
 // The clue font's entry in the grid's RTF font table of the clue fonts.
 int ClueFontIndex(const TGrid& g);
 
+// What the clue commands say on a coded puzzle, which has no clues.
+QString CodedNoCluesMessage();
+// What they say on an arrow word, whose clues stand in its clue squares.
+QString ClueSquaresHoldCluesMessage();
 // The label of the k-th entry (from 0) of a clue list without numbers:
 // A … Z, then AA … ZZ, then AAA … (the default alphabet when empty).
 QString LetterLabel(int k, const QString& alphabet);

@@ -413,11 +413,19 @@ bool TGrid::CheckCharsetCompatible()
 
 // ---------------------------------------------------------------- features
 
+bool TGrid::HasClueLists() const
+{
+    return !IsSudoku() && !IsWordSearch() && !IsCoded() && !HasClueSquares();
+}
+
 bool TGrid::HasClues() const
 {
-    if (IsSudoku() || IsWordSearch())
+    // Numbered clues written before the grid got clue squares or a letter
+    // code are no clues of the puzzle: nothing shows or prints them.
+    if (!HasClueLists())
         return false;
-    if (ClueSqCount() > 0 || ClueSettings().Numbering == TNumberingMethod::ByLetter)
+    // Bend marks alone: the clue lists are the puzzle's once one is written.
+    if (ClueSqCount() > 0)
         return GetTotClues(true) != UnwrittenClues(false);
     return true;
 }

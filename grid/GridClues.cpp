@@ -135,6 +135,16 @@ bool EditRefused(TGrid& g)
 
 } // namespace
 
+QString CodedNoCluesMessage()
+{
+    return QStringLiteral("Un rompecabezas cifrado no tiene pistas: sus números son los códigos de las letras.");
+}
+
+QString ClueSquaresHoldCluesMessage()
+{
+    return QStringLiteral("Las pistas de este rompecabezas se escriben en sus casillas de pista.");
+}
+
 QString LetterLabel(int k, const QString& alphabet)
 {
     const QString& a = alphabet.isEmpty() ? kDefaultAlphabet : alphabet;
@@ -186,19 +196,46 @@ static TClueSquare* ClueSquareOfWordAt(TGrid& grid, const QPoint& pos, bool acro
     return nullptr;
 }
 
+TClueSquare* TGrid::ClueSquareToEdit()
+{
+    if (CurSq()->IsClueSquare())
+        return static_cast<TClueSquare*>(CurSq());
+    if (!HasClueSquares())
+        return nullptr;
+    if (TClueSquare* feeding = ClueSquareOfWordAt(*this, CursorPos(), CurDirec()))
+        return feeding;
+    for (int y = 1; y <= ymax(); ++y)
+        for (int x = 1; x <= xmax(); ++x)
+            if (GetSq(x, y)->IsClueSquare())
+                return static_cast<TClueSquare*>(GetSq(x, y));
+    return nullptr;
+}
+
 void TGrid::EditClue()
 {
     if (EditRefused(*this))
         return;
+    // A coded puzzle's numbers stand for letters: a clue under one of them
+    // would belong to no word the solver sees.
+    if (IsCoded()) {
+        MsgBox(CodedNoCluesMessage(), QStringLiteral("Editar pista"), MB_ICONINFORMATION);
+        return;
+    }
     TSquare* sq = CurSq();
     // In an arrow-word puzzle a word's clue is written in the clue square
     // whose arrow leads into it: that square's editor opens, so the clue
-    // typed is the one the grid shows and prints.
+    // typed is the one the grid shows and prints. A word no arrow leads
+    // into has no clue to write.
     if (!sq->IsClueSquare() && HasClueSquares()) {
-        if (TClueSquare* feeding = ClueSquareOfWordAt(*this, CursorPos(), CurDirec())) {
-            SetCursorPos(feeding->Pos());
-            sq = feeding;
+        TClueSquare* feeding = ClueSquareOfWordAt(*this, CursorPos(), CurDirec());
+        if (!feeding) {
+            MsgBox(QStringLiteral("Ninguna casilla de pista tiene una flecha hacia esta palabra: su pista se escribe "
+                                  "en la casilla de pista que la señala."),
+                   QStringLiteral("Editar pista"), MB_ICONINFORMATION);
+            return;
         }
+        SetCursorPos(feeding->Pos());
+        sq = feeding;
     }
     if (sq->IsClueSquare()) {
         ClearSelection();

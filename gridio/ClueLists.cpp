@@ -814,6 +814,8 @@ QString TClueListWriter::Run()
 
 QString TGrid::GetFormattedClues(TExportWhat aCopy, const TFormattedOpts& opts)
 {
+    if (IsNumberedList(aCopy) && !HasClueLists())
+        return QString();
     TClueListWriter writer(*this, aCopy, opts);
     return writer.Run();
 }

@@ -258,7 +258,7 @@ QString TGrid::GetPlainText(TExportWhats copies, const TPlainTextOpts& opts)
         out += gridText(true);
     }
     for (TExportWhat list : {ExpClues, ExpAnswers, ExpCitations, ExpFillIn}) {
-        if (!copies.Has(list) || (list == ExpFillIn && IsWordSearch()))
+        if (!copies.Has(list) || (list == ExpFillIn && IsWordSearch()) || (IsNumberedList(list) && !HasClueLists()))
             continue;
         if (!out.isEmpty())
             out += CRLF;

@@ -87,7 +87,7 @@ QByteArray TGrid::GetRTFText(TExportWhats whatToDo, const TRTFOpts& opts)
     o.FonIndex = fonIndex;
     o.AFormat = TRichFormat::RTF;
     auto wants = [&](TExportWhat w) {
-        return whatToDo.Has(w);
+        return whatToDo.Has(w) && !(IsNumberedList(w) && !HasClueLists());
     };
 
     bool shapeMode = o.LatestFormat && o.NumColumns >= 2 && !wants(ExpKeyWordGrid) && !wants(ExpLetterGrid)

@@ -675,8 +675,15 @@ void TCWWin::ClueMenuClick()
     SetVis(this, "ResortMen", n == TClueNumbering::ClNumberless || n == TClueNumbering::ClRandomByDirec);
     g.FixupSolutionWords(true, false);
     const int U = g.UnwrittenClues(true);
-    SetEn(this, "ClueGenMenu", U > 0);
-    SetEn(this, "AddDataCluesMen", U > 0);
+    // The commands that write or link clues under the grid's numbers are for
+    // puzzles whose clues are such lists.
+    const bool lists = g.HasClueLists();
+    SetEn(this, "ClueGenMenu", lists && U > 0);
+    SetEn(this, "AddDataCluesMen", lists && U > 0);
+    SetEn(this, "LinkMenu", lists);
+    SetEn(this, "ImportClueMen", lists);
+    SetEn(this, "EditClueMenu", !g.IsCoded());
+    SetEn(this, "ReviewCluesMenu", !g.IsCoded());
     SetEn(this, "AddPuzCluesMenu",
           (g.HasClues() && g.GetTotClues(true) != g.UnwrittenClues(false)) || g.HasClueSquares());
 }

@@ -5,6 +5,8 @@
 #include "clues/ui/ClueAssist.h"
 #include "shell/AssistantHost.h"
 #include "grid/Grid.h"
+#include "grid/Squares.h"
+#include "platform/MsgBox.h"
 #include "shell/CWWin.h"
 #include "clues/ui/CharMapDi.h"
 #include "shell/Main.h"
@@ -131,6 +133,22 @@ void TCWWin::ReviewCluesMenuClick(QAction*)
     // CheckEditView tells the user and answers True outside the edit view.
     if (!TheGrid || TheGrid->CheckEditView())
         return;
+    TGrid& g = *TheGrid;
+    if (g.IsCoded()) {
+        MsgBox(CodedNoCluesMessage(), QStringLiteral("Examinar/editar pistas"), MB_ICONINFORMATION);
+        return;
+    }
+    // An arrow word's clues are its clue squares' texts, written in their
+    // own editor: a list under numbers would hold clues the grid never shows.
+    if (g.HasClueSquares()) {
+        MsgBox(ClueSquaresHoldCluesMessage(), QStringLiteral("Examinar/editar pistas"), MB_ICONINFORMATION);
+        if (TClueSquare* sq = g.ClueSquareToEdit()) {
+            g.SetCursorPos(sq->Pos());
+            g.EditClue();
+            UpdateCaption();
+        }
+        return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     TheGrid->FixupSolutionWords(false, true);
     TheGrid->FixClueFontSizes();

@@ -121,7 +121,9 @@ void TMain::Interactivecrossword1Click(bool upload)
                QStringLiteral("Exportar A Web"), MB_OK | MB_ICONERROR);
         return;
     }
-    if (g.HasClues() && g.NumClueSquares() > 0) {
+    // Numbered clues left in a grid of clue squares would reach the page's
+    // data beside the squares' own.
+    if (g.NumClueSquares() > 0 && g.GetTotClues(true) != g.UnwrittenClues(false)) {
         MsgBox(QStringLiteral("El crucigrama no puede contener cuadrados de pista ni pistas normales, por ejemplo, "
                               "use \"Eliminar todas las pistas\" en el menú Pista para crear pistas en cuadrados"),
                QStringLiteral("Exportar"), MB_OK | MB_ICONERROR);

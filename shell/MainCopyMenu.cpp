@@ -97,7 +97,8 @@ void TMain::Copytoclipboard1Click()
         kind.WordSearch = g->IsWordSearch();
         kind.ByLetter = g->IsCoded();
         kind.HasClues = g->HasClues();
-        kind.HasCitations = g->HasCitations();
+        kind.HasCitations = g->HasCitations() && g->HasClueLists();
+        kind.ClueSquares = g->HasClueSquares();
         kind.KeyWords = int(g->KeyWords.size());
         kind.HasDescription = !g->Texts().DescriptText.isEmpty();
         kind.HasInstructions = !g->Texts().Instructions.isEmpty();
@@ -132,7 +133,7 @@ bool CopyItemVisible(const QString& item, const TCopyMenuGrid& g)
          }},
         {QStringLiteral("Answers1"),
          [](const TCopyMenuGrid& k) {
-             return k.HasClues;
+             return k.HasClues && !k.ClueSquares;
          }},
         {QStringLiteral("Explanations1"),
          [](const TCopyMenuGrid& k) {
@@ -151,7 +152,9 @@ bool CopyItemVisible(const QString& item, const TCopyMenuGrid& g)
              return k.HasInstructions;
          }},
     };
-    if (item == QStringLiteral("NumberedSolution1") || item == QStringLiteral("FillinWords1"))
+    if (item == QStringLiteral("NumberedSolution1"))
+        return plain && !g.ClueSquares;
+    if (item == QStringLiteral("FillinWords1"))
         return plain;
     if (item.startsWith(QStringLiteral("LetterGrid")) || item == QStringLiteral("CodeSolTxtMen"))
         return g.ByLetter;

@@ -127,13 +127,16 @@ void TMain::CreateMenus()
     QAction* saveButton = bar->addAction(ThemedIcon({QStringLiteral("document-save")}), QStringLiteral("Guardar"));
     saveButton->setObjectName(QStringLiteral("SaveButton"));
     connect(saveButton, &QAction::triggered, this, &TMain::Save1Click);
-    // The clue editor of the active puzzle; sudoku and word-search grids
-    // have no clues to edit.
+    // The clue editor of the active puzzle; sudoku, word-search and coded
+    // grids have no clues to edit.
     QAction* editClue = bar->addAction(OwnIcon(QStringLiteral("qlx-clue.svg")), QStringLiteral("Editar pista"));
     editClue->setObjectName(QStringLiteral("EditClueButton"));
     auto clueGrid = [this]() -> TCWWin* {
         TCWWin* win = ActiveCWWin();
-        return win && win->TheGrid && !win->TheGrid->IsSudoku() && !win->TheGrid->IsWordSearch() ? win : nullptr;
+        return win && win->TheGrid && !win->TheGrid->IsSudoku() && !win->TheGrid->IsWordSearch()
+                && !win->TheGrid->IsCoded()
+            ? win
+            : nullptr;
     };
     connect(editClue, &QAction::triggered, this, [clueGrid] {
         if (TCWWin* win = clueGrid()) {
@@ -338,7 +341,10 @@ void TMain::UpdateFileCommands()
     }
     if (QAction* a = FileMenu->findChild<QAction*>(QStringLiteral("WordPrintMen"), Qt::FindDirectChildrenOnly)) {
         const TGrid* g = enable ? active->TheGrid : nullptr;
-        a->setVisible(g && !g->IsCoded() && !g->IsSudoku() && (g->HasClues() || g->IsWordSearch()));
+        // A coded puzzle, a sudoku and an arrow word get the print dialog:
+        // they have no clue list to set in columns.
+        a->setVisible(g
+                      && (g->IsCoded() || g->IsSudoku() || g->HasClueSquares() || g->HasClues() || g->IsWordSearch()));
     }
 }
 

@@ -85,6 +85,7 @@ struct TCopyMenuGrid {
     bool ByLetter = false;
     bool HasClues = false;
     bool HasCitations = false;
+    bool ClueSquares = false; // an arrow word: its grid shows no numbers
     int KeyWords = 0;
     bool HasDescription = false;
     bool HasInstructions = false;

@@ -221,7 +221,7 @@ void TMain::OpenWorksheet(TCWWin* w, bool defWordProcessor)
     if (!w || !w->TheGrid || w->FillerState != TFillState::NoFill)
         return;
     TGrid& g = *w->TheGrid;
-    if (g.IsCoded() || g.IsSudoku()) {
+    if (g.IsCoded() || g.IsSudoku() || g.HasClueSquares()) {
         w->Print1Click();
         return;
     }

@@ -124,6 +124,9 @@ QStringList TMain::GetDatabaseNames() const
 
 QString TMain::DatabaseDisplayName(const QString& fileName) const
 {
+    // A bare name is one of the databases' folder.
+    if (!fileName.contains(u'/') && !fileName.contains(u'\\'))
+        return fileName.endsWith(kDatabaseExt, Qt::CaseInsensitive) ? fileName.chopped(kDatabaseExt.size()) : fileName;
     const QFileInfo info(fileName);
     const QString folder = QDir::cleanPath(info.absolutePath());
     if (folder.compare(QDir::cleanPath(QFileInfo(S.DatabaseDir).absoluteFilePath()), Qt::CaseInsensitive) == 0)

@@ -746,10 +746,12 @@ void TClueSqDi::SetBox(const TClueSquare& square)
     for (const QString& name : m_host->DatabaseNames())
         DatName->addItem(m_host->DatabaseDisplayName(name), name);
     if (const IGridClueDatabase* db = g->ClueSettings().Database) {
-        const QString own = QFileInfo(db->GetFName()).completeBaseName();
-        int at = DatName->findData(own);
+        // Shown as the clue editor shows it: its name when it lies in the
+        // databases' folder, its full name from another folder.
+        const QString shown = m_host->DatabaseDisplayName(db->GetFName());
+        int at = DatName->findText(shown);
         if (at < 0) {
-            DatName->addItem(m_host->DatabaseDisplayName(own), own);
+            DatName->addItem(shown, db->GetFName());
             at = DatName->count() - 1;
         }
         DatName->setCurrentIndex(at);

@@ -720,8 +720,10 @@ void TReviewDi::Rebuild()
         m_nowPos = MM100ToPixels(2 * p.BetweenSpace) + m_startHeight;
         m_note = g.IsWordSearch()
             ? QStringLiteral("Una sopa de letras no tiene pistas que escribir: sus palabras se marcan en la grilla.")
-            : g.IsSudoku() ? QStringLiteral("Un sudoku no tiene pistas que escribir.")
-                           : QString();
+            : g.IsSudoku()       ? QStringLiteral("Un sudoku no tiene pistas que escribir.")
+            : g.IsCoded()        ? CodedNoCluesMessage()
+            : g.HasClueSquares() ? ClueSquaresHoldCluesMessage()
+                                 : QString();
         const std::vector<TReviewPass> passes = ReviewPasses(g);
         for (const TReviewPass& pass : passes) {
             if (!pass.Headed && passes.size() == 1) {

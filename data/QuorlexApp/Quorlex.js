@@ -385,7 +385,9 @@
         this.paper = Raphael(paperDiv[0], gw, gh);
         this.drawn = {};
         var p = this.paper;
-        p.rect(0, 0, gw, gh).attr({ fill: "#000", stroke: "none" });
+        // The board is the page's background: squares outside a shaped
+        // puzzle are not in the data and must not show as blocks.
+        p.rect(0, 0, gw, gh).attr({ fill: this.background, stroke: "none" }).node.setAttribute("class", "QxBoard");
         for (var k in this.cells) {
             var c = this.cells[k];
             var x0 = 1 + (c.x - 1) * sq, y0 = 1 + (c.y - 1) * sq;

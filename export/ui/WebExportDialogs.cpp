@@ -314,6 +314,9 @@ void TExportWebStaticDi::Initial(TGrid* grid)
         Cols->setEnabled(false);
         HTMClues->setChecked(false);
         HTMClues->setEnabled(false);
+        // Without the columns the page still shows the puzzle.
+        if (!HTMPuz->isChecked() && !HTMSol->isChecked() && !HTMNumSol->isChecked())
+            HTMPuz->setChecked(true);
     }
     Exporter = std::make_unique<TWebExporter>(m_env.port, grid, &JavaAppProps);
     Exporter->TemplateDir = m_env.templateDir;

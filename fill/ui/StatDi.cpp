@@ -650,6 +650,7 @@ void TStatDi::FillControls(const QString& topRow)
     set("GivenVal", num(s.Given));
     set("IncompleteVal", num(s.Incomplete));
     set("UnwrittenVal", num(s.Unwritten));
+    SetFormRowVisible(Value("UnwrittenVal"), s.ClueLists || s.ClueSquareClues);
     set("CheckedVal", num(s.Checked));
     set("UncheckedVal", num(s.Unchecked));
     set("MeanVal", s.MeanLength);
@@ -658,6 +659,7 @@ void TStatDi::FillControls(const QString& topRow)
     Value("RepeatsVal")->setStyleSheet(s.Repeats > 0 ? QStringLiteral("color: red") : QString());
     set("ScrabbleVal", s.Scrabble);
     set("ClueCharsVal", s.ClueChars);
+    SetFormRowVisible(Value("ClueCharsVal"), s.ClueLists || s.ClueSquareClues);
     set("ThemeVal", s.ThemeText);
     SetFormRowVisible(Value("ThemeVal"), !s.ThemeText.isEmpty());
     set("UsedLetters", s.UsedLetters);

@@ -86,7 +86,8 @@ TEST(Exporter, FormatsAndWhatsByPuzzle)
              g.UpdateAttribs({2, 2});
              g.GetNewNumbers();
          },
-         0x0FF, ExfRichText, bits({ExpPuzzle, ExpSolution, ExpNumSolution, ExpFillIn, ExpAnswers})},
+         // Its grid shows no numbers: no numbered solution, no answers by number.
+         0x0FF, ExfRichText, bits({ExpPuzzle, ExpSolution, ExpFillIn})},
         {"word search", [](TGrid& g) { g.Kind().PuzzleStyle = TPuzzleStyle::pzWordSearch; }, 0x0FF, ExfPlainTExt,
          bits({ExpPuzzle, ExpSearchWords, ExpInfo})},
         {"sudoku", [](TGrid& g) { g.Kind().PuzzleStyle = TPuzzleStyle::pzSudoku; }, 0x8FF, ExfXML, bits({ExpData})},

@@ -2,7 +2,9 @@
 // square opens it, OK stores the arrows, heights and text, "Siguiente pista"
 // goes on to the next clue square, and Cancel leaves a square as it was.
 
+#include "ModalAnswers.h"
 #include "base/ui/Controls.h"
+#include "clues/ClueDatabase.h"
 #include "clues/ui/ClueSqDi.h"
 #include "clues/ui/QXRichEdit.h"
 #include "grid/Squares.h"
@@ -12,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -124,4 +127,32 @@ TEST_F(ClueSquareEditorShell, EditClueStoresTheSquareAndGoesOn)
     // Cancel: the second square as it was.
     EXPECT_EQ(second.ClueLines(), QStringList{QStringLiteral("VIEJA")});
     EXPECT_EQ(second.Direcs().Bits(), DirSet{TDirecClue::RClue}.Bits());
+}
+
+// The editor names the puzzle's clue database as the clue editor does: by
+// its name, for a database of the databases' folder, not by a path.
+TEST_F(ClueSquareEditorShell, TheEditorNamesTheClueDatabaseByItsName)
+{
+    MakeUserKey();
+    TMain main;
+    main.show();
+    const QString dbs = Folder(QStringLiteral("dbs"));
+    main.S.DatabaseDir = dbs + u'/';
+    {
+        TClueDatabase made(dbs + QStringLiteral("/Default.cluedatabase"), true);
+    }
+    TCWWin* w = OpenPaintedWindow(main, {"*...", "....", "*...", "...."});
+    TGrid& g = *w->TheGrid;
+    g.SetDatabase(QStringLiteral("Default.cluedatabase"), false);
+    ASSERT_NE(g.ClueSettings().Database, nullptr);
+    g.SetCursorPos({1, 1});
+    QString shown;
+    ModalAnswers answer([&](QDialog& d) {
+        if (auto* e = qobject_cast<TClueSqDi*>(&d))
+            shown = e->DatName->currentText();
+        return int(QDialog::Rejected);
+    });
+    w->MenuItem(QStringLiteral("EditClueMenu"))->trigger();
+    EXPECT_EQ(shown, QStringLiteral("Default"));
+    g.SetHasChanged(false);
 }

@@ -10,10 +10,18 @@
 // format offered for a kind it cannot hold refuses it with a message that
 // names what it cannot hold.
 
+#include "ModalAnswers.h"
 #include "ScriptedFileDialogs.h"
 #include "ShellFixture.h"
 #include "TestSupport.h"
+#include "clues/ReviewRows.h"
+#include "clues/ui/ReviewDi.h"
 #include "export/Exporter.h"
+#include "fill/PuzzleStats.h"
+#include "export/ui/ExportDialog.h"
+#include "export/ui/WordPrintDi.h"
+#include "print/ui/PrintDialogs.h"
+#include "shell/ExportHost.h"
 #include "grid/Clue.h"
 #include "grid/Grid.h"
 #include "grid/History.h"
@@ -25,7 +33,16 @@
 #include "tests/export/FakeExportHost.h"
 #include "tests/shell/PuzzleWindowFixture.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,6 +52,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
 
 using namespace qlx;
 using namespace qlx::test;
@@ -617,4 +635,476 @@ TEST_F(PuzzleKindsRoundTripTest, EveryWizardStyleThroughXmlWritesTheSameFileAndT
         ++styles;
     }
     EXPECT_EQ(styles, 9);
+}
+
+// ---------------------------------------------------------------- clues by kind
+
+namespace {
+
+// The answers of the style's grid of three letters or more, across and
+// down: a puzzle page that shows one of them gives the solution away.
+QStringList Answers(const std::vector<QString>& rows)
+{
+    QStringList words;
+    auto add = [&words](const QString& run) {
+        for (const QString& w : run.split(QRegularExpression(QStringLiteral("[^A-ZÑ]")), Qt::SkipEmptyParts))
+            if (w.size() >= 3)
+                words << w;
+    };
+    for (const QString& r : rows)
+        add(r);
+    for (qsizetype x = 0; x < rows.front().size(); ++x) {
+        QString column;
+        for (const QString& r : rows)
+            column += r.at(x);
+        add(column);
+    }
+    return words;
+}
+
+QString PlainOfMarkup(QString s)
+{
+    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+    static const QRegularExpression controls(QStringLiteral("\\\\[a-z]+-?\\d* ?"));
+    s.remove(tags);
+    s.remove(controls);
+    return s.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
+}
+
+class CluesByKindTest : public PuzzleKindsRoundTripTest {
+protected:
+    void SetUp() override
+    {
+        PuzzleKindsRoundTripTest::SetUp();
+        main = Start();
+        ASSERT_NE(main, nullptr);
+        main->show();
+        const QString shipped = QDir::cleanPath(TestPath(QStringLiteral("data")) + QStringLiteral("/../../data"));
+        main->S.TemplateDir = shipped + QStringLiteral("/Templates");
+        main->ExeDir = shipped;
+        out = Folder("out");
+        TAppExportHost host(main);
+        TExporter e(&host);
+        auto setting = [&](const char* name, TExportFormat f, std::initializer_list<const char*> more) {
+            QStringList o{QStringLiteral("format=") + ExportFormatName(f),
+                          QStringLiteral("filter=") + ExportFormatFilter(f)};
+            for (const char* m : more)
+                o << QString::fromUtf8(m);
+            e.SaveSetting(QString::fromUtf8(name), o);
+        };
+        // What a setter saves in the export dialog of a crossword.
+        setting("PDF con pistas", ExfPDFPrint,
+                {"Puzzle=1", "Solución=1", "Pistas=1", "PDFSolSeparate=1", "PDFSeparatePages=0", "PDFHeader=1"});
+        setting("Texto con pistas", ExfPlainTExt, {"Puzzle=1", "Pistas=1", "TxtCharSet=1"});
+        setting("RTF con pistas", ExfRichText, {"Puzzle=1", "Solución numerada=1", "Pistas=1", "Respuestas=1"});
+        e.SaveGroup(
+            QStringLiteral("Todo con pistas"),
+            {QStringLiteral("PDF con pistas"), QStringLiteral("Texto con pistas"), QStringLiteral("RTF con pistas")});
+    }
+    void TearDown() override
+    {
+        for (TCWWin* w : main->PuzzleWindows())
+            w->TheGrid->SetHasChanged(false);
+        MsgBoxes().Clear();
+        PuzzleKindsRoundTripTest::TearDown();
+    }
+
+    QString Read(const QString& file)
+    {
+        if (file.endsWith(QStringLiteral(".pdf")))
+            return RunTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return QString();
+        const QByteArray bytes = f.readAll();
+        return file.endsWith(QStringLiteral(".rtf")) || file.endsWith(QStringLiteral(".html"))
+            ? PlainOfMarkup(QString::fromUtf8(bytes))
+            : QString::fromUtf8(bytes);
+    }
+
+    TMain* main = nullptr;
+    ScriptedFileDialogs files;
+    QString out;
+};
+
+} // namespace
+
+// Every window and output that shows or edits clues, for each of the new
+// puzzle wizard's nine styles: a puzzle whose grid shows numbers lists its
+// clues under them; an arrow word's clues are its clue squares' texts and a
+// coded puzzle, a sudoku and a word search have no clue list. Numbered
+// clues left in an arrow word or a coded puzzle (typed before, or read
+// from a file) never show, no output is empty or meaningless, and no puzzle
+// page shows an answer.
+TEST_F(CluesByKindTest, EveryWindowAndOutputShowsOnlyTheCluesTheKindHas)
+{
+    QStringList table;
+    for (const TStyle& style : WizardStyles()) {
+        const QString name = QString::fromUtf8(style.name);
+        SCOPED_TRACE(style.name);
+        TCWWin* w = OpenPaintedWindow(*main, style.rows);
+        TGrid& g = *w->TheGrid;
+        g.ClueSettings().ClueProps = NewPuzzleClueLayout();
+        g.Texts().TitleText = QStringLiteral("Título");
+        style.make(g);
+        const bool arrows = g.HasClueSquares();
+        const bool coded = g.IsCoded();
+        const bool lists = !arrows && !coded && !g.IsSudoku() && !g.IsWordSearch();
+        // Clues under numbers typed into the kinds that have none.
+        if (arrows || coded)
+            ClueEverySlot(g, QStringLiteral("Suelta"));
+        g.UpdateNumbers();
+        g.SetHasChanged(false);
+        const TCluePropRec& props = g.ClueSettings().ClueProps;
+        const QStringList headings{props.AcrossText.isEmpty() ? QStringLiteral("Horizontales") : props.AcrossText,
+                                   props.DownText.isEmpty() ? QStringLiteral("Verticales") : props.DownText};
+        const QStringList answers = Answers(style.rows);
+        main->MdiArea()->setActiveSubWindow(w);
+
+        // The checks of one output's text; puzzlePage: the text of its page
+        // without the solution (empty: none to check).
+        auto check = [&](const QString& row, const QString& text, const QString& puzzlePage, bool clueList) {
+            QStringList faults;
+            for (const QString& bad : {QStringLiteral("Ninguna pista"), QStringLiteral("Suelta")})
+                if (text.contains(bad))
+                    faults << QStringLiteral("shows \"%1\"").arg(bad);
+            if (!lists && !g.IsWordSearch())
+                for (const QString& h : headings)
+                    if (text.contains(h))
+                        faults << QStringLiteral("lists \"%1\"").arg(h);
+            if (clueList && lists) {
+                QString first = name == u"Americano"  ? QStringLiteral("Clue 1")
+                    : name.startsWith(u"Forma libre") ? QStringLiteral("Mueble y alimento")
+                    : name == u"Forma"                ? QStringLiteral("Forma 1")
+                    : name == u"Barrado"              ? QStringLiteral("Barra 1")
+                                                      : QStringLiteral("Pista 1");
+                if (!text.contains(first))
+                    faults << QStringLiteral("lacks its clue \"%1\"").arg(first);
+            }
+            if (!g.IsWordSearch() && !g.IsSudoku()) {
+                const QStringList words
+                    = puzzlePage.toUpper().split(QRegularExpression(QStringLiteral("\\W+")), Qt::SkipEmptyParts);
+                for (const QString& a : answers)
+                    if (words.contains(a))
+                        faults << QStringLiteral("gives away %1").arg(a);
+            }
+            if (text.trimmed().isEmpty())
+                faults << QStringLiteral("is empty");
+            table << name + QStringLiteral(" × ") + row + QStringLiteral(": ")
+                    + (faults.isEmpty() ? QStringLiteral("ok") : faults.join(QStringLiteral(", ")));
+            for (const QString& f : faults)
+                ADD_FAILURE() << "@@ " << style.name << " × " << row.toStdString() << ": " << f.toStdString();
+        };
+        auto firstPage = [](const QString& pdfText) {
+            const QStringList pages = pdfText.split(u'\f');
+            return pages.size() > 1 && !pages[1].trimmed().isEmpty() ? pages[0] : QString();
+        };
+
+        // "Pista > Examinar/editar pistas..." (Ctrl+R) and "Editar pista..."
+        // (Ctrl+E), on the first letter square.
+        if (!g.IsSudoku() && !g.IsWordSearch()) {
+            for (const char* item : {"ReviewCluesMenu", "EditClueMenu"}) {
+                const QString row = QString::fromLatin1(item);
+                g.SetCursorPos(QPoint(2, 1));
+                g.SetCurDirec(true);
+                QStringList opened;
+                ModalAnswers answer([&](QDialog& d) {
+                    opened << QString::fromLatin1(d.metaObject()->className());
+                    return int(QDialog::Rejected);
+                });
+                MsgBoxes().Clear();
+                w->RunOpeningHandler(w->MenuItem(QStringLiteral("ClueMenu"))->menu());
+                QAction* a = w->MenuItem(row);
+                const bool offered = a->isEnabled() && a->isVisible();
+                if (offered)
+                    a->trigger();
+                else if (!coded)
+                    ADD_FAILURE() << "@@ " << style.name << " × " << item << ": not offered";
+                else if (row == u"ReviewCluesMenu") // its key, pressed before the menu was opened
+                    w->ReviewCluesMenuClick();
+                else
+                    w->EditClueMenuClick();
+                SettleEvents();
+                TReviewDi* review = ReviewWindow();
+                // The window follows the active puzzle: open, it lists no
+                // clue of a kind without a clue list.
+                const bool reviewShown
+                    = review && review->isVisible() && review->Grid() == &g && !ReviewPasses(g).empty();
+                QString result;
+                if (coded) {
+                    // No clue to write: nothing opens, or a box says why.
+                    EXPECT_TRUE(opened.isEmpty()) << opened.join(u' ').toStdString();
+                    EXPECT_FALSE(reviewShown);
+                    EXPECT_FALSE(offered);
+                    EXPECT_EQ(AskedTexts().join(u'|'), CodedNoCluesMessage());
+                    result = QStringLiteral("greyed; its key says ") + AskedTexts().join(u'|');
+                } else if (arrows) {
+                    // The clue squares' own editor, never a list by number.
+                    EXPECT_EQ(opened, QStringList{QStringLiteral("qlx::TClueSqDi")});
+                    EXPECT_FALSE(reviewShown);
+                    if (row == u"ReviewCluesMenu") {
+                        EXPECT_EQ(AskedTexts().join(u'|'), ClueSquaresHoldCluesMessage());
+                    }
+                    result = QStringLiteral("opens %1").arg(opened.join(u' '));
+                } else if (row == u"ReviewCluesMenu") {
+                    EXPECT_TRUE(reviewShown);
+                    size_t rows = 0;
+                    for (const TReviewPass& p : ReviewPasses(g))
+                        rows += p.Rows.size();
+                    EXPECT_GT(rows, 0u);
+                    result = QStringLiteral("lists %1 clues").arg(rows);
+                } else {
+                    result = QStringLiteral("opens %1").arg(opened.join(u' '));
+                }
+                if (review)
+                    review->hide();
+                table << name + QStringLiteral(" × ") + row + QStringLiteral(": ") + result;
+            }
+        }
+
+        // The review rows of any road to the window (it follows the active
+        // puzzle): none for a kind without a clue list.
+        {
+            size_t rows = 0;
+            for (const TReviewPass& p : ReviewPasses(g))
+                rows += p.Rows.size();
+            EXPECT_EQ(rows > 0, lists);
+            table << name + QStringLiteral(" × review rows: ") + QString::number(rows);
+        }
+
+        // "Copiar al portapapeles": the items offered, and the clue lists copied.
+        {
+            main->Copytoclipboard1Click();
+            QStringList offered;
+            for (QAction* a : main->CopyMenu->actions())
+                if (a->isVisible())
+                    offered << a->objectName();
+            for (const char* numbered : {"Clues1", "Answers1", "Explanations1"})
+                EXPECT_EQ(offered.contains(QLatin1String(numbered)), lists && qstrcmp(numbered, "Explanations1") != 0)
+                    << numbered;
+            EXPECT_EQ(offered.contains(QStringLiteral("NumberedSolution1")),
+                      !arrows && !g.IsSudoku() && !g.IsWordSearch());
+            table << name + QStringLiteral(" × copy menu: ") + offered.join(u' ');
+            for (const char* item : {"Clues1", "Answers1"}) {
+                if (!offered.contains(QLatin1String(item)))
+                    continue;
+                QGuiApplication::clipboard()->clear();
+                main->CopyMenu->findChild<QAction*>(QLatin1String(item))->trigger();
+                const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+                check(QStringLiteral("copy ") + QLatin1String(item), data ? data->text() : QString(), QString(),
+                      qstrcmp(item, "Clues1") == 0);
+            }
+        }
+
+        // "Archivo > Imprimir...", the dialog's defaults, "Guardar PDF...".
+        {
+            const QString file = out + QStringLiteral("/print%1.pdf").arg(table.size());
+            files.saves.clear();
+            files.saves.push_back(file);
+            ModalAnswers answer([&](QDialog& dialog) {
+                auto* d = qobject_cast<TThePrintDi*>(&dialog);
+                if (!d)
+                    return int(QDialog::Rejected);
+                d->PDFBut->click();
+                return d->result();
+            });
+            main->FileMenu->findChild<QAction*>(QStringLiteral("Print1"), Qt::FindDirectChildrenOnly)->trigger();
+            EXPECT_TRUE(QFile::exists(file)) << AskedTexts().join(u'|').toStdString();
+            const QString text = Read(file);
+            check(QStringLiteral("print dialog PDF"), text, firstPage(text).isEmpty() ? text : firstPage(text), true);
+        }
+
+        // "Archivo > Imprimir/Exportar hoja de trabajo...": the worksheet of
+        // a kind with clue columns, the print dialog of the others; its
+        // "Exportar PDF" (the print dialog's "Guardar PDF...") with the
+        // defaults.
+        {
+            main->FileMenuClick();
+            QAction* item
+                = main->FileMenu->findChild<QAction*>(QStringLiteral("WordPrintMen"), Qt::FindDirectChildrenOnly);
+            EXPECT_TRUE(item->isVisible());
+            const QString file = out + QStringLiteral("/sheet%1.pdf").arg(table.size());
+            files.saves.clear();
+            files.saves.push_back(file);
+            QStringList opened;
+            ModalAnswers answer([&](QDialog& d) {
+                opened << QString::fromLatin1(d.metaObject()->className());
+                if (auto* sheet = qobject_cast<TWordPrintDi*>(&d)) {
+                    sheet->PDFAction->click();
+                    sheet->PDFBut->click();
+                } else if (auto* print = qobject_cast<TThePrintDi*>(&d)) {
+                    print->PDFBut->click();
+                }
+                return int(QDialog::Rejected);
+            });
+            MsgBoxes().Clear();
+            item->trigger();
+            SettleEvents();
+            const bool sheet = lists || g.IsWordSearch();
+            EXPECT_EQ(opened.value(0),
+                      sheet ? QStringLiteral("qlx::TWordPrintDi") : QStringLiteral("qlx::TThePrintDi"));
+            table << name + QStringLiteral(" × worksheet: opens ") + opened.join(u' ');
+            EXPECT_TRUE(QFile::exists(file)) << AskedTexts().join(u'|').toStdString();
+            if (QFile::exists(file)) {
+                const QString text = Read(file);
+                check(QStringLiteral("worksheet PDF"), text, firstPage(text).isEmpty() ? text : firstPage(text), true);
+            }
+        }
+
+        // "Archivo > Exportar...", the dialog's own choices for the kind, to
+        // a PDF printout, a text and a rich text file.
+        for (const TExportFormat format : {ExfPDFPrint, ExfPlainTExt, ExfRichText}) {
+            const QString ext = format == ExfPDFPrint ? QStringLiteral("pdf")
+                : format == ExfPlainTExt              ? QStringLiteral("txt")
+                                                      : QStringLiteral("rtf");
+            const QString file = out + QStringLiteral("/dialog%1.%2").arg(table.size()).arg(ext);
+            files.saves.clear();
+            files.saves.push_back(file);
+            bool offered = false;
+            auto* timer = new QTimer(main);
+            timer->setInterval(5);
+            QObject::connect(timer, &QTimer::timeout, [&, timer] {
+                auto* dlg = qobject_cast<TExportDi*>(QApplication::activeModalWidget());
+                if (!dlg)
+                    return;
+                timer->stop();
+                timer->deleteLater();
+                dlg->SelectFormat(format);
+                offered = dlg->SelectedFormat() == format;
+                if (offered)
+                    dlg->findChild<QPushButton*>(QStringLiteral("FileBut"))->click();
+                dlg->reject();
+            });
+            timer->start();
+            MsgBoxes().Clear();
+            main->findChild<QAction*>(QStringLiteral("Export1"))->trigger();
+            SettleEvents();
+            const QString row = QStringLiteral("export dialog ") + ext;
+            if (!QFile::exists(file)) {
+                // Not offered for the kind, or refused with a reason (bars
+                // a text grid cannot show).
+                EXPECT_TRUE(!offered || !AskedTexts().isEmpty()) << row.toStdString();
+                table << name + QStringLiteral(" × ") + row + QStringLiteral(": ")
+                        + (offered ? QStringLiteral("refused, ") + AskedTexts().join(u'|')
+                                   : QStringLiteral("not offered"));
+                continue;
+            }
+            const QString text = Read(file);
+            // What the dialog ticks at first is the user's to change: the
+            // clues need not be among it.
+            check(row, text, ext == u"pdf" ? firstPage(text) : QString(), false);
+        }
+
+        // The saved export settings and group, run as "Archivo > Formato de
+        // exportación" runs them and through a macro.
+        for (const QString& setting :
+             {QStringLiteral("PDF con pistas"), QStringLiteral("Texto con pistas"), QStringLiteral("RTF con pistas")}) {
+            for (bool macro : {false, true}) {
+                const QString ext = setting.startsWith(u'P') ? QStringLiteral("pdf")
+                    : setting.startsWith(u'T')               ? QStringLiteral("txt")
+                                                             : QStringLiteral("rtf");
+                const QString file = out + QStringLiteral("/s%1.%2").arg(table.size()).arg(ext);
+                const QString row = setting + (macro ? QStringLiteral(" (macro)") : QString());
+                MsgBoxes().Clear();
+                QString refused;
+                if (macro) {
+                    QStringList told;
+                    main->ExecuteMacroLines({QStringLiteral("[EXPORT(\"%1\",\"%2\")]").arg(setting, file)}, &told);
+                    if (!QFile::exists(file))
+                        refused = (told + AskedTexts()).join(u'|');
+                } else {
+                    try {
+                        w->ExportSetting(setting, file);
+                    } catch (const SimpleMessageException& e) {
+                        refused = e.Message();
+                    } catch (const EAbort&) {
+                        refused = AskedTexts().join(u'|');
+                    }
+                }
+                if (!refused.isEmpty() || !QFile::exists(file)) {
+                    // Refused with a reason: bars a text grid cannot show, or
+                    // nothing asked for that the kind has (a coded puzzle's
+                    // text has no puzzle grid and no clues).
+                    EXPECT_FALSE(refused.isEmpty());
+                    EXPECT_TRUE(setting.startsWith(u'T') && (g.HasBars() || coded)) << refused.toStdString();
+                    table << name + QStringLiteral(" × ") + row + QStringLiteral(": refused, ") + refused;
+                    continue;
+                }
+                const QString text = Read(file);
+                const bool withSolution = !setting.startsWith(u'T');
+                check(row, text, ext == u"pdf" ? firstPage(text) : withSolution ? QString() : text, true);
+            }
+        }
+        {
+            const QString base = out + QStringLiteral("/g%1.").arg(table.size());
+            const QString file = base + QStringLiteral("pdf");
+            QStringList told;
+            MsgBoxes().Clear();
+            main->ExecuteMacroLines({QStringLiteral("[EXPORTGROUP(\"Todo con pistas\",\"%1\")]").arg(file)}, &told);
+            QStringList made;
+            for (const QString& ext : {QStringLiteral("pdf"), QStringLiteral("txt"), QStringLiteral("rtf")}) {
+                const QString f = base + ext;
+                if (QFile::exists(f)) {
+                    made << ext;
+                    const QString text = Read(f);
+                    check(QStringLiteral("group (macro) ") + ext, text,
+                          ext == u"pdf"       ? firstPage(text)
+                              : ext == u"txt" ? text
+                                              : QString(),
+                          true);
+                }
+            }
+            // The group stops at the text a barred (not a sudoku's boxes) or
+            // coded puzzle refuses.
+            EXPECT_EQ(made.size(), (g.HasBars() && !g.IsSudoku()) || coded ? 1 : 3) << made.join(u' ').toStdString();
+            table << name + QStringLiteral(" × group (macro): made ") + made.join(u' ') + QStringLiteral("; said ")
+                    + (told + AskedTexts()).join(u'|');
+        }
+
+        // "Exportar > Página web imprimible", the dialog's defaults.
+        {
+            const QString page = Folder(QStringLiteral("web%1").arg(table.size())) + QStringLiteral("/p.html");
+            files.saves.clear();
+            files.saves.push_back(page);
+            ModalAnswers answers([&](QDialog& d) {
+                if (d.objectName() == QLatin1String("ExportWebStaticDi"))
+                    if (auto* b = d.findChild<QPushButton*>(QStringLiteral("HTMExpBut")))
+                        b->click();
+                return int(QDialog::Rejected);
+            });
+            MsgBoxes().Clear();
+            main->findChild<QAction*>(QStringLiteral("Printablestaticpage1"))->trigger();
+            SettleEvents();
+            if (!QFile::exists(page)) {
+                ADD_FAILURE() << "@@ " << style.name << " × static web page: none made "
+                              << AskedTexts().join(u'|').toStdString();
+                table << name + QStringLiteral(" × static web page: none made");
+            } else {
+                const QString text = Read(page);
+                check(QStringLiteral("static web page"), text, text.section(QStringLiteral("Solución"), 0, 0), true);
+            }
+        }
+
+        // "Archivo > Estadísticas": the clues to write are the kind's own.
+        {
+            const TPuzzleStats s = GetStats(g, TLetterSortOrder::LetSortAlph);
+            QString result = QStringLiteral("unwritten %1, clue characters %2").arg(s.Unwritten).arg(s.ClueChars);
+            if (arrows) {
+                // Astro (across from the corner) and Mamá (down) are written;
+                // the five other words have no clue square.
+                EXPECT_EQ(s.Unwritten, 5);
+                EXPECT_EQ(s.ClueChars, QStringLiteral("9"));
+            } else if (lists) {
+                EXPECT_EQ(s.Unwritten, 0);
+            }
+            EXPECT_EQ(s.ClueLists || s.ClueSquareClues, lists || arrows);
+            if (!s.ClueLists && !s.ClueSquareClues)
+                result = QStringLiteral("no clue figures");
+            table << name + QStringLiteral(" × statistics: ") + result;
+        }
+        g.SetHasChanged(false);
+        w->close();
+        SettleEvents();
+    }
+    std::cout << "@@ table\n" << table.join(u'\n').toStdString() << std::endl;
 }

@@ -572,6 +572,11 @@ std::unique_ptr<TGrid> LookupSqGrid()
 class DbSqHost : public SqHost {
 public:
     QStringList DatabaseNames() const override { return names; }
+    // As the program names a database of its databases' folder.
+    QString DatabaseDisplayName(const QString& fileName) const override
+    {
+        return QFileInfo(fileName).completeBaseName();
+    }
     QStringList names;
 };
 

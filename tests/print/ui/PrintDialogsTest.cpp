@@ -107,12 +107,14 @@ TEST_F(PrintDialogs, KindsOfPuzzle)
              g.Kind().PuzzleStyle = TPuzzleStyle::pzWordSearch;
          },
          false, false, true, false, false, false},
+        // Clues typed under a coded puzzle's numbers (letter codes) belong
+        // to no word the solver sees: not offered.
         {"code puzzle",
          [](TGrid& g) {
              MakeCluedPuzzle(g);
              g.ClueSettings().Numbering = TNumberingMethod::ByLetter;
          },
-         false, true, false, true, true, true},
+         false, false, false, true, true, true},
         {"one bent keyword",
          [](TGrid& g) {
              MakeCluedPuzzle(g);

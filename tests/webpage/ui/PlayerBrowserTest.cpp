@@ -645,6 +645,39 @@ window.addEventListener("load", function () { setTimeout(function () {
     EXPECT_TRUE(r[QStringLiteral("last")].toArray().contains(QStringLiteral("Abajo 5")));
 }
 
+// A shaped puzzle keeps its shape: the squares outside the shape, which the
+// data file leaves out, show the page's background, not blocks.
+TEST_F(PlayerPages, AShapedPuzzleKeepsItsShape)
+{
+    auto g = std::make_unique<TGrid>(3, 5, &host);
+    Paint(*g, {QStringLiteral("~SOL~"), QStringLiteral("MARES"), QStringLiteral("~ASA~")});
+    g->GetNewNumbers();
+    for (int i = 0; i < g->xmaxymax(); ++i)
+        for (bool across : {true, false})
+            if (g->Square(i)->IsLet() && g->Square(i)->HasClueStartDirec(across))
+                g->Square(i)->GetMakeClue(across)->TextClue = QStringLiteral("Forma");
+    Export(*g, QStringLiteral("forma.html"), {"JCheck"}, [](TJavaAppProps&) {});
+    const QJsonObject r = Play(QStringLiteral("forma.html"), R"JS(
+window.addEventListener("load", function () { setTimeout(function () {
+  // Every square's middle, from the square at 2,1's place and size.
+  var a = cellRect(2, 1), rows = [];
+  for (var y = 1; y <= 3; y++) {
+    var row = [];
+    for (var x = 1; x <= 5; x++) {
+      var hit = document.elementFromPoint(a.left + (x - 2 + 0.5) * a.width, a.top + (y - 1 + 0.5) * a.height);
+      var fill = hit ? (hit.getAttribute("fill") || "") : "";
+      row.push(/^#0{3}(0{3})?$/.test(fill) || fill === "black" ? "#" : /^Qx(Cell|Letter)-/.test(hit.id || "") ? "o" : "~");
+    }
+    rows.push(row.join(""));
+  }
+  report({ squares: rows.join("/") });
+}, 100); });
+)JS");
+    ASSERT_FALSE(r.isEmpty()) << dom.toStdString();
+    EXPECT_EQ(r[QStringLiteral("squares")].toString(), QStringLiteral("~ooo~/ooooo/~ooo~"))
+        << QJsonDocument(r).toJson().toStdString();
+}
+
 TEST_F(PlayerPages, WordSearchKeywordIsFoundByDragging)
 {
     auto g = std::make_unique<TGrid>(4, 4, &host);
