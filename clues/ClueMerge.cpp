@@ -164,11 +164,9 @@ void TClueDatabase::MergeDatabase(const QString& guestFile, IMergeWait* wait, bo
     } detach{*con};
 
     const QString table = QStringLiteral("tblClues");
+    CheckClueSchema(*con, QStringLiteral("_dbGuest"), guestFile);
     const QStringList mine = con->Columns(table);
     const QStringList guest = con->Columns(table, QStringLiteral("_dbGuest"));
-    if (guest.isEmpty())
-        throw SimpleMessageException(
-            QStringLiteral("\"%1\" no es una base de datos de pistas.").arg(QFileInfo(guestFile).fileName()));
     QStringList newCols;
     for (const QString& g : guest)
         if (!ContainsName(mine, g))
