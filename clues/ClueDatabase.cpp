@@ -124,6 +124,11 @@ void CheckClueSchema(TSqliteDb& db, const QString& schema, const QString& fileNa
                                .arg(QFileInfo(fileName).fileName(), why),
                            26); // SQLITE_NOTADB
     };
+    // A name from the file as a message shows it: one line, not too long.
+    const auto shown = [](const QString& name) {
+        const QString line = CleanOutsideText(name, false);
+        return line.size() > 40 ? line.left(40) + QStringLiteral("...") : line;
+    };
     const QString table = QStringLiteral("tblClues");
     bool haveClues = false;
     // The schema's own text is read, never run: a view or trigger would run
@@ -131,7 +136,7 @@ void CheckClueSchema(TSqliteDb& db, const QString& schema, const QString& fileNa
     TSqliteStmt st
         = db.Prepare(QStringLiteral("select type, name, sql from %1.sqlite_schema").arg(TSqliteDb::QuoteName(schema)));
     while (st.Step()) {
-        const QString type = st.Text(0), name = st.Text(1);
+        const QString type = st.Text(0), name = shown(st.Text(1));
         // An index SQLite makes for a key has no statement of its own.
         const QString kind
             = st.IsNull(2) && type == QLatin1String("index") ? type.toUpper() : SchemaStatementKind(st.Text(2));
@@ -160,7 +165,7 @@ void CheckClueSchema(TSqliteDb& db, const QString& schema, const QString& fileNa
     cols.Bind(1, table).Bind(2, schema);
     int n = 0;
     while (cols.Step()) {
-        const QString name = cols.Text(0);
+        const QString name = shown(cols.Text(0));
         if (cols.Int(3) != 0)
             refuse(QStringLiteral("la columna \"%1\" de la tabla de pistas se calcula, y este programa no crea "
                                   "columnas calculadas")

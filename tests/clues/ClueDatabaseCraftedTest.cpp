@@ -53,6 +53,10 @@ TEST_F(ClueDbTest, CraftedFilesAreRefusedBeforeAnyQuery)
          {QStringLiteral("create view tblClues(id,EQUIV,Word,Clue,Date,Citation) as ") + kEndless},
          "tiene la vista \"tblClues\""},
         {"view beside the table", {kTable, QStringLiteral("create view v as ") + kEndless}, "tiene la vista \"v\""},
+        // A name from the file reaches the message on one line, cut short.
+        {"view whose name carries a terminal code",
+         {kTable, QStringLiteral("create view \"v\x1b[2J%1\" as select 1").arg(QString(60, u'x'))},
+         "tiene la vista \"v [2Jxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\""},
         {"trigger that empties the table on every insert",
          {kTable, QStringLiteral("create trigger t after insert on tblClues begin delete from tblClues; end")},
          "tiene el disparador \"t\""},
