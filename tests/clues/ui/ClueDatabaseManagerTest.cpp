@@ -540,6 +540,18 @@ TEST_F(LargeManagerTest, TheWindowHandlesEventsWhileAFilterCounts)
     EXPECT_TRUE(MsgBoxes().Asked().empty());
 }
 
+TEST_F(LargeManagerTest, TheWindowHandlesEventsWhileTheTotalIsCounted)
+{
+    // The total of an unfiltered view is counted off the window's thread
+    // too: an event posted before it is handled while it counts.
+    bool handled = false;
+    QTimer::singleShot(0, manager, [&] { handled = true; });
+    manager->UpdateCount();
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(manager->CountLabel->text(), QStringLiteral("Total de pistas: %1").arg(kRows));
+    EXPECT_TRUE(MsgBoxes().Asked().empty());
+}
+
 TEST_F(LargeManagerTest, ABadExpressionKeepsTheViewAndSaysWhatFailedInSpanish)
 {
     Filter("Pista", dfRegEx, "^luna");
