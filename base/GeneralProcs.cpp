@@ -244,6 +244,21 @@ QString CleanOutsideText(const QString& s, bool keepBreaks)
     return r;
 }
 
+QString WithoutControlChars(const QString& s, bool* dropped)
+{
+    const auto isControl = [](QChar ch) {
+        const char16_t c = ch.unicode();
+        return (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || (c >= 0x7F && c <= 0x9F);
+    };
+    if (std::none_of(s.begin(), s.end(), isControl))
+        return s;
+    if (dropped)
+        *dropped = true;
+    QString r = s;
+    r.removeIf(isControl);
+    return r;
+}
+
 QString RemoveXmlForbidden(const QString& s)
 {
     qsizetype i = 0;

@@ -41,6 +41,9 @@ QString RemoveCR(const QString& s);
 // become LF, tabs stay and other control characters (C0, DEL, C1) go; on
 // one line each break, tab or control character becomes a blank.
 QString CleanOutsideText(const QString& s, bool keepBreaks);
+// The text without control characters (C0, DEL, C1) other than tab, line
+// feed and carriage return; *dropped, when given, is set when any went.
+QString WithoutControlChars(const QString& s, bool* dropped = nullptr);
 // Whether XML 1.0 allows the character (tab, LF, CR, U+0020 on, no
 // surrogate halves, no U+FFFE/U+FFFF).
 inline bool IsXmlChar(char16_t c)

@@ -154,9 +154,9 @@ bool NoURLs();
 // "/?QX" (no path) or "?QX" (with a path). Returns whether it was handed on.
 bool OpenURL(const QString& url, bool addTag = false);
 
-// Opens a page that the program itself just wrote, as a local file URL,
-// through the same opener; refused (false) for anything but an existing
-// regular file.
+// Opens a local file (a page that the program itself just wrote, a document
+// the user chose) as a local file URL through the same opener; refused
+// (false) for anything but an existing regular file.
 bool OpenLocalPage(const QString& fileName);
 // Opens an existing folder in the file browser through the same opener;
 // refused (false) for anything but a folder.

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <thread>
 
@@ -60,6 +61,128 @@ QString KeyUnder(const TWideLetterMap& map, QStringView s, bool patterns)
 }
 
 } // namespace
+
+namespace {
+std::atomic<int64_t> g_queryLimitMs{120000};
+} // namespace
+
+void SetClueQueryTimeLimit(std::chrono::milliseconds limit)
+{
+    g_queryLimitMs = limit.count();
+}
+
+std::chrono::milliseconds ClueQueryTimeLimit()
+{
+    return std::chrono::milliseconds(g_queryLimitMs.load());
+}
+
+namespace {
+
+// What a schema entry's statement makes, as SQLite reads it when it loads
+// the schema ("TABLE", "INDEX", "VIEW", "TRIGGER", "VIRTUAL"...): the first
+// word after CREATE and its modifiers, comments skipped. The entry's own
+// type column is not trusted: a file edited with writable_schema can call a
+// view a table.
+QString SchemaStatementKind(const QString& sql)
+{
+    QStringList words;
+    for (qsizetype i = 0; i < sql.size() && words.size() < 4;) {
+        const QChar c = sql[i];
+        if (c.isSpace()) {
+            ++i;
+        } else if (sql.mid(i, 2) == QLatin1String("/*")) {
+            const qsizetype e = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = e < 0 ? sql.size() : e + 2;
+        } else if (sql.mid(i, 2) == QLatin1String("--")) {
+            const qsizetype e = sql.indexOf(u'\n', i);
+            i = e < 0 ? sql.size() : e + 1;
+        } else if (c.isLetter() || c == u'_') {
+            qsizetype e = i;
+            while (e < sql.size() && (sql[e].isLetterOrNumber() || sql[e] == u'_'))
+                ++e;
+            words << sql.mid(i, e - i).toUpper();
+            i = e;
+        } else {
+            break;
+        }
+    }
+    if (words.isEmpty() || words.takeFirst() != QLatin1String("CREATE"))
+        return QString();
+    while (!words.isEmpty()
+           && (words.first() == QLatin1String("TEMP") || words.first() == QLatin1String("TEMPORARY")
+               || words.first() == QLatin1String("UNIQUE")))
+        words.removeFirst();
+    return words.isEmpty() ? QString() : words.first();
+}
+
+} // namespace
+
+void CheckClueSchema(TSqliteDb& db, const QString& schema, const QString& fileName)
+{
+    const auto refuse = [&](const QString& why) {
+        throw ESqliteError(QStringLiteral("\"%1\" no es una base de datos de pistas de este programa: %2.")
+                               .arg(QFileInfo(fileName).fileName(), why),
+                           26); // SQLITE_NOTADB
+    };
+    // A name from the file as a message shows it: one line, not too long.
+    const auto shown = [](const QString& name) {
+        const QString line = CleanOutsideText(name, false);
+        return line.size() > 40 ? line.left(40) + QStringLiteral("...") : line;
+    };
+    const QString table = QStringLiteral("tblClues");
+    bool haveClues = false;
+    // The schema's own text is read, never run: a view or trigger would run
+    // its work in every query that touches the table.
+    TSqliteStmt st
+        = db.Prepare(QStringLiteral("select type, name, sql from %1.sqlite_schema").arg(TSqliteDb::QuoteName(schema)));
+    while (st.Step()) {
+        const QString type = st.Text(0), name = shown(st.Text(1));
+        // An index SQLite makes for a key has no statement of its own.
+        const QString kind
+            = st.IsNull(2) && type == QLatin1String("index") ? type.toUpper() : SchemaStatementKind(st.Text(2));
+        if (kind == QLatin1String("VIEW"))
+            refuse(QStringLiteral("tiene la vista \"%1\", y este programa no crea vistas").arg(name));
+        if (kind == QLatin1String("TRIGGER"))
+            refuse(QStringLiteral("tiene el disparador \"%1\", y este programa no crea disparadores").arg(name));
+        if (kind == QLatin1String("VIRTUAL"))
+            refuse(QStringLiteral("tiene la tabla virtual \"%1\", y este programa no crea tablas virtuales").arg(name));
+        if (kind != QLatin1String("TABLE") && kind != QLatin1String("INDEX"))
+            refuse(QStringLiteral("tiene el objeto \"%1\", que este programa no crea").arg(name));
+        if (kind == QLatin1String("TABLE") && name.compare(table, Qt::CaseInsensitive) == 0)
+            haveClues = true;
+    }
+    // And as SQLite took the schema in: tblClues must be an ordinary table.
+    const QString loaded = db.ScalarText(
+        QStringLiteral("select type from pragma_table_list where schema = ?1 and name = ?2 collate nocase"),
+        {schema, table});
+    if (haveClues && loaded != QLatin1String("table"))
+        haveClues = false;
+    if (!haveClues)
+        refuse(QStringLiteral("no tiene la tabla de pistas"));
+    static const char* const expected[] = {"id", "EQUIV", "Word", "Clue", "Date", "Citation"};
+    TSqliteStmt cols = db.Prepare(
+        QStringLiteral("select name, lower(type), pk, hidden from pragma_table_xinfo(?1, ?2) order by cid"));
+    cols.Bind(1, table).Bind(2, schema);
+    int n = 0;
+    while (cols.Step()) {
+        const QString name = shown(cols.Text(0));
+        if (cols.Int(3) != 0)
+            refuse(QStringLiteral("la columna \"%1\" de la tabla de pistas se calcula, y este programa no crea "
+                                  "columnas calculadas")
+                       .arg(name));
+        if (n < 6) {
+            const bool isId = n == 0;
+            if (name.compare(QLatin1String(expected[n]), Qt::CaseInsensitive) != 0
+                || (isId && (cols.Text(1) != QLatin1String("integer") || cols.Int(2) != 1)))
+                refuse(QStringLiteral("la columna %1 de la tabla de pistas es \"%2\" y debería ser \"%3\"")
+                           .arg(n + 1)
+                           .arg(name, QLatin1String(expected[n])));
+        }
+        ++n;
+    }
+    if (n < 6)
+        refuse(QStringLiteral("la tabla de pistas tiene %1 columnas y debería tener al menos 6").arg(n));
+}
 
 void SetClueListOrder(const TClueListOrder& order)
 {
@@ -182,6 +305,7 @@ TEquivSetting TClueDatabase::Indexing() const
 
 void TClueDatabase::Configure(TSqliteDb& db)
 {
+    db.SetStepTimeLimit(ClueQueryTimeLimit());
     db.RegisterCaseFunctions();
     std::weak_ptr<Shared> weak = m_shared;
     db.CreateFunction(QStringLiteral("INDEXKEYSTR"), 1, [weak](const QStringList& a) {
@@ -217,6 +341,7 @@ TSqliteDb& TClueDatabase::Con()
         throw ESqliteError(QStringLiteral("La base de datos de pistas no tiene nombre de archivo."), 21);
     auto db = std::make_unique<TSqliteDb>(m_fileName, TSqliteDb::Open::Existing);
     Configure(*db);
+    CheckClueSchema(*db, QStringLiteral("main"), m_fileName);
     ReadIndexingSetting(*db);
     TSqliteDb& ref = *db;
     std::lock_guard lock(m_shared->mutex);
@@ -237,6 +362,7 @@ std::unique_ptr<TSqliteDb> TClueDatabase::NewConnection()
 {
     auto db = std::make_unique<TSqliteDb>(m_fileName, TSqliteDb::Open::Existing);
     Configure(*db);
+    CheckClueSchema(*db, QStringLiteral("main"), m_fileName);
     return db;
 }
 

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -71,6 +72,17 @@ struct TClueMergeResult {
     int Added = 0;
     QStringList LongWords; // skipped: their keys are over 50 letters
 };
+
+// The longest a single step of a query on a clue database runs before it is
+// ended with an error; tests set a shorter one.
+void SetClueQueryTimeLimit(std::chrono::milliseconds limit);
+std::chrono::milliseconds ClueQueryTimeLimit();
+
+// Raises an ESqliteError naming the file (fileName) unless the schema
+// ("main" or an attached name) is a clue database as this program makes it:
+// tblClues a plain table with the program's first six columns, no views,
+// triggers, virtual tables or generated columns anywhere.
+void CheckClueSchema(TSqliteDb& db, const QString& schema, const QString& fileName);
 
 // The key of a word under the default map (upper case, accents folded).
 QString IndexKeyStrDefault(QStringView s);

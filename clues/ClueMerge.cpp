@@ -148,6 +148,9 @@ void TClueDatabase::MergeDatabase(const QString& guestFile, IMergeWait* wait, bo
     // The merge runs on a connection of its own: its transaction holds only
     // its own writes, and its interrupt stops nothing else.
     std::unique_ptr<TSqliteDb> con = NewConnection();
+    // A merge of two large files may take long: it runs off the window's
+    // thread, and the wait window's button stops it, instead of a time limit.
+    con->SetStepTimeLimit(std::chrono::milliseconds(0));
     con->Exec(QStringLiteral("ATTACH ? AS _dbGuest"), {guestFile});
     struct Detach {
         TSqliteDb& db;
@@ -164,11 +167,9 @@ void TClueDatabase::MergeDatabase(const QString& guestFile, IMergeWait* wait, bo
     } detach{*con};
 
     const QString table = QStringLiteral("tblClues");
+    CheckClueSchema(*con, QStringLiteral("_dbGuest"), guestFile);
     const QStringList mine = con->Columns(table);
     const QStringList guest = con->Columns(table, QStringLiteral("_dbGuest"));
-    if (guest.isEmpty())
-        throw SimpleMessageException(
-            QStringLiteral("\"%1\" no es una base de datos de pistas.").arg(QFileInfo(guestFile).fileName()));
     QStringList newCols;
     for (const QString& g : guest)
         if (!ContainsName(mine, g))

@@ -541,7 +541,9 @@ QString TExporter::GetText(const QStringList& options)
             + QStringLiteral("<DESCRIPTION>") + crlf + g.Texts().DescriptText + crlf + QStringLiteral("<BODY>") + crlf
             + text;
     }
-    return text;
+    // A clue or text from another program's file may hold a terminal's
+    // codes (ESC, BEL): plain text carries none of them.
+    return WithoutControlChars(text);
 }
 
 void TExporter::ExportText(const QStringList& options, const QString& fileName)

@@ -102,18 +102,26 @@ QByteArray AcrossFileBytes(TGrid& grid, const QStringList& options, TAcrossResul
     grid.UpdateNumbers();
 
     // The text, and with it the version: 1.3 when code page 1252 holds it.
+    // Every text of the file ends at a NUL: a control character in a clue
+    // or text (from a file of another program) is left out, and said.
+    const auto clean = [&](const QString& t) {
+        return WithoutControlChars(t, &out.ControlCharsDropped);
+    };
     QString title = grid.Texts().TitleText;
     if (!grid.Texts().Instructions.isEmpty())
         title += QStringLiteral(" Note: ") + grid.Texts().Instructions;
+    title = clean(title);
+    const QString author = clean(grid.Texts().AuthorText), copyright = clean(grid.Texts().CopyText),
+                  notes = clean(grid.Texts().DescriptText);
     QStringList clues;
     for (int i = 0; i < w * h; ++i) {
         TSquare* sq = grid.Square(i);
         for (const bool across : {true, false})
             if (sq->IsLet() && sq->HasStart(across))
-                clues << PlainClue(grid, sq->Clue(across), out.FormattingLost);
+                clues << clean(PlainClue(grid, sq->Clue(across), out.FormattingLost));
     }
     QStringList allText = clues;
-    allText << title << grid.Texts().AuthorText << grid.Texts().CopyText << grid.Texts().DescriptText;
+    allText << title << author << copyright << notes;
     QString rebusText;
     bool utf8 = false;
     for (const QString& t : allText)
@@ -124,9 +132,9 @@ QByteArray AcrossFileBytes(TGrid& grid, const QStringList& options, TAcrossResul
     p.width = w;
     p.height = h;
     p.title = p.Encode(title);
-    p.author = p.Encode(grid.Texts().AuthorText);
-    p.copyright = p.Encode(grid.Texts().CopyText);
-    p.notes = p.Encode(grid.Texts().DescriptText);
+    p.author = p.Encode(author);
+    p.copyright = p.Encode(copyright);
+    p.notes = p.Encode(notes);
     p.clues = clues;
 
     QByteArray grbs(w * h, '\0'), gext(w * h, '\0');
@@ -215,6 +223,10 @@ void ExportAcross(TGrid& grid, const QStringList& options, const QString& fileNa
                QStringLiteral("Exportar"), MB_OK | MB_ICONINFORMATION);
     if (result.FormattingLost)
         WarnFormattingLost();
+    if (result.ControlCharsDropped)
+        MsgBox(QStringLiteral("El crucigrama contiene caracteres de control, que el formato .puz no admite.\n"
+                              "Se han quitado del crucigrama exportado."),
+               QStringLiteral("Exportar advertencia"), MB_OK | MB_ICONINFORMATION);
 }
 
 // ---------------------------------------------------------------- iPuz

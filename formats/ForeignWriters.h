@@ -18,6 +18,9 @@ class TGrid;
 struct TAcrossResult {
     int Key = 0; // the four-digit key of a scrambled solution, else 0
     bool FormattingLost = false; // formatted clues went out as plain text
+    // Control characters in a clue or text, which the format cannot hold
+    // (a NUL ends its text), were left out.
+    bool ControlCharsDropped = false;
 };
 
 // Options: "AcScrambleSolution=1" locks the solution with a new four-digit
@@ -28,7 +31,7 @@ struct TAcrossResult {
 // gives a version 1.3 file, else 2.0.
 QByteArray AcrossFileBytes(TGrid& grid, const QStringList& options, TAcrossResult* result = nullptr);
 // Writes the file, then tells the user the key of a scrambled solution and
-// warns when clue formatting was lost.
+// warns when clue formatting was lost or control characters were left out.
 void ExportAcross(TGrid& grid, const QStringList& options, const QString& fileName);
 
 // Options: "ipuzRestrict=1" leaves the solution out.

@@ -1,6 +1,7 @@
 #include "formats/IPuzReader.h"
 
 #include "base/CodePages.h"
+#include "base/GeneralProcs.h"
 #include "base/WordFormats.h"
 #include "richtext/RTFUtils.h"
 #include "grid/Grid.h"
@@ -215,7 +216,7 @@ void TIPuzReader::Cell(int pass, int x, int y, const QJsonValue& cell)
         return;
     }
     if (c.isString()) {
-        const QString t = c.toString();
+        const QString t = IPuzText(c);
         if (pass == 2 && t != block && t != sq->TopLeftNumber() && t != empty)
             setNumber(t);
         else if (pass == 2 && t == empty && !sq->TopLeftNumber().isEmpty())
@@ -479,8 +480,10 @@ void TIPuzReader::Report()
 
 QString IPuzText(const QJsonValue& v)
 {
+    // A string of the file is text from elsewhere: its control characters
+    // (a NUL, ESC, BEL) never enter the puzzle.
     if (v.isString())
-        return v.toString();
+        return WithoutControlChars(v.toString());
     if (v.isDouble()) {
         const double d = v.toDouble();
         if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15)
@@ -545,8 +548,12 @@ QString IPuzHTMLToText(const QString& text, bool keepUnknown)
             }
             bool ok = false;
             const uint code = num.toUInt(&ok, base);
-            // Surrogate halves and codes beyond Unicode are no characters.
-            if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            // Surrogate halves and codes beyond Unicode are no characters;
+            // a control character written as a reference is as unwelcome
+            // as one written as itself.
+            const bool control
+                = (code < 0x20 && code != '\t' && code != '\n' && code != '\r') || (code >= 0x7F && code <= 0x9F);
+            if (!ok || code == 0 || control || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
                 out += QLatin1Char('?');
             else
                 out += QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);

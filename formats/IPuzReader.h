@@ -20,7 +20,8 @@ inline constexpr const char* kIPuzSudokuKind = "http://ipuz.org/sudoku#";
 void ReadIPuz(TGrid& grid, const QJsonObject& doc);
 
 // HTML of the format's texts as plain text: line-break tags, character
-// references (decimal, hexadecimal, the Latin-1 names); unknown names kept as
+// references (decimal, hexadecimal, the Latin-1 names; "?" for a reference
+// to no character or to a control character); unknown names kept as
 // written when keepUnknown, else "<", ">", "&", "\"" or "?".
 QString IPuzHTMLToText(const QString& text, bool keepUnknown);
 // The RTF body of a formatted clue in a code page.
@@ -29,7 +30,8 @@ QString IPuzHTMLToRTF(const QString& text, uint32_t codePage);
 // does not know, sorted and without repeats.
 void IPuzCollectUnknown(const QJsonValue& v, QStringList& unknown);
 // A member that the format gives as text, also when the file wrote a number
-// (as decimal text); a null text for anything else.
+// (as decimal text), without control characters but tab and line breaks; a
+// null text for anything else.
 QString IPuzText(const QJsonValue& v);
 
 } // namespace qlx

@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 namespace qlx {
@@ -242,7 +244,9 @@ QString SqliteErrorText(int code)
     case SQLITE_CANTOPEN: return QStringLiteral("No se puede abrir el archivo de la base de datos.");
     case SQLITE_PROTOCOL: return QStringLiteral("No se pudo bloquear el archivo de la base de datos.");
     case SQLITE_SCHEMA: return QStringLiteral("La estructura de la base de datos cambió durante la operación.");
-    case SQLITE_TOOBIG: return QStringLiteral("Un valor es demasiado grande para la base de datos.");
+    case SQLITE_TOOBIG:
+        return QStringLiteral("Un valor pasa de %1 MB, lo más que la base de datos lee o guarda en un campo.")
+            .arg(TSqliteDb::kMaxValueBytes >> 20);
     case SQLITE_CONSTRAINT: return QStringLiteral("Un valor no cumple las reglas de la tabla.");
     case SQLITE_MISMATCH: return QStringLiteral("Un valor no es del tipo que la columna admite.");
     case SQLITE_PERM:
@@ -349,6 +353,7 @@ int TSqliteStmt::ParameterCount() const
 
 bool TSqliteStmt::Step()
 {
+    m_db->StepStarting();
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -477,10 +482,23 @@ TSqliteDb::TSqliteDb(const QString& fileName, Open mode, int busyTimeoutMs)
             why);
     }
     sqlite3_extended_result_codes(m_db, 1);
+    // Every file may come from elsewhere: its schema cannot change what
+    // ordinary statements do to it (no writable_schema, no writes to shadow
+    // tables or pages), it cannot call this program's functions from views,
+    // triggers or indexes, and no value in it is read whole into memory
+    // past the limit.
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
     // sqlite3_interrupt misses a statement that has not started yet; the
-    // progress handler sees the flag at any later moment.
+    // progress handler sees the flag at any later moment, and ends a step
+    // that has run past its time.
     sqlite3_progress_handler(
-        m_db, 1000, [](void* self) -> int { return static_cast<TSqliteDb*>(self)->m_interrupted.load() ? 1 : 0; },
+        m_db, 1000,
+        [](void* self) -> int {
+            auto* db = static_cast<TSqliteDb*>(self);
+            return db->m_interrupted.load() || db->StepOverdue() ? 1 : 0;
+        },
         this);
     sqlite3_busy_timeout(m_db, busyTimeoutMs);
     // The connection's settings: rollback journal, normal locking. A file
@@ -505,8 +523,34 @@ TSqliteDb::~TSqliteDb()
         sqlite3_close_v2(m_db);
 }
 
+void TSqliteDb::StepStarting()
+{
+    m_stepTimedOut = false;
+    if (m_stepLimit.count() > 0)
+        m_stepStart = std::chrono::steady_clock::now();
+}
+
+bool TSqliteDb::StepOverdue()
+{
+    if (m_stepLimit.count() <= 0)
+        return false;
+    if (std::chrono::steady_clock::now() - m_stepStart > m_stepLimit)
+        m_stepTimedOut = true;
+    return m_stepTimedOut;
+}
+
 void TSqliteDb::Fail(int code, const QString& context) const
 {
+    if ((code & 0xFF) == SQLITE_INTERRUPT && m_stepTimedOut && !m_interrupted.load()) {
+        // Not the user's stop: callers that end silently on an interrupt
+        // must show this one.
+        const qint64 secs = std::max<qint64>(1, (m_stepLimit.count() + 999) / 1000);
+        throw ESqliteError(QStringLiteral("La consulta tardó más de %1 s y se detuvo: la base de datos es demasiado "
+                                          "grande o su estructura no es la de una base de datos de pistas.")
+                               .arg(secs),
+                           SQLITE_ABORT, context);
+    }
+
     // The driver's own text is English and may quote SQL: the user reads
     // what the code means, or the message of a function of ours.
     const QString driver = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(code));

@@ -14,6 +14,7 @@
 #include <QVariant>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -141,6 +142,12 @@ public:
     int Changes() const;
     bool InTransaction() const;
 
+    // The longest a single step of a statement may run before it is ended
+    // with an error (0: no limit). A file from elsewhere can make any query
+    // endless (a recursive view, a huge join); the limit ends it.
+    void SetStepTimeLimit(std::chrono::milliseconds limit) { m_stepLimit = limit; }
+    std::chrono::milliseconds StepTimeLimit() const { return m_stepLimit; }
+
     // Stops the statement running on this connection, or the next one to
     // run when none is running yet; any thread may call it. The stop holds
     // until ClearInterrupt.
@@ -168,16 +175,28 @@ public:
     // driver's wording, which is then the same text).
     void NoteFunctionError(const QString& text) { m_functionError = text; }
 
+    // The longest text or blob a connection reads or writes: a larger value
+    // in a file from elsewhere fails its query instead of filling memory.
+    static constexpr int kMaxValueBytes = 1 << 20;
+
 private:
+    // Called by a statement as each step starts.
+    void StepStarting();
+    bool StepOverdue();
+
     sqlite3* m_db = nullptr;
     QString m_fileName;
     uint64_t m_serial;
     std::atomic<bool> m_interrupted{false};
+    std::chrono::milliseconds m_stepLimit{0};
+    std::chrono::steady_clock::time_point m_stepStart;
+    bool m_stepTimedOut = false;
     mutable QString m_functionError;
     std::map<QString, std::unique_ptr<TSqliteStmt>> m_cache;
     // Numbers the savepoints of nested transactions.
     int m_savepoints = 0;
     friend class TSqliteTransaction;
+    friend class TSqliteStmt;
 };
 
 // A transaction that rolls back unless committed.

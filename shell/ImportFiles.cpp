@@ -238,12 +238,14 @@ void TMain::ReadTextPuzzleFile(const QString& FName, const QString& TemplateSel,
     Q_UNUSED(Ctrl);
     const QString caption = QStringLiteral("Abrir rompecabezas");
     // A puzzle of at most 50 lines of 50 squares with its clues is small; a
-    // file far larger is no text puzzle and is not read.
-    if (QFileInfo(FName).size() > kTextPuzzleReadLimit)
+    // file far larger is no text puzzle and is not read past the limit. The
+    // file is opened by its own bytes, as every other format is.
+    const QByteArray bytes = ReadWholeFile(FName, kTextPuzzleReadLimit + 1);
+    if (bytes.size() > kTextPuzzleReadLimit)
         Refuse(TextPuzzleBadMessage(), caption);
     TTextPuzzle puzzle;
     try {
-        QString text = LoadTextFile(FName);
+        QString text = DecodeText(bytes);
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         puzzle = ParseTextPuzzle(text.split(QLatin1Char('\n')));

@@ -384,6 +384,7 @@ public:
     }
 
     void OpenURL(const QString& url) override { qlx::OpenURL(url, true); }
+    bool OpenLocalFile(const QString& fileName) override { return OpenLocalPage(fileName); }
 
     bool CanType() const override { return Windows() && Keys(); }
 

@@ -50,6 +50,9 @@ public:
     using TWindow = quintptr;
     virtual ~IDictLookupPort() = default;
     virtual void OpenURL(const QString& url) = 0;
+    // Opens an existing document of this computer in its usual program;
+    // false when it is no regular file or nothing takes it.
+    virtual bool OpenLocalFile(const QString& fileName) = 0;
     // Key scripts can be typed (an X display with the key extension).
     virtual bool CanType() const = 0;
     virtual TWindow FindWindow(const QString& title, bool visibleOnly) = 0;

@@ -646,14 +646,16 @@ void TClueDatabaseManager::DoUpdateFilter()
 
 int64_t TClueDatabaseManager::CountRows(const TClueFilterQuery& q)
 {
+    return CountOffThread(q.CountSQL(), q.Values, q.RegExPattern);
+}
+
+int64_t TClueDatabaseManager::CountOffThread(const QString& sql, const QVariantList& values, const QString& pattern)
+{
     // A count reads every row the filter looks at (a tenth of a second and
     // more on a large database): it runs on a thread of its own, through a
     // connection of its own, while the windows go on drawing. Input waits
     // until it is done, so nothing changes the view meanwhile.
     std::unique_ptr<TSqliteDb> con = FClueDatabase->NewConnection();
-    const QString sql = q.CountSQL();
-    const QVariantList values = q.Values;
-    const QString pattern = q.RegExPattern;
     int64_t n = 0;
     TWaitCursor wait;
     m_counting = true;
@@ -687,7 +689,7 @@ void TClueDatabaseManager::UpdateCount()
     }
     try {
         if (!m_filtered) {
-            NumCluesShown = FClueDatabase->ClueCount();
+            NumCluesShown = int(CountOffThread(QStringLiteral("select count(*) from tblClues"), {}, QString()));
             CountLabel->setText(QStringLiteral("Total de pistas: %1").arg(NumCluesShown));
         } else {
             NumCluesShown = int(known >= 0 ? known : CountRows(m_lastFilter));

@@ -133,6 +133,9 @@ private:
     void AfterRowEdit(int row);
     // The rows the filter shows, counted off the interface thread.
     int64_t CountRows(const TClueFilterQuery& q);
+    // Runs a count on a thread and connection of its own while the windows
+    // go on drawing (pattern: the REGEXP pattern the count needs, if any).
+    int64_t CountOffThread(const QString& sql, const QVariantList& values, const QString& pattern);
     // Shows an error; context names what failed (left out for messages of
     // ours that say it themselves).
     void ReportError(const std::exception& e, const QString& context = QString());

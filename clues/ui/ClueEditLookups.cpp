@@ -525,7 +525,11 @@ void TEditDi::CiteTextDblClick()
     if (MsgBox(QStringLiteral("¿Abrir el archivo %1?").arg(cite), QStringLiteral("Cita"), MB_YESNO | MB_ICONQUESTION)
         != IDYES)
         return;
-    m_host->DictPort().OpenURL(QUrl::fromLocalFile(file.absoluteFilePath()).toString());
+    // A web address opener refuses local files: the file goes to the
+    // desktop as a document.
+    if (!m_host->DictPort().OpenLocalFile(file.absoluteFilePath()))
+        MsgBox(QStringLiteral("No se pudo abrir el archivo %1.").arg(cite), QStringLiteral("Cita"),
+               MB_OK | MB_ICONERROR);
 }
 
 // ---------------------------------------------------------------------------

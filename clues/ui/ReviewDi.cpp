@@ -897,7 +897,10 @@ bool TReviewDi::AddClueRow(const TReviewRow& row)
         const QString citation = clue ? clue->Citation : QString();
         if (!citation.trimmed().isEmpty()) {
             line.Hint = citation;
-            if (numbered && IsURLOrRelativePath(citation.trimmed()))
+            // Only what a click on the number opens is a link: a local
+            // file is not drawn as a link that does nothing.
+            if (numbered && IsURLOrRelativePath(citation.trimmed()) && ReviewWebAddress(citation)
+                && !URLToOpen(citation.trimmed(), true).isEmpty())
                 line.URL = citation.trimmed();
         }
         line.AnswerLines = ReviewAnswerLines(fm.horizontalAdvance(answer), m_answerWidth);

@@ -240,6 +240,36 @@ TEST(Exporter, PlainTextBytesInThreeEncodings)
     }
 }
 
+TEST(Exporter, PlainTextCarriesNoControlCharacters)
+{
+    // Texts as a file of another program may bring them: a terminal's
+    // colour code, a bell, U+0001 and a C1 control.
+    FakeGridHost host;
+    auto g = Crossword(host);
+    g->Texts().TitleText = QStringLiteral("T\x1b[31mítulo\a");
+    g->Texts().AuthorText = QString(QChar(1)) + QStringLiteral("Autora") + QChar(0x9B);
+    g->GetSq(1, 1)->Clue(true)->TextClue = QStringLiteral("Fe\x1bli\ano");
+    TExporter e(nullptr);
+    e.TheGrid = g.get();
+    for (const char* charset : {"0", "1", "2"}) {
+        SCOPED_TRACE(charset);
+        const QString file = TempDir() + QStringLiteral("/c.txt");
+        e.ExportText(OptionLines({"format=Texto sin formato", "Pistas=1", "Info. del rompecabezas=1",
+                                  (std::string("TxtCharSet=") + charset).c_str()}),
+                     file);
+        const QByteArray bytes = ReadAll(file);
+        const QString text = QString(charset) == QLatin1String("2")
+            ? QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2)
+            : QString::fromUtf8(bytes);
+        for (const char16_t c : {char16_t(0x1B), char16_t(0x07), char16_t(0x01), char16_t(0x9B)})
+            EXPECT_FALSE(text.contains(QChar(c))) << int(c);
+        if (QString(charset) != QLatin1String("0")) {
+            EXPECT_TRUE(text.contains(QStringLiteral("T[31mítulo\r\n<AUTHOR>\r\nAutora\r\n"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("Felino"))) << text.toStdString();
+        }
+    }
+}
+
 // ---------------------------------------------------------------- targets
 
 TEST(Exporter, TargetsAndErrorPaths)

@@ -315,6 +315,51 @@ TEST(ForeignWriters, PuzWarnsWhenClueFormattingIsLost)
     EXPECT_EQ(p.clues[0], QStringLiteral("Negrita"));
 }
 
+TEST(ForeignWriters, PuzLeavesControlCharactersOutAndSaysSo)
+{
+    // A NUL would end its text in the file and shift every clue after it.
+    auto g = Sample(false);
+    const QString nul(QChar(0));
+    g->Texts().TitleText = QStringLiteral("Mue") + nul + QStringLiteral("stra\x1b[0m");
+    g->Texts().AuthorText = QStringLiteral("N\aúria");
+    g->Texts().CopyText = QString(QChar(1)) + QStringLiteral("© 2026");
+    g->Texts().DescriptText = QStringLiteral("Notas") + QChar(0x85) + QStringLiteral(" del autor");
+    TClue* first = g->GetSq(1, 1)->Clue(true);
+    first->TextClue = QStringLiteral("Pista") + nul + QStringLiteral(" uno");
+    TAcrossResult result;
+    const QByteArray bytes = AcrossFileBytes(*g, {}, &result);
+    EXPECT_TRUE(result.ControlCharsDropped);
+    TPuzzle p;
+    p.Load(bytes);
+    TGrid back(5, 5);
+    PuzzleToGrid(p, back, false, false);
+    back.GetNewNumbers();
+    // Every clue in its place, the texts without their control characters.
+    first->TextClue = QStringLiteral("Pista uno");
+    g->Texts().TitleText = QStringLiteral("Muestra[0m");
+    g->Texts().AuthorText = QStringLiteral("Núria");
+    g->Texts().CopyText = QStringLiteral("© 2026");
+    g->Texts().DescriptText = QStringLiteral("Notas del autor");
+    ExpectSame(*g, back, false);
+
+    // The export says so after the file is written; a clean puzzle says nothing.
+    const QString target = TempDir() + QStringLiteral("/c.puz");
+    MsgBoxes().Clear();
+    ExportAcross(*g, {}, target);
+    EXPECT_TRUE(MsgBoxes().Asked().empty());
+    first->TextClue = QStringLiteral("Pista\x1b uno");
+    ExportAcross(*g, {}, target);
+    ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
+    EXPECT_EQ(MsgBoxes().Asked()[0].caption, QStringLiteral("Exportar advertencia"));
+    EXPECT_EQ(MsgBoxes().Asked()[0].text,
+              QStringLiteral("El crucigrama contiene caracteres de control, que el formato .puz no admite.\n"
+                             "Se han quitado del crucigrama exportado."));
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    p.Load(f.readAll());
+    EXPECT_TRUE(p.clues[0].startsWith(QStringLiteral("Pista uno "))) << p.clues[0].toStdString();
+}
+
 TEST(ForeignWriters, SeededMutationsNeverCrashTheReaders)
 {
     auto g = Sample(false);

@@ -248,3 +248,25 @@ TEST(IPuzReader, TextsAndMetadata)
     EXPECT_TRUE(g->Texts().MetaData.contains(QStringLiteral("publisher=P&Q")));
     EXPECT_TRUE(g->Texts().MetaData.contains(QStringLiteral("date=1/2/2026")));
 }
+
+TEST(IPuzReader, ControlCharactersNeverEnterThePuzzle)
+{
+    // Written as themselves (JSON escapes) or as character references.
+    auto g = Read(3, 3, R"({
+  "title": "T\u001b[31m\u0000itulo\u0007",
+  "author": "&#1;Autora&#x9b;",
+  "intro": "Lea\ncon\u0085 calma",
+  "puzzle": [[1, 2, null], [3, "#", 4], [5, 0, 0]],
+  "solution": [["C", "A", null], ["A", "#", "E"], ["B", "E", "D"]],
+  "clues": {"Across": [[1, "Pista\u0001 uno"], ["5", "<b>Ca&#27;ma</b>"]]}
+})");
+    EXPECT_EQ(g->Texts().TitleText, QStringLiteral("T[31mitulo"));
+    EXPECT_EQ(g->Texts().AuthorText, QStringLiteral("?Autora?"));
+    EXPECT_EQ(g->Texts().Instructions, QStringLiteral("Lea\r\ncon calma"));
+    ASSERT_NE(g->GetSq(1, 1)->Clue(true), nullptr);
+    EXPECT_EQ(g->GetSq(1, 1)->Clue(true)->TextClue, QStringLiteral("Pista uno"));
+    ASSERT_NE(g->GetSq(1, 3)->Clue(true), nullptr);
+    const QString rtf = g->GetSq(1, 3)->Clue(true)->RTFClue;
+    EXPECT_FALSE(rtf.contains(QChar(0x1B))) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains(QStringLiteral("Ca?ma"))) << rtf.toStdString();
+}

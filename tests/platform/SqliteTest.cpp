@@ -305,3 +305,54 @@ TEST(Sqlite, ErrorsSpeakSpanishAndKeepTheDriversTextAside)
     std::tie(text, detail) = error([&] { db.Exec(QStringLiteral("select * from nope")); });
     EXPECT_EQ(text, QStringLiteral("La base de datos no pudo ejecutar la consulta."));
 }
+
+TEST(Sqlite, AStepThatRunsPastItsLimitEndsWithAMessageNotAsAUserStop)
+{
+    TSqliteDb db(NewDbFile(), TSqliteDb::Open::CreateIfMissing);
+    db.SetStepTimeLimit(std::chrono::milliseconds(50));
+    try {
+        db.ScalarInt(
+            QStringLiteral("with recursive c(x) as (select 1 union all select x+1 from c) select count(*) from c"));
+        ADD_FAILURE() << "an endless query ran to an end";
+    } catch (const ESqliteError& e) {
+        EXPECT_FALSE(e.Interrupted()); // callers end silently on the user's stop
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("tardó más de 1 s"))) << e.Message().toStdString();
+    }
+    // The next statement has a time of its own.
+    EXPECT_EQ(db.ScalarInt(QStringLiteral("select 41+1")), 42);
+}
+
+// Everything a connection opens may come from elsewhere: what the file's
+// schema or a statement could do beyond reading and writing rows is off.
+TEST(Sqlite, AFileCannotReachBeyondItsRows)
+{
+    const QString file = NewDbFile();
+    {
+        TSqliteDb db(file, TSqliteDb::Open::CreateIfMissing);
+        db.Exec(QStringLiteral("create table t(a text)"));
+        db.Exec(QStringLiteral("insert into t values ('x')"));
+        // No editing of the schema's own text.
+        db.Exec(QStringLiteral("pragma writable_schema=on"));
+        EXPECT_THROW(db.Exec(QStringLiteral("update sqlite_schema set sql='create table t(a text, b text)'")),
+                     ESqliteError);
+    }
+    {
+        // A view of the file cannot call a function of the program.
+        TSqliteDb db(file, TSqliteDb::Open::Existing);
+        db.RegisterCaseFunctions();
+        db.Exec(QStringLiteral("create view v as select upper(a) as u from t"));
+        EXPECT_THROW(db.ScalarText(QStringLiteral("select u from v")), ESqliteError);
+        EXPECT_EQ(db.ScalarText(QStringLiteral("select upper(a) from t")), QStringLiteral("X"));
+    }
+    {
+        // No value past the limit is written or read.
+        TSqliteDb db(file, TSqliteDb::Open::Existing);
+        const QString big(TSqliteDb::kMaxValueBytes + 1, u'a');
+        try {
+            db.Exec(QStringLiteral("insert into t values (?)"), {big});
+            ADD_FAILURE() << "a value past the limit was stored";
+        } catch (const ESqliteError& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("pasa de 1 MB"))) << e.Message().toStdString();
+        }
+    }
+}

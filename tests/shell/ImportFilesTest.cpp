@@ -5,6 +5,7 @@
 // as it was.
 
 #include "ShellFixture.h"
+#include "ForeignPuzzleFixtures.h"
 #include "formats/CrossdownFile.h"
 #include "formats/ForeignWriters.h"
 #include "formats/MaestroFile.h"
@@ -307,26 +308,6 @@ TEST_F(ImportFilesTest, DamagedFilesOpenNothingAndLeaveTheOpenPuzzleAlone)
     EXPECT_FALSE(g->HasChanged());
 }
 
-// CAT / A#O / BOW with a clue on every slot, as both writers write it.
-std::unique_ptr<TGrid> SmallCrossword()
-{
-    auto g = std::make_unique<TGrid>(3, 3);
-    const char* rows[3] = {"CAT", "A#O", "BOW"};
-    for (int y = 1; y <= 3; ++y)
-        for (int x = 1; x <= 3; ++x)
-            g->PutChar(rows[y - 1][x - 1] == '#' ? QStringLiteral(" ") : QString(QLatin1Char(rows[y - 1][x - 1])),
-                       g->GetSq(x, y));
-    g->GetNewNumbers();
-    g->Texts().TitleText = QStringLiteral("Tres");
-    g->Texts().AuthorText = QStringLiteral("Autora");
-    int n = 0;
-    for (int i = 0; i < 9; ++i)
-        for (const bool across : {true, false})
-            if (g->Square(i)->IsLet() && g->Square(i)->HasStart(across))
-                g->Square(i)->GetMakeClue(across)->TextClue = QStringLiteral("Pista %1").arg(++n);
-    return g;
-}
-
 TEST_F(ImportFilesTest, OpensXwdAndCmoFilesFromTheCommandLineTheOpenDialogAndDrops)
 {
     auto src = SmallCrossword();
@@ -609,21 +590,6 @@ QStringList WebPuzzleSummary(const TGrid& g)
         }
     return s;
 }
-
-class SilentWebPort : public IWebExportPort {
-public:
-    void OpenProgress(const QString&, const QString&) override { }
-    void SetProgressLine(const QString&) override { }
-    void CloseProgress() override { }
-    std::optional<QString> Prompt(const QString&, const QString&) override { return std::nullopt; }
-    std::optional<QString> AskSaveName(const QString&, const QString&, const QString&, const QString&,
-                                       const QString&) override
-    {
-        return std::nullopt;
-    }
-    void ShowExportedFiles(const QString&, const QString&, const QStringList&, int) override { }
-    void WritePDF(TGrid&, const QString&) override { }
-};
 
 TEST_F(ImportFilesTest, WebPuzzleFilesOpenAsThePuzzleTheyCameFrom)
 {

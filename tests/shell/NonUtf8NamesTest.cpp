@@ -1,12 +1,19 @@
 // File names that are not UTF-8 (a Latin-1 "é", a lone 0xFF, a cut
-// multi-byte sequence): the puzzle opens however the user hands it over
+// multi-byte sequence): a puzzle of every format the command line takes
+// opens, and a puzzle opens however the user hands it over
 // (the command line, a second start forwarding it to the running program,
 // the recent files after a restart) and a save writes back to exactly the
 // same bytes, with no second file under a changed name.
 
 #include "ShellFixture.h"
+#include "ForeignPuzzleFixtures.h"
 #include "base/FileNameBytes.h"
+#include "export/JavaAppProps.h"
+#include "formats/CrossdownFile.h"
+#include "formats/ForeignWriters.h"
+#include "formats/MaestroFile.h"
 #include "grid/Grid.h"
+#include "shell/DefaultTemplate.h"
 #include "shell/CWWin.h"
 #include "shell/CommandServer.h"
 #include "shell/Main.h"
@@ -240,4 +247,65 @@ TEST_F(NonUtf8NamesTest, APuzzleOpensAndSavesUnderItsOwnBytesHoweverItIsHandedOv
         }
     }
     std::printf("non-UTF-8 names: %d of 9 opened, %d of 9 saved back to their own bytes\n", opened, savedBack);
+}
+
+TEST_F(NonUtf8NamesTest, EveryFormatTheCommandLineOpensOpensUnderANameThatIsNotUtf8)
+{
+    // Foreign puzzles open over the default template.
+    WriteFile(templates + "/Default.ctm", DefaultTemplateBytes());
+    auto src = SmallCrossword();
+    bool lost = false;
+    SilentWebPort port;
+    TJavaAppProps props;
+    props.JavaIncSol = true;
+    TWebExporter web(&port, src.get(), &props);
+    const QString made = puzzles + "/made";
+    web.GetXML(made + ".js", true, false, nullptr, true, true);
+    web.GetXML(made + ".xml", false, false, nullptr, false, false);
+    struct TFormat {
+        const char* ext;
+        QByteArray bytes;
+        QString firstRow;
+    };
+    const std::vector<TFormat> formats = {
+        {"qlx", PuzzleBytes(5, 5, "ABC"), QStringLiteral("ABC")},
+        {"bak", PuzzleBytes(5, 5, "ABC"), QStringLiteral("ABC")},
+        {"puz", AcrossFileBytes(*src, {}), QStringLiteral("CAT")},
+        {"ipuz", IPuzFileBytes(*src, {}), QStringLiteral("CAT")},
+        {"xwd", CrossdownFileBytes(*src, lost), QStringLiteral("CAT")},
+        {"cmo", MaestroFileBytes(*src, {}), QStringLiteral("CAT")},
+        {"txt", "CAT\r\nA#O\r\nBOW\r\n\r\nACROSS\r\n1 Felino\r\n3 Arco\r\nDOWN\r\n1 Taxi\r\n2 Dedo\r\n",
+         QStringLiteral("CAT")},
+        {"jpz", ReadFile(made + ".jpz"), QStringLiteral("CAT")},
+        {"xml", ReadFile(made + ".xml"), QStringLiteral("CAT")},
+        {"js", ReadFile(made + ".js"), QStringLiteral("CAT")},
+    };
+    int opened = 0;
+    for (const TFormat& f : formats) {
+        for (const QByteArray& stem : {QByteArray("caf\xe9"), QByteArray("\xff")}) {
+            const QByteArray name = stem + '.' + f.ext;
+            SCOPED_TRACE(name.toHex().toStdString());
+            ASSERT_FALSE(f.bytes.isEmpty());
+            const QByteArray path = rawFolder + '/' + name;
+            ASSERT_TRUE(WriteRaw(path, f.bytes));
+            MsgBoxes().Clear();
+            TMain* main = Start({FromCommandLine(rawFolder, name)});
+            ASSERT_NE(main, nullptr);
+            EXPECT_TRUE(AskedTexts().isEmpty()) << AskedTexts().join(" | ").toStdString();
+            if (main->PuzzleWindows().size() == 1) {
+                const TCWWin* w = main->PuzzleWindows().first();
+                EXPECT_EQ(LettersOfFirstRow(*w->TheGrid, 3), f.firstRow);
+                EXPECT_EQ(FileNameToBytes(w->TheGrid->FileState().FName), path);
+                if (LettersOfFirstRow(*w->TheGrid, 3) == f.firstRow
+                    && FileNameToBytes(w->TheGrid->FileState().FName) == path)
+                    ++opened;
+            } else {
+                ADD_FAILURE() << main->PuzzleWindows().size() << " windows";
+            }
+            startup.reset();
+            SettleEvents();
+            ::unlink(path.constData());
+        }
+    }
+    std::printf("non-UTF-8 names: %d of %d opened from the command line\n", opened, int(formats.size()) * 2);
 }

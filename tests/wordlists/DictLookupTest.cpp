@@ -26,6 +26,11 @@ namespace {
 class TFakeDictPort : public IDictLookupPort {
 public:
     void OpenURL(const QString& url) override { Urls << url; }
+    bool OpenLocalFile(const QString& fileName) override
+    {
+        Urls << fileName;
+        return true;
+    }
     bool CanType() const override { return true; }
     TWindow FindWindow(const QString& title, bool) override
     {
@@ -413,6 +418,7 @@ TEST(DictLookup, AProgramsStreamsAreBoundedAndItsEndIsToldAsItWas)
             {
             }
             void OpenURL(const QString&) override { }
+            bool OpenLocalFile(const QString&) override { return false; }
             bool CanType() const override { return false; }
             TWindow FindWindow(const QString&, bool) override { return 0; }
             void RestoreWindow(TWindow) override { }
@@ -489,6 +495,7 @@ public:
     {
     }
     void OpenURL(const QString& url) override { Real->OpenURL(url); }
+    bool OpenLocalFile(const QString& fileName) override { return Real->OpenLocalFile(fileName); }
     bool CanType() const override { return Real->CanType(); }
     TWindow FindWindow(const QString& t, bool v) override { return Real->FindWindow(t, v); }
     void RestoreWindow(TWindow w) override { Real->RestoreWindow(w); }

@@ -37,6 +37,8 @@
 #include <thread>
 #include <tuple>
 
+#include <sqlite3.h>
+
 using namespace qlx;
 using namespace qlx::test;
 
@@ -187,6 +189,31 @@ TEST_F(ManagerTest, AMissingDatabaseHidesTheView)
     EXPECT_FALSE(manager->AddBut->isEnabled());
     ASSERT_FALSE(MsgBoxes().Asked().empty());
     EXPECT_TRUE(MsgBoxes().Asked().back().text.startsWith(QStringLiteral("No se pudo abrir la base de datos\n\n")));
+}
+
+TEST_F(ManagerTest, ADatabaseFromElsewhereThatWouldHangItIsRefusedWithItsReason)
+{
+    // Its clue table an endless recursive view: counting it never ends.
+    const QString file = File(QStringLiteral("vista"));
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &raw), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw,
+                               "create view tblClues(id,EQUIV,Word,Clue,Date,Citation) as with recursive r(n) as "
+                               "(select 1 union all select n+1 from r) select n,'SOL','sol','x',null,null from r",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    manager->cbbSelectDB->setEditable(true);
+    manager->cbbSelectDB->setEditText(QStringLiteral("vista"));
+    manager->cbbSelectDBSelect();
+    EXPECT_EQ(manager->ClueDatabase(), nullptr);
+    EXPECT_FALSE(manager->DBGrid->isVisible());
+    ASSERT_FALSE(MsgBoxes().Asked().empty());
+    EXPECT_EQ(MsgBoxes().Asked().back().text,
+              QStringLiteral("No se pudo abrir la base de datos\n\n\"vista.cluedatabase\" no es una base de datos de "
+                             "pistas de este programa: tiene la vista \"tblClues\", y este programa no crea vistas."));
 }
 
 TEST_F(ManagerTest, MatchingDeleteRemovesTheRowsShownEvenForMultipleEntries)
@@ -509,6 +536,18 @@ TEST_F(LargeManagerTest, TheWindowHandlesEventsWhileAFilterCounts)
     qlx::test::PumpPatiently([&] { return !manager->FilterTimer->isActive(); });
     EXPECT_FALSE(manager->FilterTimer->isActive());
     EXPECT_EQ(manager->CountLabel->text(), label);
+    EXPECT_TRUE(MsgBoxes().Asked().empty());
+}
+
+TEST_F(LargeManagerTest, TheWindowHandlesEventsWhileTheTotalIsCounted)
+{
+    // The total of an unfiltered view is counted off the window's thread
+    // too: an event posted before it is handled while it counts.
+    bool handled = false;
+    QTimer::singleShot(0, manager, [&] { handled = true; });
+    manager->UpdateCount();
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(manager->CountLabel->text(), QStringLiteral("Total de pistas: %1").arg(kRows));
     EXPECT_TRUE(MsgBoxes().Asked().empty());
 }
 

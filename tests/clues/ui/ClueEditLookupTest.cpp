@@ -16,6 +16,7 @@
 #include "clues/ui/QXRichEdit.h"
 #include "grid/Grid.h"
 #include "gridio/XmlPuzzle.h"
+#include "base/OSProcs.h"
 #include "wordlists/DictLookup.h"
 
 #include <QAction>
@@ -55,6 +56,11 @@ namespace {
 class TEditorDictPort : public IDictLookupPort {
 public:
     void OpenURL(const QString& url) override { Urls << url; }
+    bool OpenLocalFile(const QString& fileName) override
+    {
+        Files << fileName;
+        return true;
+    }
     bool CanType() const override { return Typing; }
     TWindow FindWindow(const QString& title, bool) override { return Windows.value(title, 0); }
     void RestoreWindow(TWindow w) override { Restored << w; }
@@ -77,7 +83,7 @@ public:
     void ShowError(const QString& text) override { Errors << text; }
     bool Typing = false;
     QString Answer;
-    QStringList Urls, Started, Errors;
+    QStringList Urls, Files, Started, Errors;
     QHash<QString, TWindow> Windows; // other programs' windows by title
     QList<TWindow> Restored;
     QStringList Missing; // programs that do not start
@@ -459,14 +465,28 @@ TEST(ClueEditLookups, WebSearchAndCitation)
     EXPECT_EQ(MsgBoxes().Asked().size(), 1u);
     MsgBoxes().Queue(IDYES);
     ed.CiteTextDblClick();
-    EXPECT_EQ(host.Port.Urls, QStringList{QUrl::fromLocalFile(doc).toString()});
+    EXPECT_TRUE(host.Port.Urls.isEmpty()) << "a file is no web address";
+    EXPECT_EQ(host.Port.Files, QStringList{QFileInfo(doc).absoluteFilePath()});
     MsgBoxes().Clear();
     for (const QString& f : {script, launcher, Exe()}) {
         ed.CiteText->setEditText(f);
         ed.CiteTextDblClick();
     }
     EXPECT_TRUE(MsgBoxes().Asked().empty());
-    EXPECT_EQ(host.Port.Urls.size(), 1);
+    EXPECT_EQ(host.Port.Files.size(), 1);
+
+    // The desktop's port really hands the document on (a web address
+    // opener refuses a local file).
+    QList<QUrl> opened;
+    const UrlOpener old = SetUrlOpener([&](const QUrl& u) {
+        opened << u;
+        return true;
+    });
+    auto desktop = NewDesktopDictPort(QString());
+    EXPECT_TRUE(desktop->OpenLocalFile(doc));
+    EXPECT_FALSE(desktop->OpenLocalFile(TempDir()));
+    SetUrlOpener(old);
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(doc).absoluteFilePath())});
 
     // No URLs: the web search is off.
     TLookupHost off;

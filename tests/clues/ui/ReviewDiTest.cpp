@@ -480,6 +480,35 @@ TEST_F(ReviewDiTest, OptionsRebuildTheWindow)
     CloseReview(w);
 }
 
+TEST_F(ReviewDiTest, OnlyAWebAddressCitationIsALink)
+{
+    // A click on a linked number opens web addresses only: a local file is
+    // never drawn as a link that does nothing.
+    const QString file = TempDir() + QStringLiteral("/fuente.txt");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    struct TCase {
+        QString citation;
+        bool link;
+    };
+    for (const TCase& c :
+         {TCase{QStringLiteral("https://example.org/algo"), true}, TCase{QStringLiteral("www.example.org"), true},
+          TCase{file, false}, TCase{QStringLiteral("file://") + file, false},
+          TCase{QStringLiteral("./fuente.txt"), false}, TCase{QStringLiteral("Diccionario, p. 3"), false}}) {
+        SCOPED_TRACE(c.citation.toStdString());
+        auto g = ReviewDiGrid({"ABCD", "####"});
+        SetClue(*g, {1, 1}, true, QStringLiteral("Algo"));
+        g->GetSq(1, 1)->Clue(true)->Citation = c.citation;
+        OptionsHost host;
+        QPointer<TReviewDi> w = OpenReview(*g, &host);
+        EXPECT_EQ(!w->Line(0).URL.isEmpty(), c.link);
+        CloseReview(w);
+    }
+}
+
 TEST(ClueSpacing, ReadInCentimetres)
 {
     struct Case {
