@@ -731,6 +731,51 @@ TEST_F(UndoTable, EveryUndoableCommandUndoesStepByStepAndStaysMarkedChanged)
          Steps::Cleared,
          {},
          "the answers the fill gave its words: a word typed over loses its answer at the save"},
+        {"letters replaced (Sustituir letras...)",
+         lettersKinds,
+         kWordRows,
+         [](UndoTable&, TCWWin* w) {
+             ModalAnswers replace([](QDialog& dialog) {
+                 auto* d = qobject_cast<TReplaceLetDi*>(&dialog);
+                 if (!d)
+                     return int(QDialog::Rejected);
+                 d->OldLet->setText(QStringLiteral("O"));
+                 d->NewLet->setText(QStringLiteral("A"));
+                 d->ChangeGrid->setChecked(true);
+                 return int(QDialog::Accepted);
+             });
+             UndoTable::Menu(w, "EditMenu", "RepLetmen");
+             return w;
+         },
+         {4, 4},
+         {3, 4},
+         Steps::Cleared},
+        {"the pattern turned over its diagonal (Cambiar patrón)",
+         {kCrossword, kBarred, kCoded},
+         {".#..", "....", "....", "...."},
+         [](UndoTable&, TCWWin* w) {
+             UndoTable::Menu(w, "GridMenu", "FlipMen");
+             return w;
+         },
+         {4, 4},
+         {3, 4},
+         Steps::Cleared},
+        {"alternate blocks (Rellenar bloques alternos...)",
+         {kCrossword, kCoded},
+         kOpen5,
+         [](UndoTable&, TCWWin* w) {
+             ModalAnswers fill([](QDialog& dialog) {
+                 auto* d = qobject_cast<TFillBlockDi*>(&dialog);
+                 if (!d)
+                     return int(QDialog::Rejected);
+                 d->FillButtons[0]->click();
+                 return d->result();
+             });
+             UndoTable::Menu(w, "GridMenu", "FillBlocksMen");
+             return w;
+         },
+         {4, 4},
+         {3, 4}},
         {"the shape made of the letters (Convertir a forma/contorno)",
          {kCrossword, kCoded, kWordSearch},
          {"SOL.", ".#..", "....", "...."},
