@@ -269,12 +269,15 @@ void TThePrintDi::FormShow()
             Explanations->setChecked(readInt(KindValue("Def print explanations"), 0) != 0);
             Tags->setChecked(readInt(KindValue("Def print tags"), 0) != 0);
         }
-    } else if (!m_shownKind.isEmpty() && m_shownKind != kind) {
-        // Another kind was shown last: this kind's boxes come back as they
-        // were left for it.
+    } else {
+        // The boxes as the user left them for this kind, whatever another
+        // kind or a box this kind decides did to them since.
         const auto it = m_kindBits.find(kind);
+        const bool explanations = Explanations->isChecked(), tags = Tags->isChecked();
         const QSignalBlocker b1(Clues), b2(WithAnswers), b3(NumSol), b4(FillIn);
         TickBoxes(it != m_kindBits.end() ? it->second : kFormDefaultBits);
+        Explanations->setChecked(explanations);
+        Tags->setChecked(tags);
     }
     m_shownKind = kind;
     m_shownCoded = g.IsCoded();
