@@ -21,7 +21,9 @@
 #include "grid/ui/PropertyBox.h"
 #include "newpuzzle/ui/SudokuFillForm.h"
 #include "newpuzzle/GridLibrary.h"
+#include "newpuzzle/ui/GridGeneratorDi.h"
 #include "newpuzzle/ui/PatternDialogs.h"
+#include "newpuzzle/PatternGenerator.h"
 #include "newpuzzle/ui/VocabDi.h"
 #include "platform/MsgBox.h"
 #include "shell/CWWin.h"
@@ -44,6 +46,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QToolButton>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -775,6 +778,24 @@ TEST_F(UndoTable, EveryUndoableCommandUndoesStepByStepAndStaysMarkedChanged)
              return w;
          },
          {4, 4},
+         {3, 4}},
+        {"a generated pattern (Generar patrón...)",
+         {kCrossword, kCoded},
+         std::vector<QString>(9, QStringLiteral(".........")),
+         [](UndoTable&, TCWWin* w) {
+             ModalAnswers generate([](QDialog& dialog) {
+                 auto* d = dynamic_cast<TGridGeneratorDi*>(&dialog);
+                 if (!d)
+                     return int(QDialog::Rejected);
+                 d->GenBut->click();
+                 if (d->PatternGen())
+                     d->PatternGen()->Wait();
+                 return int(QDialog::Rejected);
+             });
+             UndoTable::Menu(w, "GridMenu", "GenPatternMen");
+             return w;
+         },
+         {0, 0},
          {3, 4}},
         {"the shape made of the letters (Convertir a forma/contorno)",
          {kCrossword, kCoded, kWordSearch},
