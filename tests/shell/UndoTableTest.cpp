@@ -1,9 +1,12 @@
-// Undo over every command the undo list covers, in each puzzle kind that
+// Undo over every command that changes the grid, in each puzzle kind that
 // offers it, driven as a setter drives the program: the command, a further
 // letter typed at once, a save, then "Deshacer" step by step. Each step must
-// give back exactly the grid from before the matching edit, mark the puzzle
-// changed (the screen no longer shows what the file holds) and make closing
-// ask; nothing may take more than its own step.
+// give back exactly the grid, and the file a save writes, from before the
+// matching edit, mark the puzzle changed (the screen no longer shows what
+// the file holds) and make closing ask; nothing may take more than its own
+// step. A command that cannot be undone (a fill that lays out blocks,
+// letters and answers together) leaves nothing older to undo either. The
+// tool bar's "Deshacer" is offered exactly when the menu's is.
 
 #include "ModalAnswers.h"
 #include "ScriptedFileDialogs.h"
