@@ -116,15 +116,21 @@ bool ReplaceLetters(TGrid& g, const QString& Old, const QString& New, bool chang
     });
 
     if (changeGrid) {
+        bool inGrid = false;
         for (int y = 1; y <= g.ymax(); ++y) {
             for (int x = 1; x <= g.xmax(); ++x) {
                 TSquare* sq = g.GetSq(x, y);
                 if (sq->IsLet() && sq->LetterText() == M) {
                     sq->SetLetterText(G);
-                    replaced = true;
+                    inGrid = true;
                 }
             }
         }
+        // The letters change with their answers, which no undo gives back:
+        // an undo of an older step would mix the two grids.
+        if (inGrid && g.HistList())
+            g.HistList()->Clear();
+        replaced = replaced || inGrid;
         EachAnswerSlot(g, [&g](TSquare* sq, bool across) {
             const QString gs = g.GetGridString(sq->Pos(), across);
             if (TClue* clue = sq->Clue(across); clue && Complete(gs))

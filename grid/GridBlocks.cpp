@@ -533,7 +533,10 @@ void TGrid::RemoveAllBlocks()
         if ((!sq->IsBlock() && !sq->IsClueSquare()) || sq->Locked() || EditRules().LockedGridPattern)
             continue;
         const QPoint p = sq->Pos();
-        sq->SetBlockColor(clDefault);
+        // Only a colour of its own is reset: a plain block stays plain, so
+        // that an undo gives back the very square that was there.
+        if (sq->BlockColor() != clDefault)
+            sq->SetBlockColor(clDefault);
         PutChar(QString(QChar(BlankLetter)), sq);
         TSquare* now = SqAt(p);
         now->SetBlankInPuz(false);

@@ -238,6 +238,8 @@ public:
     // The puzzle's changed mark flipped: the recent-files list and the
     // window captions show it.
     virtual void ChangedMarkToggled() { }
+    // The undo list became empty, or holds a first step again.
+    virtual void UndoListChanged() { }
 
     // ---- clues
     // The main window's choice of database clue (oldest, newest, random),

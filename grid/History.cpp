@@ -1,6 +1,7 @@
 #include "grid/History.h"
 
 #include "grid/Grid.h"
+#include "grid/GridPorts.h"
 
 #include <algorithm>
 
@@ -26,6 +27,14 @@ void THistList::AddItem(int x, int y, const QString& code)
     }
     ++m_histPos;
     m_items[size_t(m_histPos)] = THist{code, uint16_t(x), uint16_t(y), false};
+    if (m_histPos == 0)
+        EmptinessChanged();
+}
+
+void THistList::EmptinessChanged()
+{
+    if (IGridHost* host = m_grid->Host())
+        host->UndoListChanged();
 }
 
 void THistList::ChangeTBar(const TSquare& sq)
@@ -67,8 +76,11 @@ void THistList::JoinSince(int since)
 
 void THistList::Clear()
 {
+    const bool had = m_histPos >= 0;
     m_items.clear();
     m_histPos = -1;
+    if (had)
+        EmptinessChanged();
 }
 
 void THistList::UndoEntry(const THist& entry)
@@ -124,6 +136,8 @@ void THistList::Undo()
     // any other). The list cannot tell when they match the file again: clue
     // texts, keywords and settings edited since are not in it.
     m_grid->SetHasChanged(true);
+    if (m_histPos < 0)
+        EmptinessChanged();
 }
 
 } // namespace qlx

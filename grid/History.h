@@ -61,6 +61,8 @@ public:
 
 private:
     void UndoEntry(const THist& entry);
+    // Tells the grid's host that Undo has become possible or impossible.
+    void EmptinessChanged();
 
     TGrid* m_grid;
     std::vector<THist> m_items;

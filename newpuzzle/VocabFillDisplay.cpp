@@ -255,20 +255,6 @@ void TVocabFiller::ClearFill()
         Host->FillStatus(QString());
 }
 
-void TVocabFiller::PrepareGrid()
-{
-    THistList* h = TheGrid->HistList();
-    const int k = FillShowingNum.load();
-    if (!h || k < 1 || k > int(m_fills.size()))
-        return;
-    const QString& chars = m_fills[size_t(k - 1)].Chars;
-    const int w = TheGrid->xmax();
-    for (int i = 0; i < int(chars.size()); ++i) {
-        if (chars[i].unicode() != 0)
-            h->AddItem(i % w + 1, i / w + 1, QString(QChar(kVocabEmpty)));
-    }
-}
-
 void TVocabFiller::AcceptFill()
 {
     if (!TheGrid)
@@ -278,8 +264,11 @@ void TVocabFiller::AcceptFill()
     if (k < 1 || k > int(m_fills.size()))
         return;
     const TVocabPrevFill& shown = m_fills[size_t(k - 1)];
+    // The layout changes blocks, voids, letters and clues that the undo list
+    // cannot give back together: an undo after it would leave a grid no edit
+    // of the user's made. The history before the fill goes with it.
     if (THistList* h = g.HistList()) {
-        h->SetEndOp(true);
+        h->Clear();
         h->HistOn = true;
     }
     // A new layout: the clues of the old one mean nothing.
@@ -291,7 +280,6 @@ void TVocabFiller::AcceptFill()
             }
         }
     }
-    PrepareGrid();
     // The layout on show may have been drawn while this accept was on its
     // way, with its empty squares still open: the puzzle takes it as a
     // finished layout draws it.

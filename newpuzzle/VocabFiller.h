@@ -300,7 +300,6 @@ private:
     // ---- main thread (VocabFillDisplay.cpp)
     void DrawChars(const QString& chars, bool redrawBlocks);
     void AcceptFill();
-    void PrepareGrid();
     QStringList UsedWordForms() const;
     void ShowWordsUsedNow(bool onlyIfVisible);
     QString GetFormattedWord(int Len, const char16_t* P);

@@ -1087,7 +1087,14 @@ void TWordSearchFiller::Execute()
             }
             const int32_t q = WantingQuit.load();
             if (q == fcAccept)
-                Synchronize([this] { AddFilledWords(); });
+                Synchronize([this] {
+                    // The letters and keywords of the layout are no undo
+                    // step: an undo would take letters out from under the
+                    // keywords' circles. The history before it goes too.
+                    if (m_grid && m_grid->HistList())
+                        m_grid->HistList()->Clear();
+                    AddFilledWords();
+                });
             else if (q > fcAccept)
                 Synchronize([this] { ClearFill(); });
         }

@@ -1033,6 +1033,8 @@ void TCWWin::SetDirectionButton(const QString& caption)
 
 void TCWWin::SetLockPanel(const QString&, const QString&, int)
 {
+    // The grid's lock changed: a locked grid takes no undo.
+    UndoListChanged();
 }
 
 void TCWWin::CursorStatusChanged()
@@ -1064,6 +1066,12 @@ void TCWWin::ChangedMarkToggled()
     UpdateCaption();
     if (m_main && !IsTemporaryForm)
         m_main->SetRecentsMenu();
+}
+
+void TCWWin::UndoListChanged()
+{
+    if (m_main && !m_hidden && m_main->ActiveCWWin() == this)
+        m_main->UpdateUndoButton();
 }
 
 void TCWWin::HideClueMenu()

@@ -156,6 +156,7 @@ public:
     void GridMarkedChanged() override;
     void SetPositionPanel(const QString& text) override;
     void ChangedMarkToggled() override;
+    void UndoListChanged() override;
     void ShowHintOnce(const QString& caption, const QString& text, const QString& hintKey, int helpTopic) override;
     bool NoOrphaning() const override;
     bool VocabFillRunning() const override;
@@ -360,6 +361,8 @@ public:
     // ---- the window's own commands (CWWinCommands.cpp); Sender is the
     // clicked item (its tag and check mark), null when called directly.
     void Undo(QAction* Sender = nullptr);
+    // Something to undo, and nothing (a fill, a lock) refuses it.
+    bool CanUndo() const;
     void CopySelectedMenClick(QAction* Sender = nullptr);
     void DeleteMenuClick(QAction* Sender = nullptr);
     void DelWMenClick(QAction* Sender = nullptr);

@@ -351,6 +351,14 @@ QAction* TCWWin::MenuItem(const QString& name) const
     return nullptr;
 }
 
+bool TCWWin::CanUndo() const
+{
+    if (!TheGrid)
+        return false;
+    const THistList* hist = TheGrid->HistList();
+    return hist && hist->HistPos() >= 0 && FillerState == TFillState::NoFill && !TheGrid->EditRules().LockedGrid;
+}
+
 bool TCWWin::IsActiveForm() const
 {
     if (!m_main || m_main->ActiveCWWin() != this)
@@ -503,8 +511,7 @@ void TCWWin::UpdateEditMenu()
                && !(cur->TopLeftNumber().isEmpty() && cur->TopRightNumber().isEmpty()));
     const QMimeData* clip = QApplication::clipboard()->mimeData();
     SetEn(this, "Pasteimage1", !g.EditRules().LockedGrid && noFill && clip && clip->hasImage());
-    const THistList* hist = g.HistList();
-    SetEn(this, "Undo1", hist && hist->HistPos() >= 0 && noFill && !g.EditRules().LockedGrid && A);
+    SetEn(this, "Undo1", CanUndo() && A);
     SetEn(this, "Paste", clip && clip->hasText() && IsEn(this, "Copy") && noFill);
     const bool B = noFill && kinds && onLetter;
     SetVis(this, "DoDownMen", B && g.CurDirec() && g.CursorPos().y() < g.ymax());

@@ -328,6 +328,8 @@ public:
     // ---- tool bar, Options and Help menus, about box (MainMenus.cpp)
     // The tool bar and fill panel for the active window's fill state F.
     void SetToolBar(TFillState F);
+    // The tool bar's undo button is offered exactly when "Deshacer" is.
+    void UpdateUndoButton();
     // The tool bar's save button in the colour of the active puzzle's
     // changed mark.
     void ColourSaveButton(bool changed);

@@ -230,6 +230,16 @@ void TMain::SetToolBar(TFillState F)
                 a->setVisible(s.GridInsightVisible);
         }
     }
+    UpdateUndoButton();
+}
+
+void TMain::UpdateUndoButton()
+{
+    QToolBar* bar = Named<QToolBar>(this, "ToolBar1");
+    if (QAction* a = bar ? Named<QAction>(bar, "UndoButton") : nullptr) {
+        const TCWWin* w = ActiveCWWin();
+        a->setEnabled(w && w->CanUndo());
+    }
 }
 
 void TMain::GridInsightButClick()

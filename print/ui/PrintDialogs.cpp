@@ -51,6 +51,8 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption)
 }
 
 constexpr int kSolSepBit = 30;
+// The form's own defaults as stored bits: Puzzle, Clues and Headers ticked.
+constexpr uint32_t kFormDefaultBits = (1u << 5) | (1u << 7) | (1u << 10);
 
 } // namespace
 
@@ -173,22 +175,76 @@ bool TThePrintDi::IsVisibleBox(QCheckBox* box) const
     return !box->isHidden();
 }
 
+QString TThePrintDi::KindValue(const char* name) const
+{
+    QString value = QLatin1String(name);
+    if (!TheGrid)
+        return value;
+    if (TheGrid->IsSudoku())
+        value += QStringLiteral(" Sudoku");
+    else if (TheGrid->IsWordSearch())
+        value += QStringLiteral(" Word Search");
+    else if (TheGrid->IsCoded())
+        value += QStringLiteral(" Coded");
+    return value;
+}
+
+bool TThePrintDi::ForcedByKind(QCheckBox* box, bool coded, bool wordSearch) const
+{
+    if (!box->isEnabled() || box->isHidden())
+        return true;
+    // A coded puzzle prints no clue list; a word search always lists its
+    // keywords in the fill-in box.
+    if (coded && (box == Clues || box == WithAnswers))
+        return true;
+    // The fill-in list takes the clue list's place: where the clues were
+    // not the user's to choose, neither was the list.
+    if (box == FillIn)
+        return wordSearch || ForcedByKind(Clues, coded, wordSearch);
+    return false;
+}
+
+uint32_t TThePrintDi::ChosenBits(uint32_t base, bool coded, bool wordSearch) const
+{
+    uint32_t bits = 0;
+    for (const auto& [box, index] : Boxes()) {
+        if (box == CodeGridVertical || box == Explanations || box == Tags)
+            continue;
+        const uint32_t bit = box == SolSep ? 1u << kSolSepBit : 1u << (index + 1);
+        if (ForcedByKind(box, coded, wordSearch) ? (base & bit) != 0 : box->isChecked())
+            bits |= bit;
+    }
+    return bits;
+}
+
+void TThePrintDi::TickBoxes(uint32_t bits)
+{
+    for (const auto& [box, index] : Boxes())
+        if (box != SolSep && box != CodeGridVertical)
+            box->setChecked((bits >> (index + 1)) & 1u);
+    SolSep->setChecked((bits >> kSolSepBit) & 1u);
+}
+
 void TThePrintDi::FormShow()
 {
     TGrid& g = *TheGrid;
     const bool hasClues = g.HasClues();
-    const bool clueKind = hasClues && !g.IsCoded() && !g.IsWordSearch();
-    if (m_clueKindShown)
-        m_clueChoice = {Clues->isChecked(), WithAnswers->isChecked(), NumSol->isChecked(), FillIn->isChecked()};
+    // The boxes as the user left them for the kind shown last.
+    if (!m_shownKind.isEmpty()) {
+        const auto it = m_kindBits.find(m_shownKind);
+        m_kindBits[m_shownKind]
+            = ChosenBits(it != m_kindBits.end() ? it->second : kFormDefaultBits, m_shownCoded, m_shownWordSearch);
+    }
+    const QString kind = KindValue("Print Options");
     Collate->setEnabled(m_printer.supportsMultipleCopies());
     NumSol->setEnabled(hasClues);
 
     // The stored defaults, all or nothing.
     std::unique_ptr<TRegistry> reg = m_ports.Registry ? m_ports.Registry() : nullptr;
     std::optional<int32_t> bits;
-    if (reg && reg->ValueExists(QStringLiteral("Print Options"))) {
+    if (reg && reg->ValueExists(KindValue("Print Options"))) {
         try {
-            bits = reg->ReadInteger(QStringLiteral("Print Options"));
+            bits = reg->ReadInteger(KindValue("Print Options"));
         } catch (const std::exception&) {
             bits.reset();
         }
@@ -201,29 +257,31 @@ void TThePrintDi::FormShow()
                 return def;
             }
         };
-        CopyNum->setValue(readInt(QStringLiteral("Def Num Copies"), CopyNum->value()));
-        for (const auto& [box, index] : Boxes())
-            if (box != SolSep && box != CodeGridVertical)
-                box->setChecked((uint32_t(*bits) >> (index + 1)) & 1u);
-        SolSep->setChecked((uint32_t(*bits) >> kSolSepBit) & 1u);
-        const int headerA = readInt(QStringLiteral("Header A"), 1);
+        CopyNum->setValue(readInt(KindValue("Def Num Copies"), CopyNum->value()));
+        TickBoxes(uint32_t(*bits));
+        const int headerA = readInt(KindValue("Header A"), 1);
         if (headerA == 0)
             HeaderBox->setCurrentIndex(int(THeadOpt::HeadB));
         else if (headerA == 2)
             HeaderBox->setCurrentIndex(int(THeadOpt::HeadAthenB));
-        CodeGridVertical->setChecked(readInt(QStringLiteral("Def code vertical"), 0) != 0);
+        CodeGridVertical->setChecked(readInt(KindValue("Def code vertical"), 0) != 0);
         if (WithAnswers->isChecked()) {
-            Explanations->setChecked(readInt(QStringLiteral("Def print explanations"), 0) != 0);
-            Tags->setChecked(readInt(QStringLiteral("Def print tags"), 0) != 0);
+            Explanations->setChecked(readInt(KindValue("Def print explanations"), 0) != 0);
+            Tags->setChecked(readInt(KindValue("Def print tags"), 0) != 0);
         }
-    } else if (clueKind) {
+    } else {
+        // The boxes as the user left them for this kind, whatever another
+        // kind or a box this kind decides did to them since.
+        const auto it = m_kindBits.find(kind);
+        const bool explanations = Explanations->isChecked(), tags = Tags->isChecked();
         const QSignalBlocker b1(Clues), b2(WithAnswers), b3(NumSol), b4(FillIn);
-        Clues->setChecked(m_clueChoice.Clues);
-        WithAnswers->setChecked(m_clueChoice.WithAnswers);
-        NumSol->setChecked(m_clueChoice.NumSol);
-        FillIn->setChecked(m_clueChoice.FillIn);
+        TickBoxes(it != m_kindBits.end() ? it->second : kFormDefaultBits);
+        Explanations->setChecked(explanations);
+        Tags->setChecked(tags);
     }
-    m_clueKindShown = clueKind;
+    m_shownKind = kind;
+    m_shownCoded = g.IsCoded();
+    m_shownWordSearch = g.IsWordSearch();
 
     Clues->setEnabled(hasClues);
     WithAnswers->setEnabled(hasClues);
@@ -341,21 +399,28 @@ void TThePrintDi::SaveButClick()
     std::unique_ptr<TRegistry> reg = m_ports.Registry ? m_ports.Registry() : nullptr;
     if (!reg)
         return;
-    uint32_t bits = 0;
-    for (const auto& [box, index] : Boxes())
-        if (box->isChecked() && box != SolSep && box != CodeGridVertical && box != Explanations && box != Tags)
-            bits |= 1u << (index + 1);
-    if (SolSep->isChecked())
-        bits |= 1u << kSolSepBit;
-    reg->WriteInteger(QStringLiteral("Print Options"), int32_t(bits));
-    reg->WriteInteger(QStringLiteral("Def Num Copies"), CopyNum->value());
-    reg->WriteBool(QStringLiteral("Def code vertical"), CodeGridVertical->isChecked());
-    if (WithAnswers->isChecked()) {
-        reg->WriteBool(QStringLiteral("Def print explanations"), Explanations->isChecked());
-        reg->WriteBool(QStringLiteral("Def print tags"), Tags->isChecked());
+    // A box the kind decides keeps what was stored before (or the form's
+    // default): the kind's choice is not the user's.
+    const QString optionsName = KindValue("Print Options");
+    uint32_t stored = kFormDefaultBits;
+    try {
+        if (reg->ValueExists(optionsName))
+            stored = uint32_t(reg->ReadInteger(optionsName));
+    } catch (const std::exception&) {
+        stored = kFormDefaultBits;
+    }
+    const bool coded = TheGrid && TheGrid->IsCoded();
+    const bool wordSearch = TheGrid && TheGrid->IsWordSearch();
+    reg->WriteInteger(optionsName, int32_t(ChosenBits(stored, coded, wordSearch)));
+    reg->WriteInteger(KindValue("Def Num Copies"), CopyNum->value());
+    if (!ForcedByKind(CodeGridVertical, coded, wordSearch))
+        reg->WriteBool(KindValue("Def code vertical"), CodeGridVertical->isChecked());
+    if (WithAnswers->isChecked() && !ForcedByKind(WithAnswers, coded, wordSearch)) {
+        reg->WriteBool(KindValue("Def print explanations"), Explanations->isChecked());
+        reg->WriteBool(KindValue("Def print tags"), Tags->isChecked());
     }
     const int choice = HeaderBox->currentIndex();
-    reg->WriteInteger(QStringLiteral("Header A"),
+    reg->WriteInteger(KindValue("Header A"),
                       choice == int(THeadOpt::HeadB)            ? 0
                           : choice == int(THeadOpt::HeadAthenB) ? 2
                                                                 : 1);

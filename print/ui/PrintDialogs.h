@@ -8,6 +8,8 @@
 
 #include <QDialog>
 
+#include <map>
+
 #include <functional>
 #include <memory>
 
@@ -98,21 +100,29 @@ private:
     // index + 1).
     std::vector<std::pair<QCheckBox*, int>> Boxes() const;
     bool IsVisibleBox(QCheckBox* box) const;
+    // The name of a stored default for the bound puzzle's kind: a coded
+    // puzzle, a word search and a sudoku keep defaults of their own, since
+    // their boxes do not mean what a crossword's do.
+    QString KindValue(const char* name) const;
+    // A box the puzzle's kind ticks, unticks, greys or hides: its state is
+    // not the user's choice. `coded` and `wordSearch` name the kind the
+    // boxes were set up for.
+    bool ForcedByKind(QCheckBox* box, bool coded, bool wordSearch) const;
+    // The boxes as stored bits: those the user chose as they stand, those
+    // the kind decided as in `base`.
+    uint32_t ChosenBits(uint32_t base, bool coded, bool wordSearch) const;
+    void TickBoxes(uint32_t bits);
 
     QPrinter& m_printer;
     TPrintDialogPorts m_ports;
-    // What a puzzle whose clues print gets when no options were saved: the
-    // boxes as the user last left them for such a puzzle (the form's
-    // defaults at first), so that a puzzle without clues printed in between
-    // does not take its clues away.
-    struct TClueChoice {
-        bool Clues = true;
-        bool WithAnswers = false;
-        bool NumSol = false;
-        bool FillIn = false;
-    };
-    TClueChoice m_clueChoice;
-    bool m_clueKindShown = false;
+    // What each kind's puzzles get when no options were saved for it: the
+    // boxes as the user last left them for that kind (the form's defaults
+    // at first), so that a puzzle of another kind printed in between
+    // changes nothing of them.
+    std::map<QString, uint32_t> m_kindBits;
+    QString m_shownKind; // none before the first showing
+    bool m_shownCoded = false;
+    bool m_shownWordSearch = false;
 };
 
 class TPageSetupDi : public QDialog {

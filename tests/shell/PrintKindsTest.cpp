@@ -19,6 +19,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QFile>
 #include <QMdiArea>
 #include <QRegularExpression>
@@ -153,6 +156,59 @@ public:
         return RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     }
 
+    TCWWin* Kind(const QString& kind)
+    {
+        if (kind == u"crossword")
+            return Crossword();
+        if (kind == u"arrow words") {
+            // Its clues go in clue squares, none written yet: the dialog
+            // greys the clue boxes.
+            TCWWin* w = OpenPaintedWindow(*main, {"SOL#", "O#O#", "LORO", "####"});
+            TGrid& g = *w->TheGrid;
+            g.SetDefClueBlock(true);
+            g.InsertClueSq(g.GetSq(4, 1));
+            g.UpdateNumbers();
+            g.SetHasChanged(false);
+            return w;
+        }
+        return kind == u"coded" ? Coded() : kind == u"sudoku" ? Sudoku() : WordSearch();
+    }
+
+    // "Archivo > Imprimir..." on the window: every box the dialog lets the
+    // user change is clicked, the copies and the header choice changed,
+    // then "Guardar opciones" and "Cancelar".
+    void SaveEveryChange(TCWWin* w)
+    {
+        main->MdiArea()->setActiveSubWindow(w);
+        int clicked = 0;
+        ModalAnswers answer([&](QDialog& dialog) {
+            auto* d = qobject_cast<TThePrintDi*>(&dialog);
+            if (!d)
+                return int(QDialog::Rejected);
+            for (QCheckBox* box : d->findChildren<QCheckBox*>())
+                if (box->isEnabled() && box->isVisibleTo(d)) {
+                    box->click();
+                    ++clicked;
+                }
+            d->CopyNum->setValue(3);
+            d->HeaderBox->setCurrentIndex(1);
+            d->findChild<QPushButton*>(QStringLiteral("SaveBut"))->click();
+            return int(QDialog::Rejected);
+        });
+        main->FileMenu->findChild<QAction*>(QStringLiteral("Print1"), Qt::FindDirectChildrenOnly)->trigger();
+        EXPECT_GT(clicked, 0);
+    }
+    // The crossword's clues missing from a printout.
+    QStringList MissingClues(const QString& text) const
+    {
+        const QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        QStringList missing;
+        for (const QString& clue : clues)
+            if (!words.contains(clue))
+                missing << clue;
+        return missing;
+    }
+
     TMain* main = nullptr;
     ScriptedFileDialogs dialogs;
     QString out;
@@ -199,4 +255,71 @@ TEST_F(PrintKinds, AWordSearchListsItsKeywordsInSpanishOrder)
         at << m.capturedStart();
     }
     EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << text.toStdString();
+}
+
+// Options saved on one kind leave every other kind's printout as its own
+// defaults give it: a box one kind ticks, unticks or greys is not the user's
+// choice, and boxes that mean something else elsewhere stay with their kind.
+using KindPair = std::pair<const char*, const char*>;
+class OptionsSavedOnAKind : public PrintKinds, public ::testing::WithParamInterface<KindPair> { };
+
+TEST_P(OptionsSavedOnAKind, LeaveAnotherKindsPrintoutAsItsDefaultsGiveIt)
+{
+    const QString saved = QString::fromLatin1(GetParam().first);
+    const QString printed = QString::fromLatin1(GetParam().second);
+    TCWWin* b = Kind(printed);
+    const QString before = PrintToPdf(b, QStringLiteral("before"));
+    SaveEveryChange(Kind(saved));
+    const QString after = PrintToPdf(b, QStringLiteral("after"));
+    EXPECT_EQ(after.toStdString(), before.toStdString());
+    if (printed == u"crossword") {
+        ASSERT_EQ(clues.size(), 96);
+        EXPECT_TRUE(MissingClues(after).isEmpty()) << MissingClues(after).join(u' ').toStdString();
+    }
+}
+
+namespace {
+
+std::vector<KindPair> OtherKindPairs()
+{
+    const char* const kinds[] = {"crossword", "arrow words", "coded", "sudoku", "wordsearch"};
+    std::vector<KindPair> pairs;
+    for (const char* a : kinds)
+        for (const char* b : kinds) {
+            // A crossword and an arrow-word puzzle share their boxes: what is
+            // saved on one is the other's choice too (checked below for the
+            // clue list).
+            const auto plain = [](const char* k) {
+                return QByteArray(k) == "crossword" || QByteArray(k) == "arrow words";
+            };
+            const bool crosswords = plain(a) && plain(b);
+            if (!crosswords && QByteArray(a) != b)
+                pairs.emplace_back(a, b);
+        }
+    return pairs;
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Pairs, OptionsSavedOnAKind, ::testing::ValuesIn(OtherKindPairs()),
+                         [](const ::testing::TestParamInfo<KindPair>& info) {
+                             std::string name = std::string(info.param.first) + "_then_" + info.param.second;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
+
+// An arrow-word puzzle without clue texts greys the clue boxes: saving its
+// options does not save them unticked, and the next crossword prints every
+// clue with no list of its answers in their place.
+TEST_F(PrintKinds, OptionsSavedOnAPuzzleWithoutCluesKeepTheNextCrosswordsClues)
+{
+    TCWWin* crossword = Crossword();
+    SaveEveryChange(Kind(QStringLiteral("arrow words")));
+    const QString text = PrintToPdf(crossword, QStringLiteral("crossword"));
+    ASSERT_EQ(clues.size(), 96);
+    EXPECT_TRUE(MissingClues(text).isEmpty()) << MissingClues(text).join(u' ').toStdString();
+    auto* d = main->findChild<TThePrintDi*>();
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->Clues->isChecked());
+    EXPECT_FALSE(d->FillIn->isChecked());
 }

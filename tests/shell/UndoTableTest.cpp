@@ -1,9 +1,12 @@
-// Undo over every command the undo list covers, in each puzzle kind that
+// Undo over every command that changes the grid, in each puzzle kind that
 // offers it, driven as a setter drives the program: the command, a further
 // letter typed at once, a save, then "Deshacer" step by step. Each step must
-// give back exactly the grid from before the matching edit, mark the puzzle
-// changed (the screen no longer shows what the file holds) and make closing
-// ask; nothing may take more than its own step.
+// give back exactly the grid, and the file a save writes, from before the
+// matching edit, mark the puzzle changed (the screen no longer shows what
+// the file holds) and make closing ask; nothing may take more than its own
+// step. A command that cannot be undone (a fill that lays out blocks,
+// letters and answers together) leaves nothing older to undo either. The
+// tool bar's "Deshacer" is offered exactly when the menu's is.
 
 #include "ModalAnswers.h"
 #include "ScriptedFileDialogs.h"
@@ -21,7 +24,10 @@
 #include "grid/ui/PropertyBox.h"
 #include "newpuzzle/ui/SudokuFillForm.h"
 #include "newpuzzle/GridLibrary.h"
+#include "newpuzzle/ui/GridGeneratorDi.h"
 #include "newpuzzle/ui/PatternDialogs.h"
+#include "newpuzzle/PatternGenerator.h"
+#include "newpuzzle/ui/VocabDi.h"
 #include "platform/MsgBox.h"
 #include "shell/CWWin.h"
 #include "shell/Main.h"
@@ -30,15 +36,20 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QListView>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QToolButton>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -84,6 +95,16 @@ QString State(const TGrid& g)
     return s;
 }
 
+// The puzzle's file as a save writes it at this moment.
+QByteArray FileBytes(TGrid& g)
+{
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    g.SaveToStream(buf, true);
+    return bytes;
+}
+
 // A puzzle kind as the table makes it from painted rows, with the letters a
 // setter types into it.
 struct Kind {
@@ -120,8 +141,8 @@ void ClueSquares(TGrid& g)
 // A barred grid: words end at bars, not blocks.
 void Bars(TGrid& g)
 {
-    g.GetSq(2, g.ymax())->SetLeftBar(true);
-    g.GetSq(g.xmax(), 2)->SetTopBar(true);
+    g.ChangeLeftBar(false, g.GetSq(2, g.ymax()), nullptr);
+    g.ChangeTopBar(false, g.GetSq(g.xmax(), 2), nullptr);
     g.UpdateNumbers();
 }
 
@@ -192,6 +213,9 @@ public:
         TCWWin* w = OpenPaintedWindow(*main, rows);
         TGrid& g = *w->TheGrid;
         g.Fill().FillSettings.BaseList = QStringLiteral("Prueba");
+        // The lists a word finder settles on: finding a word leaves the
+        // puzzle's list settings as they were.
+        g.Fill().UseAllLists = true;
         g.SetSymmetry(TSymmetry::NoSym);
         kind.setup(g);
         g.SetCursorPos({1, 1});
@@ -222,6 +246,12 @@ public:
     }
     // Presses "Deshacer" until the squares change (the first press after a
     // closed operation only shows where it was); at most three presses.
+    // The tool bar's "Deshacer".
+    QAction* UndoButton() const
+    {
+        return main->findChild<QToolBar*>(QStringLiteral("ToolBar1"))
+            ->findChild<QAction*>(QStringLiteral("UndoButton"));
+    }
     static void UndoOneStep(TCWWin* w)
     {
         const QString was = State(*w->TheGrid);
@@ -243,6 +273,35 @@ public:
 
     void RunCase(const UndoCase& c, const Kind& kind, int n);
 
+    // A vocabulary or word-search fill from the Words menu with these words,
+    // its first layout accepted from the fill panel.
+    // A grid with letters first asks what to clear: `clearing` names the
+    // button pressed there.
+    TCWWin* FreeFormFill(TCWWin* w, const char* item, const QString& words, const char* clearing = nullptr)
+    {
+        ModalAnswers setUp([&](QDialog& dialog) {
+            if (auto* del = qobject_cast<TVocabDeleteDi*>(&dialog); del && clearing) {
+                del->findChild<QPushButton*>(QLatin1String(clearing))->click();
+                return del->result();
+            }
+            auto* d = qobject_cast<TVocabDi*>(&dialog);
+            if (!d)
+                return int(QDialog::Rejected);
+            d->Tabs->setCurrentIndex(TVocabDi::WordsTab);
+            d->Strs->setPlainText(words);
+            d->AvoidVocabSubwords->setChecked(false);
+            d->AvoidSubwords->setChecked(false);
+            d->CheckAccidental->setChecked(false);
+            d->Alph->setText(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+            return d->OKBtnClick() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+        Menu(w, "WordsMenu", item);
+        PumpOrDie([&] { return w->Filler && w->Filler->FillShowingNum.load() >= 1; }, "the first layout");
+        main->FillPanel->findChild<QAction*>(QStringLiteral("AcceptButton"))->trigger();
+        PumpOrDie([&] { return w->FillerState == TFillState::NoFill && !w->Filler; }, "the end of the fill");
+        return w;
+    }
+
     TMain* main = nullptr;
     ScriptedFileDialogs dialogs;
 };
@@ -252,6 +311,7 @@ enum class Steps {
     Own, // the command is one step of its own
     Typing, // the command is typing: a letter typed just before joins it, as typing does
     NewWindow, // the command made a new window whose history starts after it
+    Cleared, // the command cannot be undone and takes the history before it away
 };
 
 struct UndoCase {
@@ -261,13 +321,17 @@ struct UndoCase {
     // Runs the command in the window; returns the window the setter goes on
     // in (a resize opens a new one).
     std::function<TCWWin*(UndoTable&, TCWWin*)> command;
-    // The further edit: a letter typed at this square, at once.
+    // The further edit: a letter typed at this square, at once; (0, 0) for
+    // the first letter square of the grid the command left.
     QPoint further{4, 4};
     // Where a letter is typed just before the command, its step still open.
     QPoint typedBefore{3, 4};
     Steps steps = Steps::Own;
     // The letter typed there, when not the kind's own.
     QChar typedLetter;
+    // Set where the file keeps something of the command's that no undo of
+    // squares gives back: what it is. Only the squares are compared then.
+    const char* fileKeeps = nullptr;
 };
 
 TCWWin* Keys(TCWWin* w, QPoint at, const QString& text)
@@ -291,6 +355,7 @@ TCWWin* Key(TCWWin* w, QPoint at, Qt::Key key, Qt::KeyboardModifiers mods = Qt::
 }
 
 const std::vector<QString> kOpen4 = {"....", "....", "....", "...."};
+const std::vector<QString> kOpen5 = {".....", ".....", ".....", ".....", "....."};
 
 // A letter typed with its step left open, the command, a letter typed at
 // once, a save; then one undo step after the other, each checked against the
@@ -301,12 +366,14 @@ void UndoTable::RunCase(const UndoCase& c, const Kind& kind, int n)
     Focus(w);
     TGrid& first = *w->TheGrid;
     std::vector<QString> expected = {State(first)};
+    std::vector<QByteArray> files = {FileBytes(first)};
     if (c.steps != Steps::Typing) {
         first.SetCursorPos(c.typedBefore);
         QChar k = c.typedLetter.isNull() ? kind.typed : c.typedLetter;
         first.GridKeyPress(k);
         ASSERT_NE(State(first), expected.back()) << "the letter typed before went nowhere";
         expected.push_back(State(first));
+        files.push_back(FileBytes(first));
     }
 
     TCWWin* cw = c.command(*this, w);
@@ -314,13 +381,20 @@ void UndoTable::RunCase(const UndoCase& c, const Kind& kind, int n)
     TGrid& g = *cw->TheGrid;
     const QString afterCommand = State(g);
     ASSERT_NE(afterCommand, expected.back()) << "the command changed nothing";
-    if (c.steps == Steps::NewWindow) {
-        EXPECT_FALSE(UndoOffered(cw)) << "the new window has nothing to undo";
+    if (c.steps == Steps::NewWindow || c.steps == Steps::Cleared) {
+        EXPECT_FALSE(UndoOffered(cw)) << "nothing before the command can be undone";
+        EXPECT_FALSE(UndoButton()->isEnabled());
         expected.clear();
+        files.clear();
     }
     expected.push_back(afterCommand);
+    files.push_back(FileBytes(g));
 
-    g.SetCursorPos(c.further);
+    QPoint furtherAt = c.further;
+    for (int i = 0; furtherAt.isNull() && i < g.xmaxymax(); ++i)
+        if (g.Square(i)->IsLet())
+            furtherAt = g.Square(i)->Pos();
+    g.SetCursorPos(furtherAt);
     QChar k = kind.further;
     g.GridKeyPress(k);
     ASSERT_NE(State(g), afterCommand) << "the further letter went nowhere";
@@ -332,8 +406,14 @@ void UndoTable::RunCase(const UndoCase& c, const Kind& kind, int n)
         SCOPED_TRACE(kStep[step]);
         UndoOneStep(cw);
         EXPECT_EQ(State(g).toStdString(), expected[expected.size() - 1 - step].toStdString());
+        // The file a save would write now is the file from before the edit.
+        if (!c.fileKeeps) {
+            EXPECT_TRUE(FileBytes(g) == files[files.size() - 1 - step]) << "the file differs";
+        }
         // The screen no longer shows what the file holds.
         EXPECT_TRUE(cw->windowTitle().endsWith(u'*')) << cw->windowTitle().toStdString();
+        // The tool bar's button is offered exactly when the menu's item is.
+        EXPECT_EQ(UndoButton()->isEnabled(), UndoOffered(cw));
         EXPECT_TRUE(g.HasChanged());
         if (!g.HasChanged())
             continue; // a close would not ask: the window would be gone
@@ -347,6 +427,7 @@ void UndoTable::RunCase(const UndoCase& c, const Kind& kind, int n)
     // Nothing further back: the history held exactly these steps, and one
     // more undo takes nothing away.
     EXPECT_FALSE(UndoOffered(cw));
+    EXPECT_FALSE(UndoButton()->isEnabled());
     UndoOneStep(cw);
     EXPECT_EQ(State(g).toStdString(), expected.front().toStdString());
 }
@@ -522,7 +603,8 @@ TEST_F(UndoTable, EveryUndoableCommandUndoesStepByStepAndStaysMarkedChanged)
          {1, 1},
          {3, 3},
          Steps::Own,
-         u'R'},
+         u'R',
+         "the answers the fill gave its words: a word typed over loses its answer at the save"},
         {"a sudoku's random fill",
          {kSudoku},
          kOpen4,
@@ -603,7 +685,12 @@ TEST_F(UndoTable, EveryUndoableCommandUndoesStepByStepAndStaysMarkedChanged)
          [](UndoTable&, TCWWin* w) {
              UndoTable::Menu(w, "GridMenu", "BarsRoundClues");
              return w;
-         }},
+         },
+         {4, 4},
+         {3, 4},
+         Steps::Own,
+         {},
+         "the thick border the bars come with"},
         {"random letters in the blank squares",
          {kWordSearch},
          kWordRows,
@@ -614,6 +701,104 @@ TEST_F(UndoTable, EveryUndoableCommandUndoesStepByStepAndStaysMarkedChanged)
          // On the letter typed before, which the random letters leave: a
          // blank square may have drawn the further letter itself.
          {3, 4},
+         {3, 4}},
+        {"a word search made and accepted (Crear sopa de letras)",
+         {kCrossword, kWordSearch},
+         kOpen5,
+         [](UndoTable& t, TCWWin* w) {
+             return t.FreeFormFill(w, "WordSearchMen", QStringLiteral("GATO\nOSO\nSOL\nMAR\nTOS\nLUZ\nRED\nOLA"));
+         },
+         // On the letter typed before, which no word passes through: a
+         // letter of a keyword typed over loses the keyword's word at the
+         // next save, which no undo brings back.
+         {3, 4},
+         {3, 4},
+         Steps::Cleared},
+        {"a vocabulary puzzle laid over a cleared grid (Crear puzzle de vocabulario)",
+         {kCrossword},
+         kOpen5,
+         [](UndoTable& t, TCWWin* w) {
+             return t.FreeFormFill(w, "VocabMen", QStringLiteral("GATO\nOSO\nSOL\nMAR\nPAN\nLUZ\nRED\nOLA"),
+                                   "DelAllBut");
+         },
+         {0, 0},
+         {3, 4},
+         Steps::Cleared,
+         {},
+         "the answers the fill gave its words: a word typed over loses its answer at the save"},
+        {"a vocabulary puzzle fitted to the grid's shape and letters (Crear puzzle de vocabulario)",
+         {kCrossword},
+         {"..#..", ".....", "#...#", ".....", "..#.."},
+         [](UndoTable& t, TCWWin* w) {
+             return t.FreeFormFill(w, "VocabMen", QStringLiteral("GATO\nOSO\nSOL\nMAR\nPAN\nLUZ\nRED\nOLA"), "KeepBut");
+         },
+         {3, 4},
+         {3, 4},
+         Steps::Cleared,
+         {},
+         "the answers the fill gave its words: a word typed over loses its answer at the save"},
+        {"letters replaced (Sustituir letras...)",
+         lettersKinds,
+         kWordRows,
+         [](UndoTable&, TCWWin* w) {
+             ModalAnswers replace([](QDialog& dialog) {
+                 auto* d = qobject_cast<TReplaceLetDi*>(&dialog);
+                 if (!d)
+                     return int(QDialog::Rejected);
+                 d->OldLet->setText(QStringLiteral("O"));
+                 d->NewLet->setText(QStringLiteral("A"));
+                 d->ChangeGrid->setChecked(true);
+                 return int(QDialog::Accepted);
+             });
+             UndoTable::Menu(w, "EditMenu", "RepLetmen");
+             return w;
+         },
+         {4, 4},
+         {3, 4},
+         Steps::Cleared},
+        {"the pattern turned over its diagonal (Cambiar patrón)",
+         {kCrossword, kBarred, kCoded},
+         {".#..", "....", "....", "...."},
+         [](UndoTable&, TCWWin* w) {
+             UndoTable::Menu(w, "GridMenu", "FlipMen");
+             return w;
+         },
+         {4, 4},
+         {3, 4},
+         Steps::Cleared},
+        {"alternate blocks (Rellenar bloques alternos...)",
+         {kCrossword, kCoded},
+         kOpen5,
+         [](UndoTable&, TCWWin* w) {
+             ModalAnswers fill([](QDialog& dialog) {
+                 auto* d = qobject_cast<TFillBlockDi*>(&dialog);
+                 if (!d)
+                     return int(QDialog::Rejected);
+                 d->FillButtons[0]->click();
+                 return d->result();
+             });
+             UndoTable::Menu(w, "GridMenu", "FillBlocksMen");
+             return w;
+         },
+         {4, 4},
+         {3, 4}},
+        {"a generated pattern (Generar patrón...)",
+         {kCrossword, kCoded},
+         std::vector<QString>(9, QStringLiteral(".........")),
+         [](UndoTable&, TCWWin* w) {
+             ModalAnswers generate([](QDialog& dialog) {
+                 auto* d = dynamic_cast<TGridGeneratorDi*>(&dialog);
+                 if (!d)
+                     return int(QDialog::Rejected);
+                 d->GenBut->click();
+                 if (d->PatternGen())
+                     d->PatternGen()->Wait();
+                 return int(QDialog::Rejected);
+             });
+             UndoTable::Menu(w, "GridMenu", "GenPatternMen");
+             return w;
+         },
+         {0, 0},
          {3, 4}},
         {"the shape made of the letters (Convertir a forma/contorno)",
          {kCrossword, kCoded, kWordSearch},
