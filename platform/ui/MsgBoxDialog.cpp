@@ -81,6 +81,9 @@ bool NoScreenReachable()
 
 namespace {
 
+// How long the window system's focus changes after a box may go on.
+constexpr int kFocusSettleMs = 1000;
+
 // Whether the window is one that owns top (its parent's window, and so on).
 bool OwnsWindow(const QWindow* window, const QWidget* top)
 {
@@ -94,9 +97,11 @@ bool OwnsWindow(const QWindow* window, const QWidget* top)
 // Once a box is gone, the window system hands the focus to a window of its
 // choosing, which may be the one that owns the box's owner (the puzzle
 // window behind a tool window): the next keys would go there. The window
-// the box spoke for takes the focus back, at once and at the first change
-// the window system makes after the box, when that change goes to a window
-// that owns it.
+// the box spoke for takes the focus back, at once and at every change the
+// window system makes after the box, however many it makes, as long as each
+// goes to a window that owns it. The watch ends once the changes have
+// stopped for a moment, or when the focus goes anywhere else (the user chose
+// another window).
 void GiveFocusBack(QWidget* owner)
 {
     QPointer<QWidget> top = owner ? owner->window() : nullptr;
@@ -105,17 +110,28 @@ void GiveFocusBack(QWidget* owner)
     top->raise();
     top->activateWindow();
     auto* watch = new QObject(top);
-    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, watch, [top, watch](QWindow* now) {
+    auto* quiet = new QTimer(watch);
+    quiet->setSingleShot(true);
+    quiet->setInterval(kFocusSettleMs);
+    QObject::connect(quiet, &QTimer::timeout, watch, &QObject::deleteLater);
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, watch, [top, watch, quiet](QWindow* now) {
         if (!now)
             return;
-        watch->deleteLater();
-        if (top && top->isVisible() && OwnsWindow(now, top) && !QApplication::activeModalWidget()) {
+        if (!top || !top->isVisible() || QApplication::activeModalWidget()) {
+            watch->deleteLater();
+            return;
+        }
+        if (now != top->windowHandle()) {
+            if (!OwnsWindow(now, top)) {
+                watch->deleteLater();
+                return;
+            }
             top->raise();
             top->activateWindow();
         }
+        quiet->start();
     });
-    // The window system answers at once or not at all.
-    QTimer::singleShot(1000, watch, &QObject::deleteLater);
+    quiet->start();
 }
 
 } // namespace
