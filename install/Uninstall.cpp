@@ -1,5 +1,6 @@
 #include "install/Uninstall.h"
 
+#include "platform/OutsideProgram.h"
 #include "base/LookupFolder.h"
 #include "base/FileDigest.h"
 #include "base/GeneralProcs.h"
@@ -189,8 +190,14 @@ int StartUninstall(const QString& programPath, bool silent)
             != IDYES)
         return 0;
     const QString folder = QFileInfo(programPath).absolutePath() + u'/';
-    return QProcess::execute(programPath,
-                             {silent ? QStringLiteral("-uninstsilent") : QStringLiteral("-uninsttmp"), folder});
+    TOutsideRun run;
+    run.Program = programPath;
+    run.Arguments = {silent ? QStringLiteral("-uninstsilent") : QStringLiteral("-uninsttmp"), folder};
+    const TOutsideAnswer done = RunOutsideProgram(run, kUninstallCaption);
+    // As the toolkit's own runs tell it: -2 not started, -1 ended abnormally.
+    if (done.End == TOutsideAnswer::NotStarted)
+        return -2;
+    return done.Crashed || done.End != TOutsideAnswer::Finished ? -1 : done.ExitCode;
 }
 
 int Uninstall(const QString& folder, const QString& ownFolder)
