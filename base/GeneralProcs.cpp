@@ -189,12 +189,15 @@ QString RemoveLineBreaks(const QString& s)
 
 namespace {
 
-// The marks that turn the direction of the text around them: embeddings,
-// overrides, isolates and the invisible direction marks. Kept in a clue,
-// they would reorder what the setter reads (and what a solver is shown).
-bool IsDirectionControl(char16_t c)
+// What a reader never sees but what changes the text: the format
+// characters (among them the marks that turn the direction of the text
+// around them, zero-width spaces and joiners, the byte-order mark, the soft
+// hyphen, the tag characters) and the code points set apart as
+// non-characters. Kept in a clue, they would reorder what the setter reads,
+// hide letters from a search or split a word that looks whole.
+bool IsInvisibleMark(char32_t c)
 {
-    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F || c == 0x061C;
+    return QChar::category(c) == QChar::Other_Format || (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
 }
 
 } // namespace
@@ -228,12 +231,15 @@ QString CleanOutsideText(const QString& s, bool keepBreaks)
                 r += u' ';
             continue;
         }
-        if (c == 0xFFFE || c == 0xFFFF || IsDirectionControl(c))
+        if (IsInvisibleMark(c))
             continue;
         if (QChar::isHighSurrogate(c)) {
             if (i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
-                r += QChar(c);
-                r += s[++i];
+                const char16_t low = s[++i].unicode();
+                if (!IsInvisibleMark(QChar::surrogateToUcs4(c, low))) {
+                    r += QChar(c);
+                    r += QChar(low);
+                }
             }
             continue;
         }

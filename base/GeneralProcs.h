@@ -34,8 +34,9 @@ QString RemoveLineBreaks(const QString& s);
 QString RemoveCR(const QString& s);
 
 // Text from outside the program (a dictionary's or a web service's answer,
-// the clipboard) as it may enter a puzzle or a message: the marks that turn
-// the text's direction (U+202A-202E, U+2066-2069, U+200E, U+200F, U+061C),
+// the clipboard) as it may enter a puzzle or a message: every format
+// character (the marks that turn the text's direction, zero-width spaces and
+// joiners, the byte-order mark, the soft hyphen, the tag characters), the
 // noncharacters and unpaired surrogates removed. Where keepBreaks says the
 // place takes lines, line breaks (LF, CR LF, a lone CR, U+2028, U+2029)
 // become LF, tabs stay and other control characters (C0, DEL, C1) go; on

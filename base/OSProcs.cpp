@@ -1,5 +1,6 @@
 #include "base/OSProcs.h"
 
+#include "platform/OutsideProgram.h"
 #include "base/FileNameBytes.h"
 #include "base/CheckedFile.h"
 
@@ -227,13 +228,11 @@ bool RunProgram(const QString& program, const QStringList& arguments, bool /*hid
         return false;
     if (!wait)
         return QProcess::startDetached(program, arguments);
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.start(program, arguments);
-    if (!p.waitForStarted(-1))
-        return false;
-    p.waitForFinished(-1);
-    return true;
+    TOutsideRun run;
+    run.Program = program;
+    run.Arguments = arguments;
+    return RunOutsideProgram(run, QStringLiteral("Esperando a %1...").arg(QFileInfo(program).fileName())).End
+        != TOutsideAnswer::NotStarted;
 }
 
 bool SafeFileExists(const QString& fileName, bool assumeOnOtherDrives)

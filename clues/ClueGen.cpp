@@ -245,6 +245,10 @@ void MatchClueReply(std::vector<TClueGenRow>& rows, const QString& content, bool
             if (rawForm.trimmed() != PlainServiceText(rawForm).trimmed()) {
                 clue = WithoutTrailingMarks(clue.left(open));
             } else if (NormaliseAnswer(form) == NormaliseAnswer(answer)) {
+                // A no-break space between the words of an answer is a
+                // space: the stored answer and its word lengths hold none.
+                for (const char16_t nbsp : {u'\u00A0', u'\u2007', u'\u202F'})
+                    form.replace(QChar(nbsp), u' ');
                 answer = form;
                 clue = WithoutTrailingMarks(clue.left(open));
             } else {

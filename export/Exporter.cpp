@@ -29,6 +29,7 @@
 #include "platform/PdfInfo.h"
 #include "platform/WmfCanvas.h"
 #include "platform/MsgBox.h"
+#include "platform/OutsideProgram.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -40,7 +41,6 @@
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QDate>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -755,27 +755,33 @@ QByteArray TExporter::AdvancedEPSText(const QStringList& options)
     const QString pdf = work.filePath(QStringLiteral("picture.pdf"));
     const QString eps = work.filePath(QStringLiteral("picture.eps"));
     ExportPDF(options, pdf);
-    QProcess run;
     // The converter's messages are not read: they must not pile up unread.
-    DiscardOutput(run);
-    run.start(gs,
-              {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"), QStringLiteral("-dNOPAUSE"),
-               QStringLiteral("-sDEVICE=eps2write"), QStringLiteral("-sOutputFile=") + eps, pdf});
+    TOutsideRun run;
+    run.Program = gs;
+    run.Arguments = {QStringLiteral("-q"),
+                     QStringLiteral("-dSAFER"),
+                     QStringLiteral("-dBATCH"),
+                     QStringLiteral("-dNOPAUSE"),
+                     QStringLiteral("-sDEVICE=eps2write"),
+                     QStringLiteral("-sOutputFile=") + eps,
+                     pdf};
+    constexpr int kConverterSeconds = 120;
+    run.TimeLimitMs = kConverterSeconds * 1000;
+    const TOutsideAnswer done = RunOutsideProgram(run, QStringLiteral("Convirtiendo la imagen a EPS..."));
     // What went wrong with the converter is told as it was, never as a file
     // that cannot be written.
     const QString converter = QStringLiteral("El conversor de PostScript (gs)");
-    constexpr int kConverterSeconds = 120;
-    if (!run.waitForStarted(30000))
-        throw EExportError(QStringLiteral("%1 no se pudo iniciar.").arg(converter));
-    if (!run.waitForFinished(kConverterSeconds * 1000)) {
-        run.kill();
-        run.waitForFinished(5000);
+    switch (done.End) {
+    case TOutsideAnswer::NotStarted: throw EExportError(QStringLiteral("%1 no se pudo iniciar.").arg(converter));
+    case TOutsideAnswer::TimedOut:
         throw EExportError(QStringLiteral("%1 no terminó en %2 segundos.").arg(converter).arg(kConverterSeconds));
+    case TOutsideAnswer::Cancelled: throw EAbort();
+    case TOutsideAnswer::Finished: break;
     }
-    if (run.exitStatus() != QProcess::NormalExit)
+    if (done.Crashed)
         throw EExportError(QStringLiteral("%1 terminó de forma anormal.").arg(converter));
-    if (run.exitCode() != 0)
-        throw EExportError(QStringLiteral("%1 terminó con el código de error %2.").arg(converter).arg(run.exitCode()));
+    if (done.ExitCode != 0)
+        throw EExportError(QStringLiteral("%1 terminó con el código de error %2.").arg(converter).arg(done.ExitCode));
     QFile made(eps);
     if (!made.open(QIODevice::ReadOnly) || made.size() == 0)
         throw EExportError(QStringLiteral("%1 no escribió la imagen EPS.").arg(converter));

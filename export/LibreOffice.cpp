@@ -2,7 +2,9 @@
 
 #include "export/LibreOffice.h"
 
+#include "base/Exceptions.h"
 #include "base/OSProcs.h"
+#include "platform/OutsideProgram.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,8 +20,6 @@
 namespace qlx {
 
 namespace {
-
-constexpr int kOfficeTimeoutMs = 180000;
 
 // A length of an ODF attribute ("2cm", "0.7874in", "20mm", "567pt") in
 // hundredths of a millimetre; none for anything else.
@@ -107,10 +107,11 @@ std::optional<TWordPage> PageFromStylesXml(const QByteArray& stylesXml)
     return page;
 }
 
-TLibreOffice::TLibreOffice(QString soffice, QString templateDir)
+TLibreOffice::TLibreOffice(QString soffice, QString templateDir, int timeLimitMs)
     : m_soffice(soffice.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("soffice")) : std::move(soffice))
     , m_templateDir(templateDir.isEmpty() ? QDir::homePath() + QStringLiteral("/.config/libreoffice/4/user/template")
                                           : std::move(templateDir))
+    , m_timeLimitMs(timeLimitMs)
 {
 }
 
@@ -155,19 +156,23 @@ std::optional<int> TLibreOffice::CountPages(const QString& rtfFile)
     QDir().mkpath(out);
     const QString pdf = QDir(out).filePath(QFileInfo(rtfFile).completeBaseName() + QStringLiteral(".pdf"));
     QFile::remove(pdf);
-    QProcess run;
     // Its messages are not read: they must not pile up unread.
-    DiscardOutput(run);
-    run.start(m_soffice,
-              {QStringLiteral("-env:UserInstallation=")
-                   + QUrl::fromLocalFile(m_work->filePath(QStringLiteral("profile"))).toString(),
-               QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
-               QStringLiteral("--outdir"), out, rtfFile});
-    if (!run.waitForFinished(kOfficeTimeoutMs) || run.exitStatus() != QProcess::NormalExit) {
-        run.kill();
-        run.waitForFinished(5000);
+    TOutsideRun run;
+    run.Program = m_soffice;
+    run.Arguments = {QStringLiteral("-env:UserInstallation=")
+                         + QUrl::fromLocalFile(m_work->filePath(QStringLiteral("profile"))).toString(),
+                     QStringLiteral("--headless"),
+                     QStringLiteral("--convert-to"),
+                     QStringLiteral("pdf"),
+                     QStringLiteral("--outdir"),
+                     out,
+                     rtfFile};
+    run.TimeLimitMs = m_timeLimitMs;
+    const TOutsideAnswer done = RunOutsideProgram(run, QStringLiteral("LibreOffice cuenta las páginas de la hoja..."));
+    if (done.End == TOutsideAnswer::Cancelled)
+        throw EAbort();
+    if (done.End != TOutsideAnswer::Finished || done.Crashed)
         return std::nullopt;
-    }
     const std::optional<int> pages = PdfPageCount(pdf);
     if (pages)
         m_firstPageText = PdfFirstPageText(pdf);
@@ -198,35 +203,37 @@ bool TLibreOffice::Print(const QString& file, const QString& printer, int copies
             return false;
     }
     for (int i = 0; i < std::max(1, copies); ++i) {
-        QProcess run;
-        QStringList args{QStringLiteral("-env:UserInstallation=")
+        TOutsideRun run;
+        run.Program = m_soffice;
+        run.Arguments = {QStringLiteral("-env:UserInstallation=")
                              + QUrl::fromLocalFile(m_work->filePath(QStringLiteral("profile"))).toString(),
                          QStringLiteral("--headless")};
         if (printer.isEmpty())
-            args << QStringLiteral("-p") << file;
+            run.Arguments << QStringLiteral("-p") << file;
         else
-            args << QStringLiteral("--pt") << printer << file;
+            run.Arguments << QStringLiteral("--pt") << printer << file;
+        run.TimeLimitMs = m_timeLimitMs;
         m_printFailure.clear();
-        DiscardOutput(run);
-        run.start(m_soffice, args);
-        if (!run.waitForStarted(30000)) {
+        const TOutsideAnswer done = RunOutsideProgram(run, QStringLiteral("LibreOffice imprime la hoja..."));
+        switch (done.End) {
+        case TOutsideAnswer::NotStarted:
             m_printFailure = QStringLiteral("No se pudo iniciar LibreOffice.");
             return false;
-        }
-        if (!run.waitForFinished(kOfficeTimeoutMs)) {
-            run.kill();
-            run.waitForFinished(5000);
+        case TOutsideAnswer::TimedOut:
             m_printFailure
-                = QStringLiteral("LibreOffice no terminó de imprimir en %1 segundos.").arg(kOfficeTimeoutMs / 1000);
+                = QStringLiteral("LibreOffice no terminó de imprimir en %1 segundos.").arg(m_timeLimitMs / 1000);
             return false;
+        // The user's cancel is no failure to tell.
+        case TOutsideAnswer::Cancelled: throw EAbort();
+        case TOutsideAnswer::Finished: break;
         }
-        if (run.exitStatus() != QProcess::NormalExit) {
+        if (done.Crashed) {
             m_printFailure = QStringLiteral("LibreOffice terminó de forma anormal al imprimir.");
             return false;
         }
-        if (run.exitCode() != 0) {
+        if (done.ExitCode != 0) {
             m_printFailure
-                = QStringLiteral("LibreOffice terminó con el código de error %1 al imprimir.").arg(run.exitCode());
+                = QStringLiteral("LibreOffice terminó con el código de error %1 al imprimir.").arg(done.ExitCode);
             return false;
         }
     }

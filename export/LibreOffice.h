@@ -17,7 +17,10 @@ class TLibreOffice : public IWordProcessor {
 public:
     // soffice: the program (empty: looked up on PATH); templateDir: the
     // user's template folder (empty: LibreOffice's own user folder).
-    explicit TLibreOffice(QString soffice = QString(), QString templateDir = QString());
+    // Each run of soffice is given timeLimitMs before it counts as hung.
+    static constexpr int kOfficeTimeoutMs = 180000;
+    explicit TLibreOffice(QString soffice = QString(), QString templateDir = QString(),
+                          int timeLimitMs = kOfficeTimeoutMs);
     ~TLibreOffice() override;
 
     // Whether soffice is on PATH.
@@ -35,6 +38,7 @@ public:
 private:
     QString m_soffice;
     QString m_templateDir;
+    int m_timeLimitMs;
     // The private work folder: the profile and the converted files.
     std::unique_ptr<QTemporaryDir> m_work;
     QString m_firstPageText;

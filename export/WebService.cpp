@@ -4,6 +4,7 @@
 #include "export/WebService.h"
 
 #include "base/GeneralProcs.h"
+#include "platform/BoundedReply.h"
 #include "platform/NetworkText.h"
 
 #include <QEventLoop>
@@ -167,7 +168,7 @@ QNetworkRequest WebRequestFor(const QUrl& url)
 }
 
 // One request and its reply, run in a local event loop; cancelled (through
-// abortNow) or idle too long, it is aborted.
+// abortNow), idle too long, past its deadline or its length, it is aborted.
 TWebExchange WebExchange(QNetworkAccessManager& manager, const QUrl& url, const TWebForm* form,
                          const TWebLimits& limits, std::function<void()>& abortNow, bool& cancelRequested)
 {
@@ -180,48 +181,25 @@ TWebExchange WebExchange(QNetworkAccessManager& manager, const QUrl& url, const 
     } else {
         reply = manager.get(WebRequestFor(url));
     }
+    TReplyLimits bounds;
+    bounds.MaxBytes = limits.MaxReply;
+    bounds.IdleMs = limits.IdleMs;
+    bounds.DeadlineMs = limits.DeadlineMs;
+    TBoundedReply bounded(reply, bounds);
     QEventLoop loop;
-    QTimer idle;
-    idle.setSingleShot(true);
-    idle.setInterval(limits.IdleMs);
-    auto stop = [&](bool& why) {
-        if (reply->isFinished())
-            return;
-        why = true;
-        reply->abort();
-    };
-    auto active = [&] {
-        idle.start();
-    };
-    QObject::connect(&idle, &QTimer::timeout, &loop, [&] { stop(ex.timedOut); });
-    QObject::connect(reply, &QNetworkReply::uploadProgress, &loop, active);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, active);
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > limits.MaxReply)
-            stop(ex.tooLong);
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-        active();
-        ex.body += reply->read(limits.MaxReply + 1 - ex.body.size());
-        if (ex.body.size() > limits.MaxReply)
-            stop(ex.tooLong);
-    });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&bounded, &TBoundedReply::Ended, &loop, &QEventLoop::quit);
     abortNow = [&] {
-        stop(ex.cancelled);
+        bounded.Cancel();
     };
     if (cancelRequested)
-        stop(ex.cancelled);
-    idle.start();
-    if (!reply->isFinished())
+        bounded.Cancel();
+    if (bounded.End() == TBoundedReply::Running)
         loop.exec();
     abortNow = nullptr;
-    idle.stop();
-    if (!ex.tooLong && !ex.cancelled && !ex.timedOut && reply->error() == QNetworkReply::NoError) {
-        ex.body += reply->read(limits.MaxReply + 1 - ex.body.size());
-        ex.tooLong = ex.body.size() > limits.MaxReply;
-    }
+    ex.cancelled = bounded.End() == TBoundedReply::Cancelled;
+    ex.timedOut = bounded.TimedOut();
+    ex.tooLong = bounded.End() == TBoundedReply::TooLong;
+    ex.body = bounded.Body();
     ex.error = reply->error();
     ex.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QVariant target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);

@@ -42,6 +42,8 @@ struct TWebLimits {
     qint64 MaxBody = 16 * 1024 * 1024;
     qint64 MaxReply = 64 * 1024;
     int IdleMs = 30000;
+    // The whole of one request, however slowly its bytes keep coming.
+    int DeadlineMs = 300000;
     int MaxRedirects = 10;
 };
 // The limits every request keeps; tests shorten them. Returns the previous.

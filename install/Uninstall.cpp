@@ -1,5 +1,6 @@
 #include "install/Uninstall.h"
 
+#include "platform/OutsideProgram.h"
 #include "base/LookupFolder.h"
 #include "base/FileDigest.h"
 #include "base/GeneralProcs.h"
@@ -189,10 +190,15 @@ int StartUninstall(const QString& programPath, bool silent)
             != IDYES)
         return 0;
     const QString folder = QFileInfo(programPath).absolutePath() + u'/';
-    const int code = QProcess::execute(
-        programPath, {silent ? QStringLiteral("-uninstsilent") : QStringLiteral("-uninsttmp"), folder});
+    TOutsideRun run;
+    run.Program = programPath;
+    run.Arguments = {silent ? QStringLiteral("-uninstsilent") : QStringLiteral("-uninsttmp"), folder};
+    const TOutsideAnswer done = RunOutsideProgram(run, kUninstallCaption);
     // The removal that could not start, or ended abnormally, has told the
     // user nothing.
+    const int code = done.End == TOutsideAnswer::NotStarted    ? -2
+        : done.Crashed || done.End != TOutsideAnswer::Finished ? -1
+                                                               : done.ExitCode;
     if (code < 0 || code > 1) {
         SetupBox(code == -2 ? QStringLiteral("No se pudo iniciar la desinstalación (%1).").arg(programPath)
                             : QStringLiteral("La desinstalación terminó de forma anormal."),

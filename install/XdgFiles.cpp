@@ -1,5 +1,6 @@
 #include "install/XdgFiles.h"
 
+#include "platform/OutsideProgram.h"
 #include "base/CheckedFile.h"
 #include "base/Exceptions.h"
 #include "base/Language.h"
@@ -59,11 +60,11 @@ void RunTool(const QString& tool, const QString& folder)
     const QString path = QStandardPaths::findExecutable(tool);
     if (path.isEmpty() || !QFileInfo(folder).isDir())
         return;
-    QProcess p;
-    DiscardOutput(p);
-    p.start(path, {folder});
-    if (p.waitForStarted(10000))
-        p.waitForFinished(60000);
+    TOutsideRun run;
+    run.Program = path;
+    run.Arguments = {folder};
+    run.TimeLimitMs = 60000;
+    RunOutsideProgram(run, QStringLiteral("Actualizando la base de datos del escritorio..."));
 }
 
 QString MimeFolder(const TXdgTarget& t)

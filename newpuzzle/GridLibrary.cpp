@@ -473,9 +473,15 @@ void TGridLibrary::SaveToFile()
 {
     const QByteArray out = ToBytes();
     TCheckedSaveFile file(F);
-    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit()) {
+        // The file system's own reason when it is why (read-only, full,
+        // a folder without rights), the toolkit's one otherwise.
+        QString reason = WhyNotReplaceable(F);
+        if (reason.isEmpty())
+            reason = SpanishReason(file.errorString());
         throw EInOutError(QStringLiteral("No se pudo guardar la biblioteca de grilla ") + F + QStringLiteral(": ")
-                          + SpanishReason(file.errorString()));
+                          + reason);
+    }
     HasExtra = out.startsWith(QByteArray::fromHex("768AC402"));
     FileDate = QFileInfo(F).lastModified();
 }

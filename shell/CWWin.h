@@ -126,7 +126,9 @@ public:
     // Lays the settings of a chosen template over the puzzle.
     void ApplyTem();
     // The print dialog for this puzzle; prints unless it is cancelled.
-    void Print1Click();
+    // False when nothing was printed: the dialog was cancelled or the
+    // printing failed (the user was told).
+    bool Print1Click();
 
     // Whether a running fill may be cancelled (it is then stopped).
     bool CanTerminateApp();

@@ -153,7 +153,9 @@ TMacroLine ParseMacroLine(const QString& line)
 QStringList MacroLines(const QString& macro)
 {
     QString text = macro;
+    // Lines end in LF, CR LF or a lone CR, as each system writes them.
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
@@ -221,7 +223,15 @@ TMacroResult ExecuteLines(const std::vector<TMacroLine>& lines, IMacroWindows& w
                 }
                 switch (c.kind) {
                 case TMacroCommand::Close: windows.ClosePuzzle(); break;
-                case TMacroCommand::Print: windows.PrintPuzzle(); break;
+                case TMacroCommand::Print:
+                    // A print that did not happen (cancelled, with or without
+                    // a screen to show the dialog on, or failed) is one
+                    // outcome: the macro stops there.
+                    if (!windows.PrintPuzzle()) {
+                        stoppedAt(c, lineIndex, QStringLiteral("no se imprimió."));
+                        return TMacroResult::Failed;
+                    }
+                    break;
                 case TMacroCommand::ExportDialog: windows.ExportDialog(); break;
                 case TMacroCommand::ExportSetting: windows.ExportSetting(c.first, c.second); break;
                 case TMacroCommand::ExportGroup: windows.ExportGroup(c.first, c.second); break;

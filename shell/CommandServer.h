@@ -57,7 +57,9 @@ public:
     virtual bool OpenFile(const QString& fileName, const QString& templateName) = 0;
     virtual bool HasPuzzle() = 0;
     virtual void ClosePuzzle() = 0;
-    virtual void PrintPuzzle() = 0;
+    // Prints the active puzzle through the print dialog; false when nothing
+    // was printed (the dialog cancelled or not shown, or a failure told).
+    virtual bool PrintPuzzle() = 0;
     virtual void ExportDialog() = 0;
     // Exports the active puzzle with saved settings or a saved group; raise
     // on failure.

@@ -56,7 +56,11 @@ public:
     }
     bool HasPuzzle() override { return m_main.ActiveCWWin() != nullptr; }
     void ClosePuzzle() override { m_main.ActiveCWWin()->close(); }
-    void PrintPuzzle() override { m_main.Print1Click(); }
+    bool PrintPuzzle() override
+    {
+        TCWWin* w = m_main.ActiveCWWin();
+        return w && w->Print1Click();
+    }
     void ExportDialog() override { m_main.Export1Click(); }
     void ExportSetting(const QString& setting, const QString& fileName) override
     {

@@ -292,7 +292,7 @@ void TMain::Printersetup1Click(QWidget* owner)
 
 // ------------------------------------------------------------------ puzzle window
 
-void TCWWin::Print1Click()
+bool TCWWin::Print1Click()
 {
     TGrid& g = *TheGrid;
     g.FixupSolutionWords(false, true);
@@ -302,19 +302,19 @@ void TCWWin::Print1Click()
     if (d->isVisible()) {
         d->raise();
         d->activateWindow();
-        return;
+        return false;
     }
     g.ClearSelection();
     d->TheGrid = &g;
     d->FormShow();
     if (ExecModal(*d) != QDialog::Accepted)
-        return;
+        return false;
     if (!m_main->HasPrinter()) {
         MsgBox(QStringLiteral("No se encontraron impresoras instaladas - Debe instalar una impresora para imprimir o "
                               "exportar a PDF. \r\rSi no tiene impresora puede instalar los controladores de cualquier "
                               "impresora para habilitar la exportación a PDF. "),
                QStringLiteral("Imprimir"), MB_OK | MB_ICONERROR);
-        return;
+        return false;
     }
     TPrintout printout(&printing.Host);
     printout.Opts = &d->PrintOpts;
@@ -322,9 +322,12 @@ void TCWWin::Print1Click()
     try {
         printout.Print(g, target);
     } catch (const EAbort&) {
+        return false;
     } catch (const std::exception& e) {
         MsgBox(ExceptionText(e), QStringLiteral("Imprimir"), MB_OK | MB_ICONERROR);
+        return false;
     }
+    return true;
 }
 
 } // namespace qlx

@@ -7,6 +7,7 @@
 #include "shell/MenuCommand.h"
 
 #include "clues/ClueDatabase.h"
+#include "platform/OutsideProgram.h"
 #include "richtext/RichDocument.h"
 #include "clues/ui/AddPuzCluesDi.h"
 #include "grid/Grid.h"
@@ -291,22 +292,12 @@ QStringList TMain::LoadBlackList() const
 
 bool TMain::RunSilent(const QString& program, const QStringList& arguments)
 {
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start();
-    if (!process.waitForStarted())
-        return false;
     // The window keeps working while the helper runs.
-    QEventLoop loop;
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QObject::connect(app, &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
-    if (process.state() != QProcess::NotRunning)
-        loop.exec();
-    return true;
+    TOutsideRun run;
+    run.Program = program;
+    run.Arguments = arguments;
+    return RunOutsideProgram(run, QStringLiteral("Esperando a %1...").arg(QFileInfo(program).fileName())).End
+        != TOutsideAnswer::NotStarted;
 }
 
 // ---- reports of unexpected errors -------------------------------------------------

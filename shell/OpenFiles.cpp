@@ -18,6 +18,8 @@
 #include "base/ui/FileDialogs.h"
 #include "export/WebExporter.h"
 
+#include <cerrno>
+
 #include <QAction>
 #include <QBuffer>
 #include <QDir>
@@ -121,6 +123,13 @@ void TMain::OpenFile(const QString& AName, bool AsTemplate, bool AsForOverlay, T
                      const QString& TemplateSel)
 {
     const bool ctrl = CtrlHeld();
+    // A folder is named as it was given, never as a puzzle file in it.
+    if (QFileInfo(AName).isDir()) {
+        MsgBox(
+            QStringLiteral("No se pudo abrir «%1»: %2.").arg(QDir::toNativeSeparators(AName), WriteErrorText(EISDIR)),
+            kOpenErrorCaption, MB_OK | MB_ICONERROR);
+        throw EAbort();
+    }
     QString name = AName;
     const QString ext = LowerExt(name);
     std::optional<TForeignFormat> foreign;

@@ -6,6 +6,7 @@
 #include "clues/PuzzleClues.h"
 
 #include "platform/ui/MsgBoxDialog.h"
+#include "platform/ui/OutsideWaitWindow.h"
 #include "platform/ui/GuardedApplication.h"
 #include "base/ui/HintForm.h"
 #include "base/ui/Icons.h"
@@ -488,6 +489,7 @@ int RunQlx(int argc, char** argv)
     SetUpProgramIcons();
     InstallQtMsgBoxResponder();
     InstallHintForm();
+    InstallOutsideWaitWindow();
     // A box nobody can see would wait for ever.
     SetNoDisplay(DisplaylessPlatform());
     // Clue records take clue text through the rich edit.

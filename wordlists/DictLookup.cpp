@@ -5,6 +5,7 @@
 #include "base/OSProcs.h"
 #include "platform/KeySend.h"
 #include "platform/MsgBox.h"
+#include "platform/OutsideProgram.h"
 #include "platform/Registry.h"
 #include "platform/X11Windows.h"
 
@@ -221,9 +222,15 @@ bool TDict::Lookup(const QString& word, bool updateOnly, IDictLookupPort& port,
             port.RunForAnswer(line[0], line.mid(1), StartFolder(),
                               [&port, name, onAnswer](const TProgramAnswer& answer) {
                                   const QString failure = ProgramAnswerFailure(name, answer);
-                                  if (!failure.isEmpty())
+                                  if (!failure.isEmpty()) {
                                       port.ShowError(failure);
-                                  else if (onAnswer)
+                                      return;
+                                  }
+                                  // An answer cut at its limit is never
+                                  // taken for the whole of it.
+                                  if (answer.Cut)
+                                      port.ShowError(ProgramAnswerCutText(name));
+                                  if (onAnswer)
                                       onAnswer(answer.Output);
                               });
             return true;
@@ -342,6 +349,13 @@ void CancelDictLookups()
     ++g_dictLookupGeneration;
 }
 
+QString ProgramAnswerCutText(const QString& name)
+{
+    return QStringLiteral("La respuesta del programa «%1» pasaba de %2 MB: se muestra solo su comienzo.")
+        .arg(name)
+        .arg(kDictAnswerMaxBytes >> 20);
+}
+
 QString ProgramAnswerFailure(const QString& name, const TProgramAnswer& answer)
 {
     switch (answer.End) {
@@ -423,70 +437,38 @@ public:
         return QProcess::startDetached(program, args, folder);
     }
 
-    void RunForAnswer(const QString& program, const QStringList& args, const QString& folder,
+    void RunForAnswer(const QString& programPath, const QStringList& args, const QString& folder,
                       std::function<void(const TProgramAnswer&)> done) override
     {
-        auto* proc = new QProcess;
-        auto* timer = new QTimer(proc);
-        struct TRun {
-            QByteArray output, errors;
-            bool cut = false, timedOut = false;
-        };
-        auto run = std::make_shared<TRun>();
-        proc->setWorkingDirectory(folder);
-        proc->setProcessChannelMode(QProcess::SeparateChannels);
-        proc->setStandardInputFile(QProcess::nullDevice());
-        timer->setSingleShot(true);
-        QObject::connect(timer, &QTimer::timeout, proc, [proc, run] {
-            run->timedOut = true;
-            proc->kill();
-        });
-        // Both streams are read as they come, so that neither grows in the
-        // toolkit's buffers; past its limit the output ends the program and
-        // the error output is dropped.
-        auto readOutput = [proc, run] {
-            const QByteArray more = proc->readAllStandardOutput();
-            if (run->cut)
-                return;
-            run->output.append(more.left(kDictAnswerMaxBytes + 1 - run->output.size()));
-            if (run->output.size() > kDictAnswerMaxBytes) {
-                run->cut = true;
-                proc->kill();
+        // Run as every outside program is: in a group of its own that a
+        // time-out ends whole, its output read as it comes and cut at the
+        // limit, its error output bounded.
+        auto* program = new TOutsideProgram;
+        TOutsideRun run;
+        run.Program = programPath;
+        run.Arguments = args;
+        run.Folder = folder;
+        run.TimeLimitMs = m_answerTimeoutMs;
+        run.OutputLimit = kDictAnswerMaxBytes;
+        run.ErrorLimit = kDictErrorMaxBytes;
+        QObject::connect(program, &TOutsideProgram::Ended, program, [program, done](const TOutsideAnswer& end) {
+            program->deleteLater();
+            TProgramAnswer a;
+            a.TimeLimitMs = end.TimeLimitMs;
+            a.ExitCode = end.ExitCode;
+            a.Crashed = end.Crashed;
+            a.Cut = end.Cut;
+            switch (end.End) {
+            case TOutsideAnswer::NotStarted: a.End = TProgramAnswer::NotStarted; break;
+            case TOutsideAnswer::TimedOut:
+            case TOutsideAnswer::Cancelled: a.End = TProgramAnswer::TimedOut; break;
+            case TOutsideAnswer::Finished: a.End = TProgramAnswer::Finished; break;
             }
-        };
-        auto readErrors = [proc, run] {
-            const QByteArray more = proc->readAllStandardError();
-            if (run->errors.size() < kDictErrorMaxBytes)
-                run->errors.append(more.left(kDictErrorMaxBytes - run->errors.size()));
-        };
-        QObject::connect(proc, &QProcess::readyReadStandardOutput, proc, readOutput);
-        QObject::connect(proc, &QProcess::readyReadStandardError, proc, readErrors);
-        const int limit = m_answerTimeoutMs;
-        QObject::connect(proc, &QProcess::finished, proc,
-                         [proc, run, done, readOutput, readErrors, limit](int code, QProcess::ExitStatus status) {
-                             readOutput();
-                             readErrors();
-                             proc->deleteLater();
-                             TProgramAnswer a;
-                             a.TimeLimitMs = limit;
-                             a.ExitCode = code;
-                             a.Crashed = status != QProcess::NormalExit && !run->cut;
-                             a.Cut = run->cut;
-                             a.End = run->timedOut && !run->cut ? TProgramAnswer::TimedOut : TProgramAnswer::Finished;
-                             a.Output = QString::fromUtf8(UTF8WholeCharacters(run->output, kDictAnswerMaxBytes));
-                             a.ErrorOutput = QString::fromUtf8(UTF8WholeCharacters(run->errors, kDictErrorMaxBytes));
-                             done(a);
-                         });
-        QObject::connect(proc, &QProcess::errorOccurred, proc, [proc, done](QProcess::ProcessError e) {
-            if (e == QProcess::FailedToStart) {
-                proc->deleteLater();
-                TProgramAnswer a;
-                a.End = TProgramAnswer::NotStarted;
-                done(a);
-            }
+            a.Output = QString::fromUtf8(UTF8WholeCharacters(end.Output, kDictAnswerMaxBytes));
+            a.ErrorOutput = QString::fromUtf8(UTF8WholeCharacters(end.Errors, kDictErrorMaxBytes));
+            done(a);
         });
-        proc->start(program, args);
-        timer->start(m_answerTimeoutMs);
+        program->Start(run);
     }
 
     void After(int ms, std::function<void()> fn) override { QTimer::singleShot(ms, std::move(fn)); }

@@ -154,5 +154,7 @@ void CancelDictLookups();
 // What the user is told of a program run for its answer that gave none;
 // empty when it answered.
 QString ProgramAnswerFailure(const QString& name, const TProgramAnswer& answer);
+// What a user is told of an answer cut at its limit before it is shown.
+QString ProgramAnswerCutText(const QString& name);
 
 } // namespace qlx

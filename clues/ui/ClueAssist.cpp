@@ -130,9 +130,11 @@ TLLMForm::TLLMForm(IAssistantHost& host, QWidget* parent)
 
 TLLMForm::~TLLMForm()
 {
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
+    // Cut off first: the aborted reply's end reports nothing.
+    if (QNetworkReply* reply = m_reply) {
+        m_reply = nullptr;
+        reply->disconnect(this);
+        reply->abort();
     }
     // A window freed while busy gives the hourglass back.
     if (m_busy)
@@ -158,8 +160,11 @@ void TLLMForm::SendRequest(const QString& UserText, const QString& SystemText, c
         RequestError(QStringLiteral("La solicitud es demasiado larga para el asistente."));
         return;
     }
-    if (!m_net)
-        m_net = new QNetworkAccessManager(this);
+    // A manager of its own for every request: a connection an earlier reply
+    // was cut off on never carries its unread bytes into this one.
+    if (m_net)
+        m_net->deleteLater();
+    m_net = new QNetworkAccessManager(this);
     QNetworkRequest req{QUrl(address)};
     req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     req.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Quorlex"));
@@ -167,18 +172,18 @@ void TLLMForm::SendRequest(const QString& UserText, const QString& SystemText, c
     req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     // The key's check value goes nowhere but the service's own origin.
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    req.setTransferTimeout(TransferTimeout);
     // A compressed reply is unpacked no further than a reply may be long.
     req.setDecompressedSafetyCheckThreshold(kAssistantMaxReply);
     QNetworkReply* reply = m_net->post(req, body);
     m_reply = reply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { RequestCompleted(reply); });
-    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64) {
-        if (reply != m_reply || received <= kAssistantMaxReply)
-            return;
-        CancelRequest();
-        RequestError(AssistantTooLongText());
-    });
+    // The reply is read as it comes and cut at its limit, its idle spells
+    // and its whole time bounded.
+    TReplyLimits limits;
+    limits.MaxBytes = kAssistantMaxReply;
+    limits.IdleMs = TransferTimeout;
+    limits.DeadlineMs = RequestDeadline;
+    auto* bounded = new TBoundedReply(reply, limits, reply);
+    connect(bounded, &TBoundedReply::Ended, this, [this, reply, bounded] { RequestCompleted(reply, *bounded); });
     SetBusy(true);
 }
 
@@ -197,22 +202,21 @@ void TLLMForm::SetBusy(bool busy)
     GenerateBut->setText(busy ? QStringLiteral("Cancelar") : QStringLiteral("Generar"));
 }
 
-void TLLMForm::RequestCompleted(QNetworkReply* reply)
+void TLLMForm::RequestCompleted(QNetworkReply* reply, const TBoundedReply& bounded)
 {
     reply->deleteLater();
     if (reply != m_reply)
         return;
     m_reply = nullptr;
-    const QNetworkReply::NetworkError error = reply->error();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool compressed = !reply->rawHeader("Content-Encoding").isEmpty()
-        && reply->rawHeader("Content-Encoding").compare("identity", Qt::CaseInsensitive) != 0;
-    // A transfer that timed out or failed has nothing left to read.
-    const QByteArray body = reply->isOpen() ? reply->read(kAssistantMaxReply + 1) : QByteArray();
-    if (body.size() > kAssistantMaxReply) {
+    if (bounded.End() == TBoundedReply::TooLong) {
         RequestError(AssistantTooLongText());
         return;
     }
+    const QNetworkReply::NetworkError error = bounded.TimedOut() ? QNetworkReply::TimeoutError : reply->error();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool compressed = !reply->rawHeader("Content-Encoding").isEmpty()
+        && reply->rawHeader("Content-Encoding").compare("identity", Qt::CaseInsensitive) != 0;
+    const QByteArray body = bounded.Body();
     const TAssistantReply r = ParseAssistantReply(body);
     if (error != QNetworkReply::NoError || status >= 300 || r.IsError) {
         RequestError(AssistantFailureText(r, body, error, status, compressed));

@@ -4,6 +4,7 @@
 // for a puzzle's answers.
 
 #include "clues/ClueGen.h"
+#include "platform/BoundedReply.h"
 
 #include <QDialog>
 #include <QNetworkReply>
@@ -56,8 +57,11 @@ public:
 
     QProgressBar* Activity = nullptr;
     QPushButton* GenerateBut = nullptr;
-    // A request that has not finished after this many milliseconds fails.
+    // A request that has sent or received nothing for this many
+    // milliseconds fails, and so does one still running after
+    // RequestDeadline milliseconds.
     int TransferTimeout = 180000;
+    int RequestDeadline = 600000;
 
 protected:
     virtual void SetBusy(bool busy);
@@ -68,7 +72,7 @@ protected:
     IAssistantHost& m_host;
 
 private:
-    void RequestCompleted(QNetworkReply* reply);
+    void RequestCompleted(QNetworkReply* reply, const TBoundedReply& bounded);
     void RequestError(const QString& text);
     // A request runs: it is cancelled, and the close comes a moment later.
     bool CancelBeforeClose(int result);

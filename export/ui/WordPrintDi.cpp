@@ -459,6 +459,10 @@ QString TWordPrintDi::BuildDocument(IWordProcessor& wp, bool forEditing)
     try {
         const QStringList headers = m_ports.Host ? m_ports.Host->DefaultHeaders() : QStringList();
         doc = BuildWordDocument(*TheGrid, c, wp.PageOf(c.Template), wp, m_workDir, headers);
+    } catch (const EAbort&) {
+        // The user cancelled the word processor's run.
+        QApplication::restoreOverrideCursor();
+        return {};
     } catch (const std::exception& e) {
         error = ExceptionText(e);
     }
@@ -562,7 +566,13 @@ void TWordPrintDi::WordPrintButClick()
     dialog.setObjectName(QStringLiteral("WordPrintDialog"));
     if (ExecModal(dialog) != QDialog::Accepted)
         return;
-    if (!wp->Print(file, m_printer.printerName(), m_printer.copyCount())) {
+    bool printed = false;
+    try {
+        printed = wp->Print(file, m_printer.printerName(), m_printer.copyCount());
+    } catch (const EAbort&) {
+        return;
+    }
+    if (!printed) {
         // Said as it went wrong; a word processor that cannot tell did not start.
         const QString why = wp->PrintFailure();
         if (why.isEmpty())

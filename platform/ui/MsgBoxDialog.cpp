@@ -81,6 +81,9 @@ bool NoScreenReachable()
 
 namespace {
 
+// How long the window system's focus changes after a box may go on.
+constexpr int kFocusSettleMs = 1000;
+
 // Whether the window is one that owns top (its parent's window, and so on).
 bool OwnsWindow(const QWindow* window, const QWidget* top)
 {
@@ -91,12 +94,71 @@ bool OwnsWindow(const QWindow* window, const QWidget* top)
     return false;
 }
 
+// Watches the focus for a window after its box: the window system's
+// changes are taken back; the user's own choice (a click or a key) ends the
+// watch, as does a moment without changes.
+class TFocusWatch : public QObject {
+public:
+    TFocusWatch(QWidget* top)
+        : QObject(top)
+        , m_top(top)
+    {
+        m_quiet.setSingleShot(true);
+        m_quiet.setInterval(kFocusSettleMs);
+        connect(&m_quiet, &QTimer::timeout, this, &TFocusWatch::Stop);
+        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &TFocusWatch::Changed);
+        qApp->installEventFilter(this);
+        m_quiet.start();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::KeyPress)
+            Stop();
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    // At once: a change already waiting is no longer taken back.
+    void Stop()
+    {
+        disconnect(qGuiApp, nullptr, this, nullptr);
+        qApp->removeEventFilter(this);
+        m_quiet.stop();
+        deleteLater();
+    }
+    void Changed(QWindow* now)
+    {
+        if (!now)
+            return;
+        if (!m_top || !m_top->isVisible() || QApplication::activeModalWidget()) {
+            Stop();
+            return;
+        }
+        if (now != m_top->windowHandle()) {
+            if (!OwnsWindow(now, m_top)) {
+                Stop();
+                return;
+            }
+            m_top->raise();
+            m_top->activateWindow();
+        }
+        m_quiet.start();
+    }
+
+    QPointer<QWidget> m_top;
+    QTimer m_quiet;
+};
+
 // Once a box is gone, the window system hands the focus to a window of its
 // choosing, which may be the one that owns the box's owner (the puzzle
 // window behind a tool window): the next keys would go there. The window
-// the box spoke for takes the focus back, at once and at the first change
-// the window system makes after the box, when that change goes to a window
-// that owns it.
+// the box spoke for takes the focus back, at once and at every change the
+// window system makes after the box, however many it makes, as long as each
+// goes to a window that owns it. The watch ends once the changes have
+// stopped for a moment, when the user clicks or types, or when the focus
+// goes anywhere else.
 void GiveFocusBack(QWidget* owner)
 {
     QPointer<QWidget> top = owner ? owner->window() : nullptr;
@@ -104,18 +166,7 @@ void GiveFocusBack(QWidget* owner)
         return;
     top->raise();
     top->activateWindow();
-    auto* watch = new QObject(top);
-    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, watch, [top, watch](QWindow* now) {
-        if (!now)
-            return;
-        watch->deleteLater();
-        if (top && top->isVisible() && OwnsWindow(now, top) && !QApplication::activeModalWidget()) {
-            top->raise();
-            top->activateWindow();
-        }
-    });
-    // The window system answers at once or not at all.
-    QTimer::singleShot(1000, watch, &QObject::deleteLater);
+    new TFocusWatch(top);
 }
 
 } // namespace

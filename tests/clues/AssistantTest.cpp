@@ -4,6 +4,7 @@
 
 #include "tests/grid/GridFakes.h"
 
+#include "base/GeneralProcs.h"
 #include "clues/Assistant.h"
 #include "clues/ClueGen.h"
 #include "grid/Clue.h"
@@ -233,6 +234,68 @@ TEST(ClueGen, EveryFieldOfAReplyIsCleanedOfSeparatorsControlsAndDirectionMarks)
             << int(mark);
     EXPECT_EQ(PlainServiceLines(QStringLiteral("Rin\u202E\nDanubio\u2028azul\n\u2066Po")),
               QStringLiteral("Rin\nDanubio azul\nPo"));
+}
+
+TEST(ClueGen, InvisibleAndFormatCharactersNeverReachAStoredClueOrAnswer)
+{
+    // Each mark is put into the clue, the answer's name and the answer's
+    // bracketed form of a reply; the stored clue and answer hold none of it,
+    // and a form that held one is no spelling of the answer.
+    const struct {
+        const char* name;
+        QString mark;
+    } marks[] = {
+        {"zero-width space", QString(QChar(0x200B))},
+        {"zero-width joiner", QString(QChar(0x200D))},
+        {"byte-order mark", QString(QChar(0xFEFF))},
+        {"soft hyphen", QString(QChar(0x00AD))},
+        {"word joiner", QString(QChar(0x2060))},
+        {"invisible times", QString(QChar(0x2062))},
+        {"interlinear annotation", QString(QChar(0xFFF9))},
+        {"right-to-left override", QString(QChar(0x202E))},
+        {"tag letter", QString::fromUcs4(U"\U000E0041")},
+        {"cancel tag", QString::fromUcs4(U"\U000E007F")},
+        {"noncharacter U+FDD0", QString(QChar(0xFDD0))},
+        {"noncharacter U+1FFFE", QString::fromUcs4(U"\U0001FFFE")},
+        {"noncharacter U+10FFFF", QString::fromUcs4(U"\U0010FFFF")},
+    };
+    for (const auto& m : marks) {
+        auto g = std::make_unique<TGrid>(3, 3);
+        test::Paint(*g, {"COW", "A..", "T.."});
+        g->UpdateNumbers();
+        std::vector<TClueGenRow> rows = CollectClueGenWords(*g, false);
+        ASSERT_EQ(rows.size(), 2u);
+        const QString reply = QStringLiteral("C%1OW: Va%1ca le%1chera [C%1ow]").arg(m.mark);
+        MatchClueReply(rows, reply, false);
+        ASSERT_TRUE(rows[0].Checked) << m.name;
+        EXPECT_EQ(UseGeneratedClues(*g, rows), 1) << m.name;
+        const TClue* c = g->GetSq(1, 1)->Clue(true);
+        ASSERT_NE(c, nullptr) << m.name;
+        EXPECT_EQ(c->TextClue, QStringLiteral("Vaca lechera")) << m.name;
+        EXPECT_EQ(c->Solution.toUpper(), QStringLiteral("COW")) << m.name;
+        EXPECT_EQ(c->Format, QStringLiteral("3")) << m.name;
+        // The same text as a dictionary's or a service's answer of lines.
+        EXPECT_EQ(CleanOutsideText(QStringLiteral("pa%1la\nbra%1").arg(m.mark), true), QStringLiteral("pala\nbra"))
+            << m.name;
+        EXPECT_EQ(PlainServiceLines(QStringLiteral("Rin%1\nDa%1nubio").arg(m.mark)), QStringLiteral("Rin\nDanubio"))
+            << m.name;
+    }
+    // A no-break space in the answer's form counts as a space: the stored
+    // answer holds a plain one and its word lengths are told.
+    for (const char16_t nbsp : {u'\u00A0', u'\u2007', u'\u202F'}) {
+        auto g = std::make_unique<TGrid>(3, 7);
+        test::Paint(*g, {"NEWYORK", "O......", "S......"});
+        g->UpdateNumbers();
+        std::vector<TClueGenRow> rows = CollectClueGenWords(*g, false);
+        ASSERT_EQ(rows.size(), 2u);
+        MatchClueReply(rows, QStringLiteral("NEWYORK: Gran manzana [New%1York]").arg(QChar(nbsp)), false);
+        ASSERT_TRUE(rows[0].Checked) << int(nbsp);
+        EXPECT_EQ(UseGeneratedClues(*g, rows), 1);
+        const TClue* c = g->GetSq(1, 1)->Clue(true);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->Solution, QStringLiteral("New York")) << int(nbsp);
+        EXPECT_EQ(c->Format, QStringLiteral("3,4")) << int(nbsp);
+    }
 }
 
 TEST(ClueGen, CollectsUnCluedCompleteAnswersAndStoresTheCheckedClues)

@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <vector>
 
 namespace qlx::test {
 
@@ -136,6 +137,55 @@ private:
     bool m_tls = false;
     int m_port = 0;
 };
+
+// The test's own resident memory in kilobytes: now, and at its peak since
+// ResetPeakMemory (the kernel's high-water mark, set back to the present).
+inline qint64 MemoryKb(const char* field = "VmRSS:")
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+inline qint64 PeakMemoryKb()
+{
+    return MemoryKb("VmHWM:");
+}
+inline bool ResetPeakMemory()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+}
+
+// The fake senders every reader of the network is tried against: a fast
+// stream without a length, the same in chunks, a trickle of a byte at a
+// time, a flood of header lines and a small body that unpacks to a huge
+// one. Deadline: whether the case ends only by the whole request's deadline
+// (no body comes, or it comes too slowly), run under a short one. PeakKb:
+// how much more memory the reader may take at its peak. The network layer
+// reads a chunked body on its own thread ahead of the reply's read buffer,
+// as fast as the sender writes, until the reader's abort reaches it: that
+// case is held to a quarter of what is offered rather than a few MB.
+struct TFakeSender {
+    const char* name;
+    const char* reply;
+    bool deadline;
+    qint64 peakKb;
+};
+inline const std::vector<TFakeSender>& FakeSenders()
+{
+    static const std::vector<TFakeSender> senders{
+        {"fast stream without a length", R"({"stream": 1073741824})", false, 24 * 1024},
+        {"chunked stream", R"({"chunked": 1073741824})", false, 256 * 1024},
+        {"trickle", R"({"trickle": 0.05})", true, 24 * 1024},
+        {"header flood", R"({"header_flood": 4000, "body": "x"})", true, 24 * 1024},
+        {"compressed bomb", R"({"bomb": 1073741824})", false, 24 * 1024},
+    };
+    return senders;
+}
 
 // A self-signed certificate for 127.0.0.1 made by openssl into dir
 // (cert.pem, key.pem); false when openssl is missing or failed.

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "WebTestServer.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QMutex>
@@ -140,6 +141,36 @@ TEST_F(WebService, ErrorStatusLongCutOrMissingRepliesFail)
         EXPECT_FALSE(r.Error.contains(QString::number(server.Port()))) << c.segment;
     }
     EXPECT_EQ(wait.begun, wait.ended);
+}
+
+// However the sender writes, the reply is cut as its bytes arrive: the
+// memory it takes stays a few MB above the limit, and the user reads why in
+// Spanish. The trickle and the header flood end by the whole request's
+// deadline, their bytes coming far faster than the idle time.
+TEST_F(WebService, EveryFakeSenderEndsWithinMemoryAndIsToldInSpanish)
+{
+    ASSERT_TRUE(test::ResetPeakMemory());
+    for (const test::TFakeSender& sender : test::FakeSenders()) {
+        SCOPED_TRACE(sender.name);
+        TWebLimits limits;
+        limits.IdleMs = 120000;
+        limits.DeadlineMs = sender.deadline ? 1500 : 120000;
+        TWebLimitsScope scope(limits);
+        server.SetReply(QStringLiteral("fake"), sender.reply);
+        // What the test itself holds is in memory before the reset.
+        QCoreApplication::processEvents();
+        test::ResetPeakMemory();
+        const qint64 before = test::MemoryKb();
+        const TWebResult r = Get(QStringLiteral("fake"));
+        const qint64 peak = test::PeakMemoryKb();
+        EXPECT_FALSE(r.Ok);
+        EXPECT_LT(peak - before, sender.peakKb) << "KB more at the peak";
+        if (sender.deadline)
+            EXPECT_EQ(r.Error, QStringLiteral("El sitio web no respondió a tiempo."));
+        else
+            EXPECT_EQ(r.Error, QStringLiteral("La respuesta del sitio web supera los 64 KB permitidos."));
+        EXPECT_EQ(wait.begun, wait.ended);
+    }
 }
 
 TEST_F(WebService, ReplyOfExactlyTheLimitIsRead)

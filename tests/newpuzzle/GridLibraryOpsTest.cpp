@@ -9,6 +9,9 @@
 #include "newpuzzle/GridLibraryOps.h"
 
 #include <QDir>
+
+#include <cerrno>
+#include <unistd.h>
 #include <QFile>
 #include <QFileInfo>
 
@@ -203,6 +206,26 @@ TEST_F(GridLibraryOpsTest, MergeCases)
         again.LoadFromFile();
         EXPECT_EQ(again.Patterns.Names(), c.want);
         EXPECT_TRUE(again.HasExtra);
+    }
+}
+
+// A library on a read-only file system: the error names that reason, not
+// a denied permission.
+TEST_F(GridLibraryOpsTest, ALibraryThatCannotBeWrittenSaysTheFileSystemsReason)
+{
+    errno = 0;
+    if (::access("/proc/sys", W_OK) == 0 || errno != EROFS)
+        GTEST_SKIP() << "no read-only file system at hand";
+    TGridLibrary lib(QStringLiteral("/proc/sys/biblioteca.glb"));
+    OpsAdd(lib, "open", kOpen3);
+    try {
+        lib.SaveToFile();
+        FAIL() << "saved on a read-only file system";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(ExceptionText(e),
+                  QStringLiteral("No se pudo guardar la biblioteca de grilla "
+                                 "/proc/sys/biblioteca.glb: El sistema de archivos es de solo "
+                                 "lectura"));
     }
 }
 

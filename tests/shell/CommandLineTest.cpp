@@ -204,6 +204,12 @@ TEST_F(CommandLineTest, AScriptExportsAndEndsWithItsResult)
     // A file that will not open ends the script with 1, without waiting.
     EXPECT_EQ(Run({"-E", QStringLiteral("[OPEN(\"%1/nada.qlx\")][QUIT()]").arg(root)}, &err), 1);
     EXPECT_TRUE(err.contains("No se pudo abrir")) << err.constData();
+    // A folder is named as it was given, and as a folder.
+    EXPECT_EQ(Run({"-E", QStringLiteral("[OPEN(\"%1\")][QUIT()]").arg(root)}, &err), 1);
+    EXPECT_TRUE(QString::fromLocal8Bit(err).contains(
+        QStringLiteral("No se pudo abrir «%1»: Es una carpeta.").arg(QDir::toNativeSeparators(root))))
+        << err.constData();
+    EXPECT_FALSE(err.contains(QFile::encodeName(root) + ".qlx")) << err.constData();
 }
 
 // Macros sent to a running program, each with its exit code and what the
@@ -268,13 +274,18 @@ TEST_F(CommandLineTest, MalformedAndFailingMacrosSayWhatHappenedAndEndAsTheyShou
          0,
          {},
          out + "/crlf.puz"},
+        {QStringLiteral("[OPEN(\"%1\")]\r[EXPORT(\"Across\",\"%2/cr.puz\")]\r[CLOSE()]\r").arg(p, out),
+         0,
+         {},
+         out + "/cr.puz"},
         // Past the old 64 KiB.
         {big, 0, {}, out + "/grande.puz"},
         // A dialog the program cannot show without a screen: the sender
         // hears that it was taken as cancelled.
         {QStringLiteral("[OPEN(\"%1\")][PRINT()][CLOSE()]").arg(p),
-         0,
-         {"Imprimir: no hay pantalla para mostrar el diálogo; se da por cancelado."},
+         1,
+         {"Imprimir: no hay pantalla para mostrar el diálogo; se da por cancelado.",
+          "La macro se detuvo en «[PRINT()]» (línea 1): no se imprimió."},
          ""},
     };
     for (const Case& c : cases) {
@@ -326,7 +337,11 @@ TEST_F(CommandLineTest, AStartOfItsOwnRunsEveryLineAndNeverWaitsForADialog)
          out + "/dos.puz"},
         {QStringLiteral("[OPEN(\"%1\")][QUIT(").arg(puzzle), 1,
          QStringLiteral("La macro se detuvo en la línea 1: al comando «[QUIT(» le falta el «]» de cierre."), ""},
-        {QStringLiteral("[OPEN(\"%1\")][PRINT()][QUIT()]").arg(puzzle), 0,
+        // A lone CR ends a line too: the export and the end both run.
+        {QStringLiteral("[OPEN(\"%1\")]\r[EXPORT(\"Across\",\"%2/tres.puz\")]\r[QUIT()]").arg(puzzle, out), 0, "",
+         out + "/tres.puz"},
+        // A print cancelled for want of a screen is a print cancelled.
+        {QStringLiteral("[OPEN(\"%1\")][PRINT()][QUIT()]").arg(puzzle), 1,
          QStringLiteral("no hay pantalla para mostrar el diálogo; se da por cancelado."), ""},
         {QStringLiteral("[OPEN(\"%1\")][EXPORT(\"Across)][QUIT()]").arg(puzzle), 0,
          QStringLiteral("«[EXPORT(\"Across)]» no indica el archivo de destino: no se hizo nada."), ""},

@@ -93,6 +93,11 @@ TEST(MacroParser, CommandsOfOneLine)
 TEST(MacroParser, RequestsTravelWhole)
 {
     EXPECT_EQ(MacroLines("[CLOSE()]\r\n\n[PRINT()]\n"), QStringList({"[CLOSE()]", "[PRINT()]"}));
+    // Lines end in LF, CR LF or a lone CR, mixed too.
+    for (const char* text :
+         {"[OPEN(\"a.qlx\")]\n[PRINT()]\n[QUIT()]", "[OPEN(\"a.qlx\")]\r\n[PRINT()]\r\n[QUIT()]\r\n",
+          "[OPEN(\"a.qlx\")]\r[PRINT()]\r[QUIT()]\r", "[OPEN(\"a.qlx\")]\r[PRINT()]\r\n\r[QUIT()]\n"})
+        EXPECT_EQ(MacroLines(text), QStringList({"[OPEN(\"a.qlx\")]", "[PRINT()]", "[QUIT()]"})) << text;
     TCommandRequest files;
     files.openFiles = QStringList({"/a/x.qlx", "/b/y z\n\"].puz"});
     const auto back = DecodeRequest(EncodeRequest(files));
@@ -136,7 +141,11 @@ public:
         --puzzles;
         log << "close";
     }
-    void PrintPuzzle() override { log << "print"; }
+    bool PrintPuzzle() override
+    {
+        log << "print";
+        return !printCancelled;
+    }
     void ExportDialog() override { log << "export dialog"; }
     void ExportSetting(const QString& s, const QString& f) override
     {
@@ -150,6 +159,7 @@ public:
 
     bool wizard = false;
     bool busy = false;
+    bool printCancelled = false;
     int puzzles = 0;
     QStringList log;
 };
@@ -239,6 +249,19 @@ TEST(MacroExecutor, ErrorsAreToldAndEndTheMacro)
         EXPECT_EQ(test::MsgBoxes().Asked().front().text, QString::fromUtf8(c.told));
     }
     test::MsgBoxes().Clear();
+}
+
+// A print that did not happen stops the macro as one failure, and what
+// came after it does not run.
+TEST(MacroExecutor, ACancelledPrintEndsTheMacroAsFailed)
+{
+    FakeWindows w;
+    w.puzzles = 1;
+    w.printCancelled = true;
+    QStringList told;
+    EXPECT_EQ(ExecuteMacro({"[PRINT()][CLOSE()]", "[QUIT()]"}, w, &told), TMacroResult::Failed);
+    EXPECT_EQ(w.log, QStringList({"print"}));
+    EXPECT_EQ(told, QStringList({"La macro se detuvo en «[PRINT()]» (línea 1): no se imprimió."}));
 }
 
 // What a script's caller reads of a macro's run: the failure with the

@@ -13,9 +13,12 @@
 
 #include "ScriptedFileDialogs.h"
 #include "TestSupport.h"
+#include "UnderWindowManager.h"
 #include "UserClicks.h"
 
 #include "base/ui/HelpTopics.h"
+#include "platform/KeySend.h"
+#include "platform/ui/MsgBoxDialog.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -27,9 +30,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <unistd.h>
@@ -145,6 +150,13 @@ protected:
 };
 
 } // namespace
+
+// The manager's error boxes walked by real keys (the child test below) on a
+// display of its own under openbox.
+TEST(GridLibraryManagerWalk, ErrorBoxesUnderAWindowManager)
+{
+    QLX_RUN_UNDER_WINDOW_MANAGER(QStringLiteral("GridLibraryManagerTest.ChildErrorBoxesLeaveTheKeysWithTheManager"));
+}
 
 TEST_F(GridLibraryManagerTest, TreeShowsLibrariesSizesAndPatterns)
 {
@@ -457,6 +469,106 @@ TEST_F(GridLibraryManagerTest, AfterAnErrorBoxTheManagerIsInFrontWithTheFocus)
     EXPECT_TRUE(QTest::qWaitForWindowActive(d)) << "the manager is the active window again";
     EXPECT_EQ(QApplication::activeWindow(), d);
     EXPECT_TRUE(d->TreeView->hasFocus());
+}
+
+// The manager's error boxes under a real window manager, answered and
+// followed by real key events: once a box is gone the puzzle window behind
+// the manager asks for the focus, and asks again each time the manager took
+// it back, as a window manager may hand it round more than once; the keys
+// that follow are the manager's, and the puzzle gets none of them.
+TEST_F(GridLibraryManagerTest, ChildErrorBoxesLeaveTheKeysWithTheManager)
+{
+    if (qEnvironmentVariableIsEmpty("QLX_KEYBOARD_WALK"))
+        GTEST_SKIP() << "run as the child of GridLibraryManagerWalk.ErrorBoxesUnderAWindowManager";
+    const auto within = [](const std::function<bool()>& done) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < qlx::test::kPatienceMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    };
+    std::unique_ptr<TXTestKeySink> keys = TXTestKeySink::Open();
+    ASSERT_TRUE(keys) << "no XTest on the display";
+    QtMsgBoxResponder boxes;
+    IMsgBoxResponder* previous = SetMsgBoxResponder(&boxes);
+    struct TRestore {
+        IMsgBoxResponder* previous;
+        ~TRestore() { SetMsgBoxResponder(previous); }
+    } restore{previous};
+
+    // The puzzle window with its grid, which must stay as it is, and the
+    // manager it owns.
+    QWidget puzzle;
+    puzzle.setObjectName(QStringLiteral("Puzzle"));
+    auto* grid = new QLineEdit(&puzzle);
+    grid->setObjectName(QStringLiteral("Grid"));
+    puzzle.resize(500, 400);
+    puzzle.show();
+    auto* manager = new TGridLibraryDi(&puzzle, *host);
+    TGridLibrary other(host->LibraryFile("Other"));
+    other.SaveToFile();
+    manager->LoadAll();
+    manager->show();
+    manager->activateWindow();
+    ASSERT_TRUE(within([&] { return manager->isActiveWindow(); })) << "the manager never became active";
+
+    // The puzzle window asks for the focus this many times, each time the
+    // manager has it again.
+    constexpr int kAsks = 2;
+    int answered = 0, steals = 0;
+    bool puzzleHadItBack = false;
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &puzzle, [&](QWindow* now) {
+        if (steals > 0 && steals < kAsks && now == manager->windowHandle()) {
+            ++steals;
+            puzzle.activateWindow();
+        } else if (steals == kAsks && now == puzzle.windowHandle()) {
+            puzzleHadItBack = true;
+        }
+    });
+    // Each box is answered by a real Enter; as it goes, the puzzle window
+    // asks for the focus.
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isActiveWindow() || box->property("answered").toBool())
+            return;
+        box->setProperty("answered", true);
+        ++answered;
+        QObject::connect(box, &QDialog::finished, &puzzle, [&] {
+            steals = 1;
+            puzzle.activateWindow();
+        });
+        SendKeys(QStringLiteral("~"), *keys);
+    });
+    answer.start();
+    for (int round = 1; round <= 5; ++round) {
+        SCOPED_TRACE(round);
+        steals = 0;
+        puzzleHadItBack = false;
+        QTreeWidget* tree = manager->TreeView;
+        QTreeWidgetItem* renamed = nullptr;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            if (tree->topLevelItem(i)->text(0) != QStringLiteral("Other"))
+                renamed = tree->topLevelItem(i);
+        ASSERT_NE(renamed, nullptr);
+        // A name another library has: an error box.
+        renamed->setText(0, QStringLiteral("Other"));
+        ASSERT_EQ(answered, round) << "no error box was shown";
+        ASSERT_TRUE(within([&] { return steals == kAsks && puzzleHadItBack && manager->isActiveWindow(); }))
+            << "the focus stayed with "
+            << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName() : QStringLiteral("nobody"))
+                   .toStdString();
+        // Real keys: they move the manager's selection, and the grid gets
+        // nothing.
+        tree->setCurrentItem(tree->topLevelItem(tree->topLevelItemCount() - 1));
+        SendKeys(QStringLiteral("{HOME}x"), *keys);
+        EXPECT_TRUE(within([&] { return tree->currentItem() == tree->topLevelItem(0); }))
+            << "the keys did not reach the manager";
+        EXPECT_TRUE(grid->text().isEmpty()) << "the grid got " << grid->text().toStdString();
+    }
+    answer.stop();
+    delete manager;
 }
 
 TEST_F(GridLibraryManagerTest, ARenamedPatternStaysSelectedBesideOneOfTheSameName)

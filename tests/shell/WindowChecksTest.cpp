@@ -12,6 +12,7 @@
 #include "ModalAnswers.h"
 #include "ScriptedFileDialogs.h"
 #include "TestSupport.h"
+#include "UnderWindowManager.h"
 #include "base/Hints.h"
 #include "base/OSProcs.h"
 #include "base/ui/HintForm.h"
@@ -1827,57 +1828,7 @@ void WindowChecksTest::WalkFillPanel(const TToolWindow& row)
 // a display of the test's own (the child above does the walking).
 TEST(KeyboardWalk, EveryWindowByKeysUnderAWindowManager)
 {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-    const QString touch = QStandardPaths::findExecutable(QStringLiteral("touch"));
-    if (xvfb.isEmpty() || openbox.isEmpty() || touch.isEmpty()) {
-        if (!qEnvironmentVariableIsEmpty("CI"))
-            FAIL() << "Xvfb or openbox is not installed (scripts/setup installs them): the keyboard walk cannot run";
-        GTEST_SKIP() << "Xvfb or openbox is not installed: the keyboard walk not run";
-    }
-    QProcess server;
-    server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-    ASSERT_TRUE(server.waitForReadyRead(qlx::test::kPatienceMs)) << "Xvfb did not start";
-    const QString display = QStringLiteral(":") + QString::fromLatin1(server.readLine()).trimmed();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    // The window manager says it is ready by touching a file once it runs.
-    const QString ready = TempDir() + QStringLiteral("/wm-ready");
-    QProcess wm;
-    wm.setProcessEnvironment(env);
-    wm.setProcessChannelMode(QProcess::MergedChannels);
-    wm.start(openbox, {QStringLiteral("--startup"), touch + u' ' + ready});
-    QElapsedTimer t;
-    t.start();
-    while (!QFile::exists(ready) && t.elapsed() < qlx::test::kPatienceMs && wm.state() != QProcess::NotRunning)
-        wm.waitForReadyRead(100);
-    QByteArray said;
-    int exitCode = -1;
-    if (QFile::exists(ready)) {
-        QProcessEnvironment childEnv = env;
-        childEnv.insert(QStringLiteral("QLX_TEST_PLATFORM"), QStringLiteral("xcb"));
-        childEnv.insert(QStringLiteral("QLX_KEYBOARD_WALK"), QStringLiteral("1"));
-        const QString helper = qEnvironmentVariable("QLX_TEST_HELPER", QCoreApplication::applicationFilePath());
-        QProcess child;
-        child.setProcessEnvironment(childEnv);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(helper,
-                    {QStringLiteral("--gtest_filter=WindowChecksTest.ChildWalksEveryWindowByKeys"),
-                     QStringLiteral("--gtest_brief=1")});
-        if (!child.waitForFinished(qlx::test::kPatienceMs)) {
-            child.kill();
-            child.waitForFinished();
-        }
-        said = child.readAll();
-        exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
-    }
-    wm.terminate();
-    wm.waitForFinished(qlx::test::kPatienceMs);
-    server.terminate();
-    server.waitForFinished(qlx::test::kPatienceMs);
-    ASSERT_TRUE(QFile::exists(ready)) << "openbox did not start: " << wm.readAll().toStdString();
-    EXPECT_EQ(exitCode, 0) << said.toStdString();
-    EXPECT_TRUE(said.contains("[  PASSED  ] 1 test")) << said.toStdString();
+    QLX_RUN_UNDER_WINDOW_MANAGER(QStringLiteral("WindowChecksTest.ChildWalksEveryWindowByKeys"));
 }
 
 } // namespace

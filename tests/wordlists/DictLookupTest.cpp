@@ -3,6 +3,7 @@
 #include "base/CodePages.h"
 #include "platform/Registry.h"
 
+#include "FakeOutsidePrograms.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -373,6 +374,8 @@ TEST(DictLookup, AProgramsStreamsAreBoundedAndItsEndIsToldAsItWas)
         // Every other case runs under a limit far above what its program
         // needs on a loaded machine, so that only a hang is a time-out.
         bool hangs = false;
+        // What the user is told beside the answer handed over.
+        const char* told = nullptr;
     };
     const Case cases[] = {
         // 400 MB on the error output and a short answer.
@@ -382,7 +385,13 @@ TEST(DictLookup, AProgramsStreamsAreBoundedAndItsEndIsToldAsItWas)
         {"half", "#!/bin/sh\nprintf 'ca\\303\\261a\\303'\n", "caña", nullptr},
         // "a" and 3 MB of "ñ": cut at 1 MB on a character's end.
         {"long", "#!/bin/sh\nprintf a\nhead -c 3000000 /dev/zero | tr '\\0' 'n' | sed 's/n/\\xc3\\xb1/g'\n", nullptr,
-         nullptr, int(kDictAnswerMaxBytes) - 1},
+         nullptr, int(kDictAnswerMaxBytes) - 1, false,
+         "La respuesta del programa «long» pasaba de 1 MB: se muestra solo su comienzo."},
+        // A child that would outlive the program, which answers or hangs:
+        // the child ends with it.
+        {"leaves", "#!/bin/sh\nsleep 600 &\necho $! > \"$0.child\"\nprintf hecho\n", "hecho", nullptr},
+        {"leaveshung", "#!/bin/sh\nsleep 600 &\necho $! > \"$0.child\"\nexec sleep 600\n", nullptr,
+         "El programa «leaveshung» no respondió en 2 segundos.", -1, true},
         // Silent past the time limit after half an answer.
         {"slow", "#!/bin/sh\nprintf 'medio '\nexec sleep 60\n", nullptr,
          "El programa «slow» no respondió en 2 segundos.", -1, true},
@@ -444,7 +453,7 @@ TEST(DictLookup, AProgramsStreamsAreBoundedAndItsEndIsToldAsItWas)
             EXPECT_FALSE(answered) << c.name << ": a program that gave no answer hands none over";
             EXPECT_EQ(errors, QStringList{QString::fromUtf8(c.error)}) << c.name;
         } else {
-            EXPECT_TRUE(errors.isEmpty()) << c.name << ": " << errors.join(u'|').toStdString();
+            EXPECT_EQ(errors, c.told ? QStringList{QString::fromUtf8(c.told)} : QStringList()) << c.name;
             ASSERT_TRUE(answered) << c.name;
             EXPECT_FALSE(answer.contains(QChar::ReplacementCharacter)) << c.name;
             if (c.answer) {
@@ -454,6 +463,10 @@ TEST(DictLookup, AProgramsStreamsAreBoundedAndItsEndIsToldAsItWas)
                 EXPECT_EQ(answer.toUtf8().size(), c.answerBytes) << c.name;
                 EXPECT_EQ(answer.mid(1), QString(answer.size() - 1, QChar(0xF1))) << c.name;
             }
+        }
+        QFile child(script + QStringLiteral(".child"));
+        if (child.open(QIODevice::ReadOnly)) {
+            EXPECT_TRUE(qlx::test::AllGone({pid_t(child.readAll().trimmed().toInt())})) << c.name;
         }
     }
     // 450 MB went by on the error outputs; what was kept of them is small.

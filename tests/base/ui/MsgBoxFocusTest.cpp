@@ -45,12 +45,15 @@ TEST(MsgBoxFocus, TheWindowABoxSpokeForKeepsTheFocusAfterIt)
 
     CloseNextBox();
     MsgBoxWnd(&tool, QStringLiteral("No se pudo eliminar."), QStringLiteral("Tool"), MB_OK | MB_ICONERROR);
-    // The window system's choice after the box.
-    puzzle.activateWindow();
-    QTest::qWait(100);
-    EXPECT_EQ(QApplication::activeWindow(), &tool);
+    // The window system's choices after the box, however many it makes.
+    for (int change = 1; change <= 4; ++change) {
+        puzzle.activateWindow();
+        QTest::qWait(100);
+        EXPECT_EQ(QApplication::activeWindow(), &tool) << "change " << change;
+    }
 
-    // The user goes to the puzzle window later: it stays there.
+    // The user clicks the puzzle window: it stays there.
+    QTest::mouseClick(&puzzle, Qt::LeftButton);
     puzzle.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&puzzle));
     QTest::qWait(100);

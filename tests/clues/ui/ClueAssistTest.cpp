@@ -905,6 +905,48 @@ TEST_F(ClueAssistTest, AServiceWithASelfSignedCertificateIsRefused)
     EXPECT_FALSE(d.Generated);
 }
 
+// However the service writes its reply, "Generar" reads it in bounds: the
+// memory taken stays a few MB above the reply's limit, also on a second try,
+// and the user reads why in Spanish. A trickle and a header flood end by the
+// whole request's deadline, their bytes coming far faster than the idle time.
+TEST_F(ClueAssistTest, EveryFakeSenderEndsWithinMemoryAndIsToldInSpanish)
+{
+    test::TWebTestServer web;
+    QLX_REQUIRE_WEB_SERVER(web, web.Start());
+    host.values[QStringLiteral("Assistant URL")] = web.Url(QStringLiteral("a"));
+    ASSERT_TRUE(test::ResetPeakMemory());
+    TClueAssistant d(host, grid.get());
+    d.show();
+    WaitFor([&] { return d.ListGrid->rowCount() == 2; });
+    for (const test::TFakeSender& sender : test::FakeSenders()) {
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            SCOPED_TRACE(std::string(sender.name) + " try " + std::to_string(attempt));
+            d.TransferTimeout = 120000;
+            d.RequestDeadline = sender.deadline ? 1500 : 120000;
+            web.SetReply(QStringLiteral("a"), sender.reply);
+            MsgBoxes().Clear();
+            QCoreApplication::processEvents();
+            test::ResetPeakMemory();
+            const qint64 before = test::MemoryKb();
+            d.GenerateBut->click();
+            WaitFor([&] { return !MsgBoxes().Asked().empty(); });
+            const qint64 peak = test::PeakMemoryKb();
+            EXPECT_LT(peak - before, sender.peakKb) << "KB more at the peak";
+            const QString said = MsgBoxes().Asked().back().text;
+            if (sender.deadline)
+                EXPECT_EQ(said, QStringLiteral("El asistente no respondió a tiempo."));
+            else if (QByteArray(sender.name) == "compressed bomb")
+                EXPECT_EQ(said,
+                          QStringLiteral("La respuesta comprimida del asistente es demasiado grande al "
+                                         "descomprimirla o está dañada."));
+            else
+                EXPECT_EQ(said, QStringLiteral("La respuesta del asistente es demasiado larga."));
+            EXPECT_FALSE(d.Busy());
+            EXPECT_EQ(Rows(d), (QStringList{"-cat:", "-cow:"}));
+        }
+    }
+}
+
 // Every way the service can fail, against the stand-in web service: what
 // the user reads is Spanish, says what happened and never shows the raw
 // bytes of a reply.

@@ -14,7 +14,12 @@ from the first segment of the request's path to a reply:
   content_type ("text/plain; charset=utf-8"), location (a redirect's target),
   silent (read the request, then never answer), cut (promise more bytes
   than are sent, then close), gzip (send the body compressed, with
-  Content-Encoding: gzip).
+  Content-Encoding: gzip),
+  stream (send this many bytes without a length, as fast as the connection
+  takes them, then close), chunked (the same in chunks), trickle (send one
+  byte every this many seconds, without a length, until the reader goes),
+  bomb (this many zeros, compressed as they are sent), header_flood (send this many header lines of a kilobyte each
+  before the body).
 A path whose segment is not listed gets 404.
 """
 
@@ -28,6 +33,7 @@ import ssl
 import sys
 import threading
 import time
+import zlib
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import urlsplit
 
@@ -86,6 +92,8 @@ class Handler(BaseHTTPRequestHandler):
         if reply.get("silent"):
             time.sleep(120)
             return
+        if self.send_fast(reply):
+            return
         data = reply.get("body", "").encode(reply.get("encoding", "utf-8"))
         if "size" in reply:
             unit = data or b"x"
@@ -94,6 +102,8 @@ class Handler(BaseHTTPRequestHandler):
             data = gzip.compress(data, 9)
         self.send_response(reply.get("status", 200))
         self.send_header("Content-Type", reply.get("content_type", "text/plain; charset=utf-8"))
+        for i in range(reply.get("header_flood", 0)):
+            self.send_header("X-Flood-%d" % i, "f" * 1000)
         if reply.get("gzip"):
             self.send_header("Content-Encoding", "gzip")
         if "location" in reply:
@@ -109,6 +119,63 @@ class Handler(BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(data)))
         self.end_headers()
         self.wfile.write(data)
+
+    def send_fast(self, reply):
+        """The senders that never say how long their body is, or say it and
+        take for ever; each ends when the reader goes."""
+        block = b"x" * 65536
+        try:
+            if "stream" in reply or "chunked" in reply:
+                chunked = "chunked" in reply
+                left = reply["chunked" if chunked else "stream"]
+                self.send_response(200)
+                self.send_header("Content-Type", "text/plain; charset=utf-8")
+                if chunked:
+                    self.send_header("Transfer-Encoding", "chunked")
+                else:
+                    self.send_header("Connection", "close")
+                self.end_headers()
+                while left > 0:
+                    part = block[: min(left, len(block))]
+                    if chunked:
+                        self.wfile.write(b"%x\r\n" % len(part) + part + b"\r\n")
+                    else:
+                        self.wfile.write(part)
+                    left -= len(part)
+                if chunked:
+                    self.wfile.write(b"0\r\n\r\n")
+                self.close_connection = True
+                return True
+            if "bomb" in reply:
+                # Zeros compressed as they are sent: a few kilobytes on the
+                # wire for every megabyte unpacked.
+                self.send_response(200)
+                self.send_header("Content-Type", "text/plain; charset=utf-8")
+                self.send_header("Content-Encoding", "gzip")
+                self.send_header("Connection", "close")
+                self.end_headers()
+                packer = zlib.compressobj(9, zlib.DEFLATED, 31)
+                zeros = b"0" * 1048576
+                for _ in range(reply["bomb"] // len(zeros)):
+                    self.wfile.write(packer.compress(zeros))
+                self.wfile.write(packer.flush())
+                self.close_connection = True
+                return True
+            if "trickle" in reply:
+                self.send_response(200)
+                self.send_header("Content-Type", "text/plain; charset=utf-8")
+                self.send_header("Connection", "close")
+                self.end_headers()
+                self.wfile.flush()
+                for _ in range(1000000):
+                    time.sleep(reply["trickle"])
+                    self.wfile.write(b"x")
+                    self.wfile.flush()
+                return True
+        except OSError:
+            self.close_connection = True
+            return True
+        return False
 
     do_GET = handle_any
     do_POST = handle_any
