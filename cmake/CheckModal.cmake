@@ -20,6 +20,7 @@ set(allowed
     "/shell/GridDialogs\\.cpp[|].*wait\\.exec\\(\\)"
     # Event loops, not dialogs.
     "/export/WebService\\.cpp[|].*loop\\.exec\\(\\)"
+    "/platform/OutsideProgram\\.cpp[|].*loop\\.exec\\(\\)"
     "/shell/MainServices\\.cpp[|].*loop\\.exec\\(\\)"
     "/shell/Startup\\.cpp[|].*app\\.exec\\(\\)")
 include(${CMAKE_CURRENT_LIST_DIR}/SourceLines.cmake)
