@@ -1221,6 +1221,8 @@ private:
     int m_barredSqCount = 0;
     std::vector<std::unique_ptr<TClue>> m_orphanClues;
     QHash<QString, QString> FCodeLetterDict;
+    // Letters the code took on since the last renumbering told the user.
+    QStringList FCodeLettersAdded;
     std::unique_ptr<THistList> m_histList;
     bool FHasChanged = false;
     QPoint CPos{1, 1};

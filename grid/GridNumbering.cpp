@@ -5,6 +5,8 @@
 
 #include <QLocale>
 
+#include <utility>
+
 namespace qlx {
 
 void TGrid::GetNewNumbers()
@@ -54,6 +56,25 @@ const QHash<QString, QString>& TGrid::BuildCodeLetterDict()
             continue;
         FCodeLetterDict.insert(line.mid(eq + 1), line.left(eq));
     }
+    // A letter the code lacks (typed, pasted or filled from a list with
+    // letters beyond the alphabet) would stand in the puzzle with no number,
+    // and no solver could solve it: it takes the next number and joins the
+    // alphabet.
+    if (!Kind().SeqCode && !Kind().WorkoutSolution.isEmpty()) {
+        for (const auto& sq : m_squares) {
+            if (!sq->IsNonBlankLetter())
+                continue;
+            const QString letter = sq->LetterText();
+            if (letter.size() != 1 || FCodeLetterDict.contains(letter))
+                continue;
+            const QString number = QString::number(Kind().WorkoutSolution.size() + 1);
+            Kind().WorkoutSolution << number + QLatin1Char('=') + letter;
+            if (!Kind().AlphabetW.contains(letter))
+                Kind().AlphabetW += letter;
+            FCodeLetterDict.insert(letter, number);
+            FCodeLettersAdded << letter + QStringLiteral(" = ") + number;
+        }
+    }
     return FCodeLetterDict;
 }
 
@@ -89,6 +110,14 @@ void TGrid::UpdateNumbers()
                 else
                     warn = true;
             }
+    }
+    if (!FCodeLettersAdded.isEmpty() && m_host) {
+        const QStringList added = std::exchange(FCodeLettersAdded, QStringList());
+        m_host->ShowHintOnce(QStringLiteral("Código"),
+                             QStringLiteral("Letras que no estaban en el código del puzzle recibieron un número "
+                                            "y se agregaron a su alfabeto: %1")
+                                 .arg(added.join(QStringLiteral(", "))),
+                             QStringLiteral("CodeLetterAdded"), 0);
     }
     if (warn && m_host)
         m_host->ShowHintOnce(QStringLiteral("Vincular Pistas"),
