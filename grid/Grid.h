@@ -498,6 +498,8 @@ public:
     void UpdateNumbers();
     void UpdateStatusBlocks(int blocks);
     const QHash<QString, QString>& BuildCodeLetterDict();
+    // The number of a letter in the code built last, whatever its case.
+    QString CodeOf(const QString& letter) const;
     bool HasCustomNumbers(bool select);
     void SetFileLoadedState();
     void UpdateThemeMarks();

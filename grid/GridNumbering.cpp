@@ -35,7 +35,7 @@ void TGrid::GetNewNumbers()
             break;
         case TNumberingMethod::ByLetter:
             if (!custom)
-                sq->SetTopLeftNumber(sq->IsNonBlankLetter() ? FCodeLetterDict.value(sq->LetterText()) : QString());
+                sq->SetTopLeftNumber(sq->IsNonBlankLetter() ? CodeOf(sq->LetterText()) : QString());
             break;
         case TNumberingMethod::NoNumbers:
             if (!custom)
@@ -43,6 +43,13 @@ void TGrid::GetNewNumbers()
             break;
         }
     }
+}
+
+QString TGrid::CodeOf(const QString& letter) const
+{
+    // A letter typed in the other case is the same letter of the code.
+    const QString code = FCodeLetterDict.value(letter);
+    return code.isEmpty() ? FCodeLetterDict.value(letter.toUpper()) : code;
 }
 
 const QHash<QString, QString>& TGrid::BuildCodeLetterDict()
@@ -64,8 +71,8 @@ const QHash<QString, QString>& TGrid::BuildCodeLetterDict()
         for (const auto& sq : m_squares) {
             if (!sq->IsNonBlankLetter())
                 continue;
-            const QString letter = sq->LetterText();
-            if (letter.size() != 1 || FCodeLetterDict.contains(letter))
+            const QString letter = sq->LetterText().toUpper();
+            if (letter.size() != 1 || !CodeOf(letter).isEmpty())
                 continue;
             const QString number = QString::number(Kind().WorkoutSolution.size() + 1);
             Kind().WorkoutSolution << number + QLatin1Char('=') + letter;

@@ -117,6 +117,13 @@ TEST(Numbering, ALetterTheCodeLacksTakesTheNextNumber)
         EXPECT_EQ(Numbers(g)[0], QStringLiteral("3 2 3 1"));
         EXPECT_EQ(g.Kind().WorkoutSolution.size(), 3);
         EXPECT_EQ(host.hints.size(), 1u);
+        // A letter in the other case is the same letter of the code.
+        g.PutChar(QStringLiteral("ñ"), g.GetSq(1, 1));
+        g.PutChar(QStringLiteral("t"), g.GetSq(2, 1));
+        g.UpdateNumbers();
+        EXPECT_EQ(Numbers(g)[0], QStringLiteral("3 2 3 1"));
+        EXPECT_EQ(g.Kind().WorkoutSolution.size(), 3);
+        EXPECT_EQ(host.hints.size(), 1u);
     }
 }
 
