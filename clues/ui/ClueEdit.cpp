@@ -1292,14 +1292,9 @@ void TEditDi::InsertCharacter1Click()
         if (self && self->isVisible())
             self->InsertText(QString(c));
     };
-    // At the editor's right when it fits on the work area.
+    // Clear of the editor's controls, as its other word windows.
     map->adjustSize();
-    const QRect frame = frameGeometry();
-    if (const QScreen* s = screen()) {
-        const QPoint at(frame.right() + 1, frame.top());
-        if (at.x() + map->frameGeometry().width() <= s->availableGeometry().right())
-            map->move(at);
-    }
+    KeepClearOf(map, this);
     ShowBesideModal(map);
 }
 

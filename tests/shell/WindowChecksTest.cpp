@@ -40,6 +40,8 @@
 #include <QFile>
 #include <QElapsedTimer>
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QComboBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -240,6 +242,7 @@ protected:
 
     // The fill panel walked by keys (defined with the keyboard walk).
     void WalkFillPanel(const TToolWindow& row);
+    void OpenEditorWindows(TEditDi* editor, const std::function<QWidgetList()>& shownWindows);
 
     std::unique_ptr<TMain> mainOwner;
     TMain* main = nullptr;
@@ -1275,14 +1278,10 @@ TEST_F(WindowChecksTest, TheClueEditorsWordWindowsOpenBesideItAndInsertAtTheCare
                 continue;
             EXPECT_TRUE(area.contains(opened->frameGeometry()))
                 << opened->x() << "," << opened->y() << " " << opened->width() << "x" << opened->height();
+            // Beside it, or with no room beside it below it, narrowed or
+            // shortened as the room asks: never over it.
             const QRect e = editor->frameGeometry(), o = opened->frameGeometry();
-            if (e.left() - area.left() >= o.width() || area.right() - e.right() >= o.width()) {
-                EXPECT_FALSE(o.intersects(e)) << o.x() << "," << o.y() << " " << o.width() << "x" << o.height();
-            } else {
-                // No room on either side: beside it as far as the screen
-                // allows, against the screen's right edge.
-                EXPECT_EQ(o.right(), area.right()) << o.x() << "," << o.y() << " " << o.width() << "x" << o.height();
-            }
+            EXPECT_FALSE(o.intersects(e)) << o.x() << "," << o.y() << " " << o.width() << "x" << o.height();
         }
         auto* find = main->findChild<TWordFindDiQX*>();
         if (!find)
@@ -1786,6 +1785,86 @@ TEST_F(WindowChecksTest, ChildWalksEveryWindowByKeys)
             WalkFillPanel(row);
 }
 
+// The windows the clue editor opens, on the screen its parent test gave it
+// and placed by the window manager: none covers a control of the editor
+// (its buttons, boxes and the clue text).
+TEST_F(WindowChecksTest, ChildOpensTheClueEditorsWindowsClearOfItsControls)
+{
+    if (qEnvironmentVariableIsEmpty("QLX_EDITOR_WINDOWS"))
+        GTEST_SKIP() << "run as the child of TheClueEditorsWindowsLeaveItsControlsClear";
+    ASSERT_TRUE(Within([&] { return main->isActiveWindow(); })) << "the main window never became active";
+    const auto shownWindows = [] {
+        QWidgetList shown;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t->isVisible() && !qobject_cast<QMenu*>(t) && t->windowType() != Qt::ToolTip
+                && t->windowType() != Qt::Popup)
+                shown << t;
+        return shown;
+    };
+    bool walked = false;
+    ModalAnswers answer([&](QDialog& d) {
+        auto* editor = qobject_cast<TEditDi*>(&d);
+        if (!editor || walked)
+            return int(QDialog::Rejected);
+        walked = true;
+        // Shown on the screen where the program puts it.
+        d.hide();
+        d.setAttribute(Qt::WA_DontShowOnScreen, false);
+        QTimer::singleShot(0, &d, [&, editor] {
+            OpenEditorWindows(editor, shownWindows);
+            editor->reject();
+        });
+        return d.exec();
+    });
+    Open("EditClueMenu");
+    EXPECT_TRUE(walked);
+}
+
+// Opens each word window of the shown clue editor in turn and checks it
+// covers none of the editor's controls.
+void WindowChecksTest::OpenEditorWindows(TEditDi* editor, const std::function<QWidgetList()>& shownWindows)
+{
+    EXPECT_TRUE(Within([&] { return editor->isActiveWindow(); })) << "the clue editor never became active";
+    for (const char* command : {"PatternBut", "AnagBut", "InsertCharacter1"}) {
+        SCOPED_TRACE(command);
+        QAction* a = editor->findChild<QAction*>(QString::fromLatin1(command));
+        EXPECT_NE(a, nullptr);
+        if (!a)
+            continue;
+        const QWidgetList before = shownWindows();
+        a->trigger();
+        QWidget* opened = nullptr;
+        Within([&] {
+            for (QWidget* t : shownWindows())
+                if (!before.contains(t))
+                    opened = t;
+            return opened != nullptr;
+        });
+        EXPECT_NE(opened, nullptr) << command << " opened no window";
+        if (!opened)
+            continue;
+        // Framed by the window manager where the program put it.
+        Within([&] { return opened->frameGeometry() != opened->geometry(); });
+        QApplication::processEvents();
+        const QRect o = opened->frameGeometry();
+        for (QWidget* c : editor->findChildren<QWidget*>()) {
+            const bool control = qobject_cast<QAbstractButton*>(c) || qobject_cast<QAbstractScrollArea*>(c)
+                || qobject_cast<QComboBox*>(c) || qobject_cast<QLineEdit*>(c);
+            if (!control || !c->isVisibleTo(editor) || c->window() != editor)
+                continue;
+            const QRect r(c->mapToGlobal(QPoint(0, 0)), c->size());
+            EXPECT_FALSE(o.intersects(r))
+                << Named(opened) << " at " << o.x() << "," << o.y() << " " << o.width() << "x" << o.height()
+                << " covers " << c->objectName().toStdString() << " at " << r.x() << "," << r.y() << " " << r.width()
+                << "x" << r.height() << " of the editor at " << editor->frameGeometry().x() << ","
+                << editor->frameGeometry().y() << " " << editor->frameGeometry().width() << "x"
+                << editor->frameGeometry().height();
+        }
+        opened->close();
+        Within([&] { return !opened->isVisible(); });
+    }
+}
+
 // The fill panel as a user meets it: while a fill is offered the grid keeps
 // the focus, the panel lies on the screen, Enter accepts the fill and
 // Escape cancels it, and the grid still has the focus after either.
@@ -1823,26 +1902,23 @@ void WindowChecksTest::WalkFillPanel(const TToolWindow& row)
     }
 }
 
-// Every window of the table walked by keys under a real window manager on
-// a display of the test's own (the child above does the walking).
-TEST(KeyboardWalk, EveryWindowByKeysUnderAWindowManager)
+// Runs the child test named under a real window manager on a display of its
+// own, of the screen size given; "" when it passed, else what it said.
+std::string RunUnderAWindowManager(const QString& screenSize, const QString& child, const QString& flag)
 {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
     const QString touch = QStandardPaths::findExecutable(QStringLiteral("touch"));
-    if (xvfb.isEmpty() || openbox.isEmpty() || touch.isEmpty()) {
-        if (!qEnvironmentVariableIsEmpty("CI"))
-            FAIL() << "Xvfb or openbox is not installed (scripts/setup installs them): the keyboard walk cannot run";
-        GTEST_SKIP() << "Xvfb or openbox is not installed: the keyboard walk not run";
-    }
     QProcess server;
-    server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-    ASSERT_TRUE(server.waitForReadyRead(20000)) << "Xvfb did not start";
+    server.start(xvfb, {"-displayfd", "1", "-screen", "0", screenSize + QStringLiteral("x24"), "-nolisten", "tcp"});
+    if (!server.waitForReadyRead(20000))
+        return "Xvfb did not start";
     const QString display = QStringLiteral(":") + QString::fromLatin1(server.readLine()).trimmed();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
     // The window manager says it is ready by touching a file once it runs.
     const QString ready = TempDir() + QStringLiteral("/wm-ready");
+    QFile::remove(ready);
     QProcess wm;
     wm.setProcessEnvironment(env);
     wm.setProcessChannelMode(QProcess::MergedChannels);
@@ -1853,31 +1929,74 @@ TEST(KeyboardWalk, EveryWindowByKeysUnderAWindowManager)
         wm.waitForReadyRead(100);
     QByteArray said;
     int exitCode = -1;
-    if (QFile::exists(ready)) {
+    const bool wmReady = QFile::exists(ready);
+    if (wmReady) {
         QProcessEnvironment childEnv = env;
         childEnv.insert(QStringLiteral("QLX_TEST_PLATFORM"), QStringLiteral("xcb"));
-        childEnv.insert(QStringLiteral("QLX_KEYBOARD_WALK"), QStringLiteral("1"));
+        childEnv.insert(flag, QStringLiteral("1"));
         const QString helper = qEnvironmentVariable("QLX_TEST_HELPER", QCoreApplication::applicationFilePath());
-        QProcess child;
-        child.setProcessEnvironment(childEnv);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(helper,
-                    {QStringLiteral("--gtest_filter=WindowChecksTest.ChildWalksEveryWindowByKeys"),
-                     QStringLiteral("--gtest_brief=1")});
-        if (!child.waitForFinished(240000)) {
-            child.kill();
-            child.waitForFinished();
+        QProcess process;
+        process.setProcessEnvironment(childEnv);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(helper, {QStringLiteral("--gtest_filter=") + child, QStringLiteral("--gtest_brief=1")});
+        if (!process.waitForFinished(240000)) {
+            process.kill();
+            process.waitForFinished();
         }
-        said = child.readAll();
-        exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+        said = process.readAll();
+        exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
     wm.terminate();
     wm.waitForFinished(10000);
     server.terminate();
     server.waitForFinished(10000);
-    ASSERT_TRUE(QFile::exists(ready)) << "openbox did not start: " << wm.readAll().toStdString();
-    EXPECT_EQ(exitCode, 0) << said.toStdString();
-    EXPECT_TRUE(said.contains("[  PASSED  ] 1 test")) << said.toStdString();
+    if (!wmReady)
+        return "openbox did not start: " + wm.readAll().toStdString();
+    if (exitCode != 0 || !said.contains("[  PASSED  ] 1 test"))
+        return said.toStdString();
+    return {};
+}
+
+bool WindowManagerInstalled()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
+        && !QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()
+        && !QStandardPaths::findExecutable(QStringLiteral("touch")).isEmpty();
+}
+
+// Every window of the table walked by keys under a real window manager on
+// a display of the test's own (the child above does the walking).
+TEST(KeyboardWalk, EveryWindowByKeysUnderAWindowManager)
+{
+    if (!WindowManagerInstalled()) {
+        if (!qEnvironmentVariableIsEmpty("CI"))
+            FAIL() << "Xvfb or openbox is not installed (scripts/setup installs them): the keyboard walk cannot run";
+        GTEST_SKIP() << "Xvfb or openbox is not installed: the keyboard walk not run";
+    }
+    EXPECT_EQ(RunUnderAWindowManager(QStringLiteral("1024x768"),
+                                     QStringLiteral("WindowChecksTest.ChildWalksEveryWindowByKeys"),
+                                     QStringLiteral("QLX_KEYBOARD_WALK")),
+              "");
+}
+
+// The clue editor's word windows on the screens of a laptop and of a
+// desktop: where the editor leaves no room beside it for them, they still
+// cover none of its controls.
+TEST(KeyboardWalk, TheClueEditorsWindowsLeaveItsControlsClear)
+{
+    if (!WindowManagerInstalled()) {
+        if (!qEnvironmentVariableIsEmpty("CI"))
+            FAIL() << "Xvfb or openbox is not installed (scripts/setup installs them): the walk cannot run";
+        GTEST_SKIP() << "Xvfb or openbox is not installed: the walk not run";
+    }
+    for (const char* screenSize : {"1280x800", "1600x1000"}) {
+        SCOPED_TRACE(screenSize);
+        EXPECT_EQ(
+            RunUnderAWindowManager(QString::fromLatin1(screenSize),
+                                   QStringLiteral("WindowChecksTest.ChildOpensTheClueEditorsWindowsClearOfItsControls"),
+                                   QStringLiteral("QLX_EDITOR_WINDOWS")),
+            "");
+    }
 }
 
 } // namespace
