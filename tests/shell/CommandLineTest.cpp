@@ -206,6 +206,52 @@ TEST_F(CommandLineTest, AScriptExportsAndEndsWithItsResult)
     EXPECT_TRUE(err.contains("No se pudo abrir")) << err.constData();
 }
 
+// The README's example script, as it stands there, once its export setting
+// "PDF" is saved as the README says: it writes the puzzle and its clues as
+// PDF and ends with 0. Its files are this test's own.
+TEST_F(CommandLineTest, TheReadmesExampleScriptRuns)
+{
+    QFile readme(TestPath(QStringLiteral("data")) + QStringLiteral("/../../README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QRegularExpression example(QStringLiteral("^ {4}QT_QPA_PLATFORM=offscreen qlx -E '([^']+)'$"),
+                                     QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = example.match(QString::fromUtf8(readme.readAll()));
+    ASSERT_TRUE(m.hasMatch()) << "the README shows no example script";
+    QString macro = m.captured(1);
+    ASSERT_TRUE(macro.contains(QLatin1String("\"/tmp/a.qlx\"")) && macro.contains(QLatin1String("\"/tmp/a.pdf\"")))
+        << macro.toStdString();
+    const QString pdf = root + QStringLiteral("/a.pdf");
+    macro.replace(QStringLiteral("/tmp/a.qlx"), puzzle).replace(QStringLiteral("/tmp/a.pdf"), pdf);
+
+    // A fresh installation has no setting of that name, and says so.
+    QByteArray err;
+    EXPECT_EQ(Run({"-E", macro}, &err), 1);
+    EXPECT_TRUE(err.contains("PDF")) << err.constData();
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    // Saved as "Exportar rompecabezas" saves the choices of "PDF" with the
+    // puzzle and its clues.
+    qputenv("QLX_USER_HIVE", QFile::encodeName(root + "/user.reg"));
+    QString settingsFile;
+    {
+        TRegistry reg(HKEY_CURRENT_USER, KEY_READ);
+        ASSERT_TRUE(reg.OpenKeyReadOnly(QStringLiteral("\\Software\\Quorlex\\11")));
+        settingsFile = reg.ReadString(QStringLiteral("Settings File"));
+    }
+    ASSERT_FALSE(settingsFile.isEmpty());
+    const QString exports = QFileInfo(settingsFile).absolutePath() + QStringLiteral("/Exports/");
+    QDir().mkpath(exports);
+    QFile setting(exports + QStringLiteral("PDF.exp"));
+    ASSERT_TRUE(setting.open(QIODevice::WriteOnly));
+    setting.write("format=PDF\nfilter=PDF|*.pdf\nPuzzle=1\nPistas=1\n");
+    setting.close();
+
+    EXPECT_EQ(Run({"-E", macro}, &err), 0) << err.constData();
+    const QString text = RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    for (const char* clue : {"Felino", "Arco", "Coche", "Remolcar"})
+        EXPECT_TRUE(text.contains(QLatin1String(clue))) << clue << "\n" << text.toStdString();
+}
+
 // Macros sent to a running program, each with its exit code and what the
 // error output says: failures name their step, commands that did nothing
 // say so, in Spanish.
