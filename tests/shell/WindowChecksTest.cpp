@@ -1175,6 +1175,21 @@ TEST_F(WindowChecksTest, TheAnagramListCopiesAndSelectsItsOwnRows)
     EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join(QLatin1Char('\n')).toStdString();
 }
 
+// "Anagrama..." again: the word searched last stands chosen, so the word the
+// user types replaces it.
+TEST_F(WindowChecksTest, TheAnagramWordTypedReplacesTheLastOne)
+{
+    auto* anag = qobject_cast<TAnagDi*>(Open("Anagram1"));
+    ASSERT_NE(anag, nullptr);
+    anag->SetNewWord(QStringLiteral("tac"));
+    PumpOrDie([&] { return anag->AFinder && anag->AFinder->isFinished(); }, "the anagram search");
+    main->activateWindow();
+    ASSERT_TRUE(Trigger("Anagram1"));
+    QApplication::processEvents();
+    QTest::keyClicks(anag->AnagWord, QStringLiteral("perro"));
+    EXPECT_EQ(anag->AnagWord->currentText(), QStringLiteral("perro"));
+}
+
 // The find-word window's matches: Ctrl+C copies the chosen rows, and Ctrl+W
 // is the window's own look-up even while the puzzle's item is enabled.
 TEST_F(WindowChecksTest, TheFindWordMatchesKeepCtrlCAndCtrlW)
