@@ -1225,9 +1225,10 @@ std::unique_ptr<QMenu> TEditDi::ClueTextMenu()
     item(menu.get(), "DeleteClue1", QStringLiteral("Eliminar pista"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
          [this] { DelButClick(); });
     menu->addSeparator();
+    // Copies the selection: with nothing selected there is nothing to copy.
     item(menu.get(), "CopyMenu", QStringLiteral("Copiar"), QKeySequence::Copy, [this] {
         ClueText->copy();
-    })->setEnabled(hasText);
+    })->setEnabled(ClueText->textCursor().hasSelection());
     item(menu.get(), "Paste1", QStringLiteral("Pegar"), QKeySequence::Paste, [this] {
         Paste1Click();
     })->setEnabled(ClueText->canPaste());
