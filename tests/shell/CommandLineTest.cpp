@@ -102,9 +102,9 @@ protected:
         return false;
     }
 
-    // The saved export settings "Across" (a .puz) beside the settings file
-    // the first start laid out.
-    void SaveAcrossSetting()
+    // A saved export setting, written as "Exportar rompecabezas" saves it,
+    // beside the settings file the first start laid out.
+    void SaveExportSetting(const QString& name, const QByteArray& lines)
     {
         const QByteArray hive = qgetenv("QLX_USER_HIVE");
         qputenv("QLX_USER_HIVE", QFile::encodeName(root + "/user.reg"));
@@ -118,9 +118,14 @@ protected:
         ASSERT_FALSE(settingsFile.isEmpty());
         const QString exports = QFileInfo(settingsFile).absolutePath() + QStringLiteral("/Exports/");
         QDir().mkpath(exports);
-        QFile f(exports + "Across.exp");
+        QFile f(exports + name + QStringLiteral(".exp"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("format=Across Lite (puz)\nfilter=Across Lite|*.puz\nSolución=1\n");
+        f.write(lines);
+    }
+    // The saved export settings "Across" (a .puz).
+    void SaveAcrossSetting()
+    {
+        SaveExportSetting(QStringLiteral("Across"), "format=Across Lite (puz)\nfilter=Across Lite|*.puz\nSolución=1\n");
     }
 
     // The server name the program's starts meet under this test's settings.
@@ -231,20 +236,7 @@ TEST_F(CommandLineTest, TheReadmesExampleScriptRuns)
 
     // Saved as "Exportar rompecabezas" saves the choices of "PDF" with the
     // puzzle and its clues.
-    qputenv("QLX_USER_HIVE", QFile::encodeName(root + "/user.reg"));
-    QString settingsFile;
-    {
-        TRegistry reg(HKEY_CURRENT_USER, KEY_READ);
-        ASSERT_TRUE(reg.OpenKeyReadOnly(QStringLiteral("\\Software\\Quorlex\\11")));
-        settingsFile = reg.ReadString(QStringLiteral("Settings File"));
-    }
-    ASSERT_FALSE(settingsFile.isEmpty());
-    const QString exports = QFileInfo(settingsFile).absolutePath() + QStringLiteral("/Exports/");
-    QDir().mkpath(exports);
-    QFile setting(exports + QStringLiteral("PDF.exp"));
-    ASSERT_TRUE(setting.open(QIODevice::WriteOnly));
-    setting.write("format=PDF\nfilter=PDF|*.pdf\nPuzzle=1\nPistas=1\n");
-    setting.close();
+    SaveExportSetting(QStringLiteral("PDF"), "format=PDF\nfilter=PDF|*.pdf\nPuzzle=1\nPistas=1\n");
 
     EXPECT_EQ(Run({"-E", macro}, &err), 0) << err.constData();
     const QString text = RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
