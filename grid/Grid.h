@@ -498,6 +498,8 @@ public:
     void UpdateNumbers();
     void UpdateStatusBlocks(int blocks);
     const QHash<QString, QString>& BuildCodeLetterDict();
+    // The number of a letter in the code built last, whatever its case.
+    QString CodeOf(const QString& letter) const;
     bool HasCustomNumbers(bool select);
     void SetFileLoadedState();
     void UpdateThemeMarks();
@@ -1229,6 +1231,8 @@ private:
     int m_barredSqCount = 0;
     std::vector<std::unique_ptr<TClue>> m_orphanClues;
     QHash<QString, QString> FCodeLetterDict;
+    // Letters the code took on since the last renumbering told the user.
+    QStringList FCodeLettersAdded;
     std::unique_ptr<THistList> m_histList;
     bool FHasChanged = false;
     QPoint CPos{1, 1};

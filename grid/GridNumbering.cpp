@@ -5,6 +5,8 @@
 
 #include <QLocale>
 
+#include <utility>
+
 namespace qlx {
 
 void TGrid::GetNewNumbers()
@@ -33,7 +35,7 @@ void TGrid::GetNewNumbers()
             break;
         case TNumberingMethod::ByLetter:
             if (!custom)
-                sq->SetTopLeftNumber(sq->IsNonBlankLetter() ? FCodeLetterDict.value(sq->LetterText()) : QString());
+                sq->SetTopLeftNumber(sq->IsNonBlankLetter() ? CodeOf(sq->LetterText()) : QString());
             break;
         case TNumberingMethod::NoNumbers:
             if (!custom)
@@ -41,6 +43,13 @@ void TGrid::GetNewNumbers()
             break;
         }
     }
+}
+
+QString TGrid::CodeOf(const QString& letter) const
+{
+    // A letter typed in the other case is the same letter of the code.
+    const QString code = FCodeLetterDict.value(letter);
+    return code.isEmpty() ? FCodeLetterDict.value(letter.toUpper()) : code;
 }
 
 const QHash<QString, QString>& TGrid::BuildCodeLetterDict()
@@ -53,6 +62,25 @@ const QHash<QString, QString>& TGrid::BuildCodeLetterDict()
         if (eq < 0)
             continue;
         FCodeLetterDict.insert(line.mid(eq + 1), line.left(eq));
+    }
+    // A letter the code lacks (typed, pasted or filled from a list with
+    // letters beyond the alphabet) would stand in the puzzle with no number,
+    // and no solver could solve it: it takes the next number and joins the
+    // alphabet.
+    if (!Kind().SeqCode && !Kind().WorkoutSolution.isEmpty()) {
+        for (const auto& sq : m_squares) {
+            if (!sq->IsNonBlankLetter())
+                continue;
+            const QString letter = sq->LetterText().toUpper();
+            if (letter.size() != 1 || !CodeOf(letter).isEmpty())
+                continue;
+            const QString number = QString::number(Kind().WorkoutSolution.size() + 1);
+            Kind().WorkoutSolution << number + QLatin1Char('=') + letter;
+            if (!Kind().AlphabetW.contains(letter))
+                Kind().AlphabetW += letter;
+            FCodeLetterDict.insert(letter, number);
+            FCodeLettersAdded << letter + QStringLiteral(" = ") + number;
+        }
     }
     return FCodeLetterDict;
 }
@@ -89,6 +117,14 @@ void TGrid::UpdateNumbers()
                 else
                     warn = true;
             }
+    }
+    if (!FCodeLettersAdded.isEmpty() && m_host) {
+        const QStringList added = std::exchange(FCodeLettersAdded, QStringList());
+        m_host->ShowHintOnce(QStringLiteral("Código"),
+                             QStringLiteral("Letras que no estaban en el código del puzzle recibieron un número "
+                                            "y se agregaron a su alfabeto: %1")
+                                 .arg(added.join(QStringLiteral(", "))),
+                             QStringLiteral("CodeLetterAdded"), 0);
     }
     if (warn && m_host)
         m_host->ShowHintOnce(QStringLiteral("Vincular Pistas"),

@@ -18,6 +18,7 @@
 #include "shell/MenuCommand.h"
 #include "grid/ui/StyleCheckDi.h"
 
+#include <QLineEdit>
 #include <QComboBox>
 #include <QAction>
 #include <QApplication>
@@ -581,6 +582,9 @@ void TCWWin::Anagram1Click(QAction*)
     TAnagDi* d = m_main->GetAnagDi();
     d->ShowBeside();
     d->AnagWord->setFocus();
+    // The word searched last is chosen, so what the user types replaces it.
+    if (QLineEdit* edit = d->AnagWord->lineEdit())
+        edit->selectAll();
 }
 
 void TCWWin::VantrelMenClick(QAction*)

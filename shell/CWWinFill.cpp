@@ -453,6 +453,9 @@ void TCWWin::ShowFillFound(const QString& status)
     if (FillTimer)
         FillTimer->stop();
     FillerState = TFillState::FillQuery;
+    // To the user the fill has ended once it waits for "Aceptar": the hint
+    // that tells what a running fill does would stand over a full grid.
+    CloseHint(kFillHintBit, QString());
     FillStatus(status);
     // The statistics describe the fill on show.
     RefreshFillStats();

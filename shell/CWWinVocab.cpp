@@ -286,6 +286,16 @@ void TCWWin::VocabMenClick(QAction* Sender)
     d->MaxDim = std::max(g.xmax(), g.ymax());
     d->Strs->setFont(m_main->S.WordListFont.font.Font());
     d->TabsChange();
+    // A first puzzle has no words typed and no list chosen: the dialog opens
+    // where it builds at once, on the list of the program's language.
+    if (!d->OKBut->isEnabled() && d->Tabs->currentIndex() == TVocabDi::WordsTab && d->Lists->currentRow() < 0) {
+        const QList<QListWidgetItem*> own = d->Lists->findItems(m_main->LanguageListName(), Qt::MatchFixedString);
+        if (!own.isEmpty()) {
+            d->Lists->setCurrentItem(own.first());
+            d->Tabs->setCurrentIndex(TVocabDi::WordListTab);
+            d->TabsChange();
+        }
+    }
     d->SqTypes->setEnabled(!fixedShape);
     if (fixedShape)
         d->SqTypes->SetItemIndex(0);

@@ -247,10 +247,14 @@ void TMain::FindWord1Click()
         const int row = int(LoadedListNames().indexOf(g.GetDefaultList()));
         d->OnShowTabIndex = row;
     }
-    // From the clue editor: beside it, clear of the clue it inserts into.
-    if (TEditDi* editor = ClueEditor(); editor && editor->isVisible())
+    // From the clue editor: beside it, clear of the clue it inserts into;
+    // placed again once shown, when its size is final.
+    TEditDi* editor = ClueEditor();
+    if (editor && editor->isVisible())
         KeepClearOf(d, editor);
     d->ShowBeside();
+    if (editor && editor->isVisible())
+        KeepClearOf(d, editor);
 }
 
 void ShowWordFindFor(TGrid& grid, const QString& searchText, bool fixedSelection, int onShowTabIndex, int maxWordLen)

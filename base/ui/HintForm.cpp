@@ -25,7 +25,11 @@ THintForm::THintForm(const HintRequest& request, QWidget* parent)
     setWindowTitle(request.caption);
     SetHelpContext(this, request.helpContext);
 
-    Label1 = new QLabel(request.text, this);
+    // Hint texts break their lines with carriage returns, which a label
+    // shows as blanks.
+    QString text = request.text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    Label1 = new QLabel(text, this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setWordWrap(false);
     Label1->setTextFormat(Qt::PlainText);

@@ -74,14 +74,70 @@ void PlaceBeside(QWidget* form, QWidget* owner, int top)
     FitFormToMonitor(form, screen);
 }
 
+namespace {
+
+// A place for a window of the frame size given, on the work area and clear
+// of the owner's frame o: beside it (right, then left), else below or above
+// it; then the same narrowed or shortened, down to the window's minimum.
+// Empty when there is none.
+QRect ClearPlace(QSize size, QSize minimum, const QRect& o, const QRect& area)
+{
+    const auto along = [](int at, int length, int from, int to) {
+        return std::max(from, std::min(at, to + 1 - length));
+    };
+    const int height = std::max(minimum.height(), std::min(size.height(), area.height()));
+    const int width = std::max(minimum.width(), std::min(size.width(), area.width()));
+    for (const bool shrunk : {false, true}) {
+        for (const bool right : {true, false}) {
+            const int room = right ? area.right() - o.right() : o.left() - area.left();
+            const int w = shrunk ? std::min(width, room) : width;
+            if (w > room || w < minimum.width() || height > area.height())
+                continue;
+            return QRect(right ? o.right() + 1 : o.left() - w, along(o.top(), height, area.top(), area.bottom()), w,
+                         height);
+        }
+        for (const bool below : {true, false}) {
+            const int room = below ? area.bottom() - o.bottom() : o.top() - area.top();
+            const int h = shrunk ? std::min(height, room) : height;
+            if (h > room || h < minimum.height() || width > area.width())
+                continue;
+            return QRect(along(o.left(), width, area.left(), area.right()), below ? o.bottom() + 1 : o.top() - h, width,
+                         h);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
 void KeepClearOf(QWidget* form, QWidget* owner)
 {
     if (!owner || !owner->isVisible())
         return;
-    const QRect frame = form->geometry().marginsAdded(FrameMargins(form));
-    if (form->isVisible() && !frame.intersects(owner->frameGeometry()))
+    const QMargins margins = FrameMargins(form);
+    const QRect frame = form->geometry().marginsAdded(margins);
+    QRect o = owner->frameGeometry();
+    if (form->isVisible() && !frame.intersects(o))
         return;
-    PlaceBeside(form, owner, owner->frameGeometry().top());
+    QScreen* screen = owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize frameExtra(margins.left() + margins.right(), margins.top() + margins.bottom());
+    const QSize minimum = form->minimumSizeHint().expandedTo(form->minimumSize()) + frameExtra;
+    QRect place = ClearPlace(frame.size(), minimum, o, area);
+    if (place.isEmpty() && o.width() + minimum.width() <= area.width()) {
+        // No room round the owner where it stands: it moves to the work
+        // area's left edge, leaving the room at its right.
+        owner->move(owner->pos() + QPoint(area.left() - o.left(), 0));
+        o = owner->frameGeometry();
+        place = ClearPlace(frame.size(), minimum, o, area);
+    }
+    if (place.isEmpty()) {
+        PlaceBeside(form, owner, o.top());
+        return;
+    }
+    form->setGeometry(place.marginsRemoved(margins));
 }
 
 bool ForceForeground(QWidget* window)

@@ -32,9 +32,10 @@ void CentreOnScreen(QWidget* form);
 // else left of it, and wholly on that monitor's work area in any case.
 void PlaceBeside(QWidget* form, QWidget* owner, int top);
 
-// A window a command of owner opens: put beside owner (as PlaceBeside, at
-// owner's top) unless it is already showing clear of it, so it never covers
-// the controls it works for.
+// A window a command of owner opens: put where it covers nothing of owner
+// (beside it, else below or above it, else narrowed or shortened down to its
+// minimum, else beside the owner moved to the screen's edge) unless it is
+// already showing clear of it, so it never covers the controls it works for.
 void KeepClearOf(QWidget* form, QWidget* owner);
 
 // Brings the window to the front; False when it already was the active one.

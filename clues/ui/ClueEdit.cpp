@@ -1225,9 +1225,10 @@ std::unique_ptr<QMenu> TEditDi::ClueTextMenu()
     item(menu.get(), "DeleteClue1", QStringLiteral("Eliminar pista"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
          [this] { DelButClick(); });
     menu->addSeparator();
+    // Copies the selection: with nothing selected there is nothing to copy.
     item(menu.get(), "CopyMenu", QStringLiteral("Copiar"), QKeySequence::Copy, [this] {
         ClueText->copy();
-    })->setEnabled(hasText);
+    })->setEnabled(ClueText->textCursor().hasSelection());
     item(menu.get(), "Paste1", QStringLiteral("Pegar"), QKeySequence::Paste, [this] {
         Paste1Click();
     })->setEnabled(ClueText->canPaste());
@@ -1292,14 +1293,9 @@ void TEditDi::InsertCharacter1Click()
         if (self && self->isVisible())
             self->InsertText(QString(c));
     };
-    // At the editor's right when it fits on the work area.
+    // Clear of the editor's controls, as its other word windows.
     map->adjustSize();
-    const QRect frame = frameGeometry();
-    if (const QScreen* s = screen()) {
-        const QPoint at(frame.right() + 1, frame.top());
-        if (at.x() + map->frameGeometry().width() <= s->availableGeometry().right())
-            map->move(at);
-    }
+    KeepClearOf(map, this);
     ShowBesideModal(map);
 }
 

@@ -1,4 +1,5 @@
 #include "export/ui/WordPrintDi.h"
+#include "base/ui/HelpTopics.h"
 #include "base/CheckedFile.h"
 #include "base/ui/ModalDialogs.h"
 
@@ -187,6 +188,7 @@ TWordPrintDi::TWordPrintDi(QWidget* parent, QPrinter& printer, TWordPrintPorts p
     buttons->addWidget(saveBut);
     buttons->addStretch(1);
     buttons->addWidget(closeBut);
+    buttons->addWidget(NewHelpButton(this, QStringLiteral("&Ayuda")));
     top->addLayout(buttons);
 
     connect(ActionButs, &QButtonGroup::idClicked, this, [this] { ActionButsClick(); });

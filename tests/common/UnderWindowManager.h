@@ -1,8 +1,9 @@
 #pragma once
 // Runs one test of this test program as a child on a display of its own
 // (Xvfb) under a real window manager (openbox), where focus changes and key
-// events go as they go on a desktop. The child sees QLX_KEYBOARD_WALK set
-// and runs on the xcb platform; the parent reads what it said.
+// events go as they go on a desktop. The child sees the flag given (by
+// default QLX_KEYBOARD_WALK) set and runs on the xcb platform; the parent
+// reads what it said.
 
 #include "TestSupport.h"
 
@@ -25,9 +26,11 @@ struct TChildRun {
     QByteArray said;
 };
 
-// Skips the test (fails it on CI) without Xvfb or openbox; otherwise runs
-// the child test named by filter and returns how it went.
-inline std::optional<TChildRun> RunUnderWindowManager(const QString& filter)
+// Nothing without Xvfb or openbox; otherwise runs the child test named by
+// filter on a screen of the size given and returns how it went.
+inline std::optional<TChildRun> RunUnderWindowManager(const QString& filter,
+                                                      const QString& screenSize = QStringLiteral("1024x768"),
+                                                      const QString& flag = QStringLiteral("QLX_KEYBOARD_WALK"))
 {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
@@ -36,7 +39,7 @@ inline std::optional<TChildRun> RunUnderWindowManager(const QString& filter)
         return std::nullopt;
     TChildRun run;
     QProcess server;
-    server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    server.start(xvfb, {"-displayfd", "1", "-screen", "0", screenSize + QStringLiteral("x24"), "-nolisten", "tcp"});
     if (!server.waitForReadyRead(qlx::test::kPatienceMs))
         return run;
     const QString display = QStringLiteral(":") + QString::fromLatin1(server.readLine()).trimmed();
@@ -44,6 +47,7 @@ inline std::optional<TChildRun> RunUnderWindowManager(const QString& filter)
     env.insert(QStringLiteral("DISPLAY"), display);
     // The window manager says it is ready by touching a file once it runs.
     const QString ready = TempDir() + QStringLiteral("/wm-ready");
+    QFile::remove(ready);
     QProcess wm;
     wm.setProcessEnvironment(env);
     wm.setProcessChannelMode(QProcess::MergedChannels);
@@ -56,7 +60,7 @@ inline std::optional<TChildRun> RunUnderWindowManager(const QString& filter)
     if (run.wmStarted) {
         QProcessEnvironment childEnv = env;
         childEnv.insert(QStringLiteral("QLX_TEST_PLATFORM"), QStringLiteral("xcb"));
-        childEnv.insert(QStringLiteral("QLX_KEYBOARD_WALK"), QStringLiteral("1"));
+        childEnv.insert(flag, QStringLiteral("1"));
         const QString helper = qEnvironmentVariable("QLX_TEST_HELPER", QCoreApplication::applicationFilePath());
         QProcess child;
         child.setProcessEnvironment(childEnv);
@@ -79,10 +83,12 @@ inline std::optional<TChildRun> RunUnderWindowManager(const QString& filter)
 
 } // namespace qlx::test
 
-// Runs the child test under the window manager and checks it passed.
-#define QLX_RUN_UNDER_WINDOW_MANAGER(filter)                                                                           \
+// Runs the child test under the window manager (the arguments of
+// RunUnderWindowManager) and checks it passed; skips the test (fails it on
+// CI) without Xvfb or openbox.
+#define QLX_RUN_UNDER_WINDOW_MANAGER(...)                                                                              \
     do {                                                                                                               \
-        const auto run = qlx::test::RunUnderWindowManager(filter);                                                     \
+        const auto run = qlx::test::RunUnderWindowManager(__VA_ARGS__);                                                \
         if (!run) {                                                                                                    \
             if (!qEnvironmentVariableIsEmpty("CI"))                                                                    \
                 FAIL() << "Xvfb or openbox is not installed (scripts/setup installs them): the walk cannot run";       \

@@ -81,6 +81,52 @@ TEST(Numbering, CodedPuzzlesShowTheLettersCodes)
     EXPECT_EQ(g.Kind().WorkoutSolution, (QStringList{"1=T", "2=E"}));
 }
 
+// A letter the code lacks, typed or filled, takes the next number (and a
+// place in the alphabet) and the user is told; a solver could not solve a
+// square without a number.
+TEST(Numbering, ALetterTheCodeLacksTakesTheNextNumber)
+{
+    const struct {
+        const char* name;
+        QString alphabet;
+        QString alphabetAfter;
+    } cases[] = {
+        {"outside the alphabet", QStringLiteral("ET"), QStringLiteral("ETÑ")},
+        {"in the alphabet, not in the code", QStringLiteral("EÑT"), QStringLiteral("EÑT")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeGridHost host;
+        TGrid g(1, 4, &host);
+        Paint(g, {"ET.E"});
+        g.ClueSettings().Numbering = TNumberingMethod::ByLetter;
+        g.Kind().AlphabetW = c.alphabet;
+        g.Kind().WorkoutSolution = QStringList{"1=E", "2=T"};
+        g.UpdateNumbers();
+        EXPECT_TRUE(host.hints.empty());
+        g.PutChar(QStringLiteral("Ñ"), g.GetSq(3, 1));
+        g.UpdateNumbers();
+        EXPECT_EQ(Numbers(g)[0], QStringLiteral("1 2 3 1"));
+        EXPECT_EQ(g.Kind().WorkoutSolution, (QStringList{"1=E", "2=T", "3=Ñ"}));
+        EXPECT_EQ(g.Kind().AlphabetW, c.alphabetAfter);
+        ASSERT_EQ(host.hints.size(), 1u);
+        EXPECT_TRUE(host.hints[0].contains(QStringLiteral("Ñ = 3"))) << host.hints[0].toStdString();
+        // Once in the code, the letter is told no more.
+        g.PutChar(QStringLiteral("Ñ"), g.GetSq(1, 1));
+        g.UpdateNumbers();
+        EXPECT_EQ(Numbers(g)[0], QStringLiteral("3 2 3 1"));
+        EXPECT_EQ(g.Kind().WorkoutSolution.size(), 3);
+        EXPECT_EQ(host.hints.size(), 1u);
+        // A letter in the other case is the same letter of the code.
+        g.PutChar(QStringLiteral("ñ"), g.GetSq(1, 1));
+        g.PutChar(QStringLiteral("t"), g.GetSq(2, 1));
+        g.UpdateNumbers();
+        EXPECT_EQ(Numbers(g)[0], QStringLiteral("3 2 3 1"));
+        EXPECT_EQ(g.Kind().WorkoutSolution.size(), 3);
+        EXPECT_EQ(host.hints.size(), 1u);
+    }
+}
+
 TEST(Numbering, StatusTextCountsBlocksAndWords)
 {
     FakeGridHost host;

@@ -102,9 +102,9 @@ protected:
         return false;
     }
 
-    // The saved export settings "Across" (a .puz) beside the settings file
-    // the first start laid out.
-    void SaveAcrossSetting()
+    // A saved export setting, written as "Exportar rompecabezas" saves it,
+    // beside the settings file the first start laid out.
+    void SaveExportSetting(const QString& name, const QByteArray& lines)
     {
         const QByteArray hive = qgetenv("QLX_USER_HIVE");
         qputenv("QLX_USER_HIVE", QFile::encodeName(root + "/user.reg"));
@@ -118,9 +118,14 @@ protected:
         ASSERT_FALSE(settingsFile.isEmpty());
         const QString exports = QFileInfo(settingsFile).absolutePath() + QStringLiteral("/Exports/");
         QDir().mkpath(exports);
-        QFile f(exports + "Across.exp");
+        QFile f(exports + name + QStringLiteral(".exp"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("format=Across Lite (puz)\nfilter=Across Lite|*.puz\nSolución=1\n");
+        f.write(lines);
+    }
+    // The saved export settings "Across" (a .puz).
+    void SaveAcrossSetting()
+    {
+        SaveExportSetting(QStringLiteral("Across"), "format=Across Lite (puz)\nfilter=Across Lite|*.puz\nSolución=1\n");
     }
 
     // The server name the program's starts meet under this test's settings.
@@ -210,6 +215,39 @@ TEST_F(CommandLineTest, AScriptExportsAndEndsWithItsResult)
         QStringLiteral("No se pudo abrir «%1»: Es una carpeta.").arg(QDir::toNativeSeparators(root))))
         << err.constData();
     EXPECT_FALSE(err.contains(QFile::encodeName(root) + ".qlx")) << err.constData();
+}
+
+// The README's example script, as it stands there, once its export setting
+// "PDF" is saved as the README says: it writes the puzzle and its clues as
+// PDF and ends with 0. Its files are this test's own.
+TEST_F(CommandLineTest, TheReadmesExampleScriptRuns)
+{
+    QFile readme(TestPath(QStringLiteral("data")) + QStringLiteral("/../../README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QRegularExpression example(QStringLiteral("^ {4}QT_QPA_PLATFORM=offscreen qlx -E '([^']+)'$"),
+                                     QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = example.match(QString::fromUtf8(readme.readAll()));
+    ASSERT_TRUE(m.hasMatch()) << "the README shows no example script";
+    QString macro = m.captured(1);
+    ASSERT_TRUE(macro.contains(QLatin1String("\"/tmp/a.qlx\"")) && macro.contains(QLatin1String("\"/tmp/a.pdf\"")))
+        << macro.toStdString();
+    const QString pdf = root + QStringLiteral("/a.pdf");
+    macro.replace(QStringLiteral("/tmp/a.qlx"), puzzle).replace(QStringLiteral("/tmp/a.pdf"), pdf);
+
+    // A fresh installation has no setting of that name, and says so.
+    QByteArray err;
+    EXPECT_EQ(Run({"-E", macro}, &err), 1);
+    EXPECT_TRUE(err.contains("PDF")) << err.constData();
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    // Saved as "Exportar rompecabezas" saves the choices of "PDF" with the
+    // puzzle and its clues.
+    SaveExportSetting(QStringLiteral("PDF"), "format=PDF\nfilter=PDF|*.pdf\nPuzzle=1\nPistas=1\n");
+
+    EXPECT_EQ(Run({"-E", macro}, &err), 0) << err.constData();
+    const QString text = RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    for (const char* clue : {"Felino", "Arco", "Coche", "Remolcar"})
+        EXPECT_TRUE(text.contains(QLatin1String(clue))) << clue << "\n" << text.toStdString();
 }
 
 // Macros sent to a running program, each with its exit code and what the

@@ -13,11 +13,13 @@
 #include "base/Hints.h"
 #include "base/OSProcs.h"
 #include "platform/CrashReport.h"
+#include "platform/MsgBox.h"
 #include "base/Language.h"
 #include "grid/Clue.h"
 #include "grid/Grid.h"
 #include "grid/History.h"
 #include "grid/Squares.h"
+#include "grid/ui/GridControl.h"
 #include "newpuzzle/GridLibrary.h"
 #include "newpuzzle/ShippedLibraries.h"
 #include "grid/GridServices.h"
@@ -1332,6 +1334,62 @@ TSquare* NthWordStart(TGrid& g, int n, bool& across)
     return nullptr;
 }
 
+// The letter squares of a coded puzzle that show no number: no solver can
+// solve them.
+QStringList UnnumberedCodedLetters(const TGrid& g)
+{
+    QStringList bare;
+    for (int i = 0; i < g.xmaxymax(); ++i) {
+        const TSquare* sq = g.Square(i);
+        if (sq->IsNonBlankLetter() && (!g.ClueSettings().Numbered || sq->TopLeftNumber().isEmpty()))
+            bare << sq->LetterText();
+    }
+    return bare;
+}
+
+// The fill's one-time hint stands, as its window does, until the program
+// takes it down; it notes whether a fill was on offer, waiting for
+// "Aceptar", while the hint still stood over it.
+class FillHintWatch {
+public:
+    explicit FillHintWatch(TMain* main)
+        : m_previous(SetHintPresenter([this, main](const HintRequest& r) {
+            if (r.msgBit != kFillHintBit)
+                return MsgBox(r.text, r.caption, MB_OK);
+            bool closed = false;
+            const HintCloser closer = SetHintCloser([&closed] { closed = true; });
+            PumpOrDie(
+                [&] {
+                    const TCWWin* win = main->ActiveCWWin();
+                    if (!closed && win && win->FillerState == TFillState::FillQuery)
+                        OverOfferedFill = true;
+                    return closed || OverOfferedFill;
+                },
+                "the fill hint's end");
+            SetHintCloser(closer);
+            return IDOK;
+        }))
+    {
+    }
+    ~FillHintWatch() { SetHintPresenter(m_previous); }
+    FillHintWatch(const FillHintWatch&) = delete;
+    FillHintWatch& operator=(const FillHintWatch&) = delete;
+    bool OverOfferedFill = false;
+
+private:
+    HintPresenter m_previous;
+};
+
+// The buttons a page shows, in their order as children.
+QStringList ShownButtons(QWidget* page)
+{
+    QStringList shown;
+    for (QPushButton* b : page->findChildren<QPushButton*>())
+        if (b->isVisibleTo(page))
+            shown << b->text();
+    return shown;
+}
+
 } // namespace
 
 // The README's first puzzle, in each of the wizard's nine styles, as a new
@@ -1392,6 +1450,13 @@ TEST_F(StartWizardTest, ANewUserMakesSavesPrintsAndExportsAPuzzleInEveryStyle)
                 return fill->result();
             }
             if (auto* vocab = qobject_cast<TVocabDi*>(&d)) {
+                // A shape is built from the dialog as it opens, with one
+                // click.
+                if (s.road == TRoad::Shape) {
+                    EXPECT_TRUE(vocab->OKBut->isEnabled()) << vocab->Tabs->currentIndex();
+                    vocab->OKBut->click();
+                    return vocab->result();
+                }
                 vocab->Tabs->setCurrentIndex(TVocabDi::WordsTab);
                 vocab->Strs->setPlainText(kTypedWords);
                 return vocab->OKBtnClick() ? int(QDialog::Accepted) : int(QDialog::Rejected);
@@ -1405,6 +1470,8 @@ TEST_F(StartWizardTest, ANewUserMakesSavesPrintsAndExportsAPuzzleInEveryStyle)
             return int(QDialog::Rejected);
         });
 
+        FillHintWatch fillHint(main);
+
         // The wizard.
         TStartWizDi* w = OpenWizard();
         ASSERT_NE(w, nullptr);
@@ -1413,6 +1480,18 @@ TEST_F(StartWizardTest, ANewUserMakesSavesPrintsAndExportsAPuzzleInEveryStyle)
         case TRoad::Pattern:
             Click(w, s.size);
             ASSERT_EQ(w->ActivePanel(), w->GridPage);
+            // Blocks may be laid for the user where the style takes them
+            // (a barred puzzle has none).
+            EXPECT_EQ(
+                ShownButtons(w->GridPage).join(u'|').toStdString(),
+                QStringList(
+                    {QStringLiteral("&Usar patrón de grilla seleccionado"), QStringLiteral("&Diseñar mi propia grilla"),
+                     QLatin1String(s.name) == QLatin1String("Barrado") ? QString()
+                                                                       : QStringLiteral("Generar patrón..."),
+                     QStringLiteral("&Atrás"), QStringLiteral("Filtro..."), QStringLiteral("Palabras temáticas...")})
+                    .filter(QRegularExpression(QStringLiteral(".")))
+                    .join(u'|')
+                    .toStdString());
             ClickRow(Find<QListWidget>(w, "PatNames"), 0);
             Click(w, "UseGridBut");
             ASSERT_EQ(w->ActivePanel(), w->FillPage);
@@ -1457,6 +1536,20 @@ TEST_F(StartWizardTest, ANewUserMakesSavesPrintsAndExportsAPuzzleInEveryStyle)
             blank += g->Square(i)->IsLet() && g->Square(i)->IsBlank();
         EXPECT_GT(letters, 0);
         EXPECT_EQ(blank, 0) << "an accepted fill leaves no open square";
+        EXPECT_FALSE(fillHint.OverOfferedFill) << "the fill's hint stood over the fill offered";
+        if (g->IsCoded()) {
+            // Every letter has its number, whatever the list filled, and a
+            // letter the alphabet lacks gets one as it is typed.
+            EXPECT_EQ(UnnumberedCodedLetters(*g), QStringList());
+            g->SetCursorPos(QPoint(1, 1));
+            g->SetNonBlockCursorSquare();
+            win->Control->setFocus();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Ntilde, Qt::NoModifier, QStringLiteral("ñ"));
+            QApplication::sendEvent(win->Control, &press);
+            Settle();
+            EXPECT_TRUE(PuzzleText(*g).join(QString()).contains(QStringLiteral("Ñ")));
+            EXPECT_EQ(UnnumberedCodedLetters(*g), QStringList());
+        }
         // Without saved AutoRellenado choices the fill dialog comes first,
         // offering the list of the program's language.
         EXPECT_EQ(offeredLists.size(), s.road == TRoad::Pattern ? 1 : 0);

@@ -200,6 +200,65 @@ TEST_P(VocabFillStart, AWordListThatCannotBeReadIsToldAndStartsNothing)
     }
 }
 
+// A first vocabulary puzzle: nothing typed and no list chosen yet. The
+// set-up opens where one click builds the puzzle, on the list of the
+// program's language, when that list is loaded; typed words keep their page.
+class VocabFirstSetUp : public VocabFillStart { };
+
+TEST_P(VocabFirstSetUp, OpensWhereOneClickBuildsThePuzzle)
+{
+    const struct {
+        const char* name;
+        QString languageList; // the program's default list name
+        bool typed;
+        int page;
+        bool buildable;
+    } cases[] = {
+        {"the language's list", QStringLiteral("Prueba"), false, TVocabDi::WordListTab, true},
+        {"no list of the language", QStringLiteral("Otra"), false, TVocabDi::WordsTab, false},
+        {"words typed", QStringLiteral("Prueba"), true, TVocabDi::WordsTab, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The dialog of a program that never built a vocabulary puzzle.
+        delete w->GetVocabDialog();
+        main.DefaultName = c.languageList;
+        if (c.typed)
+            Prepare(*w->GetVocabDialog());
+        int page = -1;
+        bool buildable = false;
+        QString chosen;
+        ModalAnswers answers([&](QDialog& dlg) {
+            auto* d = qobject_cast<TVocabDi*>(&dlg);
+            if (!d)
+                return int(QDialog::Rejected);
+            page = d->Tabs->currentIndex();
+            buildable = d->OKBut->isEnabled();
+            chosen = d->Lists->currentItem() ? d->Lists->currentItem()->text() : QString();
+            if (!buildable)
+                return int(QDialog::Rejected);
+            d->OKBut->click();
+            return d->result();
+        });
+        Start(MenuItem());
+        EXPECT_EQ(page, c.page);
+        EXPECT_EQ(buildable, c.buildable);
+        EXPECT_EQ(bool(w->Filler), c.buildable);
+        if (page == TVocabDi::WordListTab) {
+            EXPECT_EQ(chosen, QStringLiteral("Prueba"));
+        }
+        if (w->Filler) {
+            ModalAnswers none([](QDialog&) { return int(QDialog::Rejected); });
+            w->FillStateChange(fcCancel, false);
+            PumpOrDie([&] { return w->FillerState == TFillState::NoFill && !w->Filler; }, "the end of the fill");
+        }
+        w->LastVocabFill = 0;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Vocabulary, VocabFirstSetUp, ::testing::Values(kKinds[0]),
+                         [](const ::testing::TestParamInfo<FillKind>& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(Kinds, VocabFillStart, ::testing::ValuesIn(kKinds),
                          [](const ::testing::TestParamInfo<FillKind>& info) { return std::string(info.param.name); });
 

@@ -41,6 +41,8 @@
 #include <QFile>
 #include <QElapsedTimer>
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QComboBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -241,6 +243,7 @@ protected:
 
     // The fill panel walked by keys (defined with the keyboard walk).
     void WalkFillPanel(const TToolWindow& row);
+    void OpenEditorWindows(TEditDi* editor, const std::function<QWidgetList()>& shownWindows);
 
     std::unique_ptr<TMain> mainOwner;
     TMain* main = nullptr;
@@ -1173,6 +1176,21 @@ TEST_F(WindowChecksTest, TheAnagramListCopiesAndSelectsItsOwnRows)
     EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join(QLatin1Char('\n')).toStdString();
 }
 
+// "Anagrama..." again: the word searched last stands chosen, so the word the
+// user types replaces it.
+TEST_F(WindowChecksTest, TheAnagramWordTypedReplacesTheLastOne)
+{
+    auto* anag = qobject_cast<TAnagDi*>(Open("Anagram1"));
+    ASSERT_NE(anag, nullptr);
+    anag->SetNewWord(QStringLiteral("tac"));
+    PumpOrDie([&] { return anag->AFinder && anag->AFinder->isFinished(); }, "the anagram search");
+    main->activateWindow();
+    ASSERT_TRUE(Trigger("Anagram1"));
+    QApplication::processEvents();
+    QTest::keyClicks(anag->AnagWord, QStringLiteral("perro"));
+    EXPECT_EQ(anag->AnagWord->currentText(), QStringLiteral("perro"));
+}
+
 // The find-word window's matches: Ctrl+C copies the chosen rows, and Ctrl+W
 // is the window's own look-up even while the puzzle's item is enabled.
 TEST_F(WindowChecksTest, TheFindWordMatchesKeepCtrlCAndCtrlW)
@@ -1276,14 +1294,10 @@ TEST_F(WindowChecksTest, TheClueEditorsWordWindowsOpenBesideItAndInsertAtTheCare
                 continue;
             EXPECT_TRUE(area.contains(opened->frameGeometry()))
                 << opened->x() << "," << opened->y() << " " << opened->width() << "x" << opened->height();
+            // Beside it, or with no room beside it below it, narrowed or
+            // shortened as the room asks: never over it.
             const QRect e = editor->frameGeometry(), o = opened->frameGeometry();
-            if (e.left() - area.left() >= o.width() || area.right() - e.right() >= o.width()) {
-                EXPECT_FALSE(o.intersects(e)) << o.x() << "," << o.y() << " " << o.width() << "x" << o.height();
-            } else {
-                // No room on either side: beside it as far as the screen
-                // allows, against the screen's right edge.
-                EXPECT_EQ(o.right(), area.right()) << o.x() << "," << o.y() << " " << o.width() << "x" << o.height();
-            }
+            EXPECT_FALSE(o.intersects(e)) << o.x() << "," << o.y() << " " << o.width() << "x" << o.height();
         }
         auto* find = main->findChild<TWordFindDiQX*>();
         if (!find)
@@ -1787,6 +1801,86 @@ TEST_F(WindowChecksTest, ChildWalksEveryWindowByKeys)
             WalkFillPanel(row);
 }
 
+// The windows the clue editor opens, on the screen its parent test gave it
+// and placed by the window manager: none covers a control of the editor
+// (its buttons, boxes and the clue text).
+TEST_F(WindowChecksTest, ChildOpensTheClueEditorsWindowsClearOfItsControls)
+{
+    if (qEnvironmentVariableIsEmpty("QLX_EDITOR_WINDOWS"))
+        GTEST_SKIP() << "run as the child of TheClueEditorsWindowsLeaveItsControlsClear";
+    ASSERT_TRUE(Within([&] { return main->isActiveWindow(); })) << "the main window never became active";
+    const auto shownWindows = [] {
+        QWidgetList shown;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t->isVisible() && !qobject_cast<QMenu*>(t) && t->windowType() != Qt::ToolTip
+                && t->windowType() != Qt::Popup)
+                shown << t;
+        return shown;
+    };
+    bool walked = false;
+    ModalAnswers answer([&](QDialog& d) {
+        auto* editor = qobject_cast<TEditDi*>(&d);
+        if (!editor || walked)
+            return int(QDialog::Rejected);
+        walked = true;
+        // Shown on the screen where the program puts it.
+        d.hide();
+        d.setAttribute(Qt::WA_DontShowOnScreen, false);
+        QTimer::singleShot(0, &d, [&, editor] {
+            OpenEditorWindows(editor, shownWindows);
+            editor->reject();
+        });
+        return d.exec();
+    });
+    Open("EditClueMenu");
+    EXPECT_TRUE(walked);
+}
+
+// Opens each word window of the shown clue editor in turn and checks it
+// covers none of the editor's controls.
+void WindowChecksTest::OpenEditorWindows(TEditDi* editor, const std::function<QWidgetList()>& shownWindows)
+{
+    EXPECT_TRUE(Within([&] { return editor->isActiveWindow(); })) << "the clue editor never became active";
+    for (const char* command : {"PatternBut", "AnagBut", "InsertCharacter1"}) {
+        SCOPED_TRACE(command);
+        QAction* a = editor->findChild<QAction*>(QString::fromLatin1(command));
+        EXPECT_NE(a, nullptr);
+        if (!a)
+            continue;
+        const QWidgetList before = shownWindows();
+        a->trigger();
+        QWidget* opened = nullptr;
+        Within([&] {
+            for (QWidget* t : shownWindows())
+                if (!before.contains(t))
+                    opened = t;
+            return opened != nullptr;
+        });
+        EXPECT_NE(opened, nullptr) << command << " opened no window";
+        if (!opened)
+            continue;
+        // Framed by the window manager where the program put it.
+        Within([&] { return opened->frameGeometry() != opened->geometry(); });
+        QApplication::processEvents();
+        const QRect o = opened->frameGeometry();
+        for (QWidget* c : editor->findChildren<QWidget*>()) {
+            const bool control = qobject_cast<QAbstractButton*>(c) || qobject_cast<QAbstractScrollArea*>(c)
+                || qobject_cast<QComboBox*>(c) || qobject_cast<QLineEdit*>(c);
+            if (!control || !c->isVisibleTo(editor) || c->window() != editor)
+                continue;
+            const QRect r(c->mapToGlobal(QPoint(0, 0)), c->size());
+            EXPECT_FALSE(o.intersects(r))
+                << Named(opened) << " at " << o.x() << "," << o.y() << " " << o.width() << "x" << o.height()
+                << " covers " << c->objectName().toStdString() << " at " << r.x() << "," << r.y() << " " << r.width()
+                << "x" << r.height() << " of the editor at " << editor->frameGeometry().x() << ","
+                << editor->frameGeometry().y() << " " << editor->frameGeometry().width() << "x"
+                << editor->frameGeometry().height();
+        }
+        opened->close();
+        Within([&] { return !opened->isVisible(); });
+    }
+}
+
 // The fill panel as a user meets it: while a fill is offered the grid keeps
 // the focus, the panel lies on the screen, Enter accepts the fill and
 // Escape cancels it, and the grid still has the focus after either.
@@ -1829,6 +1923,19 @@ void WindowChecksTest::WalkFillPanel(const TToolWindow& row)
 TEST(KeyboardWalk, EveryWindowByKeysUnderAWindowManager)
 {
     QLX_RUN_UNDER_WINDOW_MANAGER(QStringLiteral("WindowChecksTest.ChildWalksEveryWindowByKeys"));
+}
+
+// The clue editor's word windows on the screens of a laptop and of a
+// desktop: where the editor leaves no room beside it for them, they still
+// cover none of its controls.
+TEST(KeyboardWalk, TheClueEditorsWindowsLeaveItsControlsClear)
+{
+    for (const char* screenSize : {"1280x800", "1600x1000"}) {
+        SCOPED_TRACE(screenSize);
+        QLX_RUN_UNDER_WINDOW_MANAGER(
+            QStringLiteral("WindowChecksTest.ChildOpensTheClueEditorsWindowsClearOfItsControls"),
+            QString::fromLatin1(screenSize), QStringLiteral("QLX_EDITOR_WINDOWS"));
+    }
 }
 
 } // namespace

@@ -316,6 +316,30 @@ TEST(HintForm, ALongParagraphWrapsAndKeepsItsButtonsInTheWindow)
     EXPECT_EQ(dontShow->y(), label->geometry().bottom() + 1 + cancel->height());
 }
 
+// Hint texts break their lines with carriage returns (alone or before a
+// line feed): each is a line of its own, not a blank.
+TEST(HintForm, ACarriageReturnBreaksTheLine)
+{
+    const struct {
+        const char* text;
+        int lines;
+    } cases[] = {
+        {"Primera línea.\r\rSegunda línea.", 3},
+        {"Primera línea.\r\nSegunda línea.", 2},
+        {"Una.\rDos.\rTres.", 3},
+        {"Una sola línea.", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        THintForm form(HintRequest{"Consejo", QString::fromUtf8(c.text), 0x4, "", HINT_OK, 0});
+        auto* label = form.findChild<QLabel*>("Label1");
+        ASSERT_NE(label, nullptr);
+        EXPECT_FALSE(label->text().contains(QLatin1Char('\r')));
+        EXPECT_EQ(label->text().count(QLatin1Char('\n')) + 1, c.lines);
+        EXPECT_GE(label->height(), c.lines * label->fontMetrics().height());
+    }
+}
+
 TEST(HintForm, ShowHintDlgThroughTheWindow)
 {
     SetHintsOffMask(0);

@@ -762,6 +762,19 @@ TEST(ClueEditLookups, TheMenuKeyShowsTheClueTextsOwnMenu)
         EXPECT_TRUE(items.contains(QString::fromLatin1(name))) << name << ": " << items.join(u' ').toStdString();
     EXPECT_EQ(symbols.size(), 7) << symbols.join(u' ').toStdString();
 
+    // "Copiar" copies the selection: only with one.
+    const auto copyEnabled = [&] {
+        std::unique_ptr<QMenu> menu = ed.ClueTextMenu();
+        QAction* copy = menu->findChild<QAction*>(QStringLiteral("CopyMenu"));
+        return copy && copy->isEnabled();
+    };
+    QTextCursor none = ed.ClueText->textCursor();
+    none.clearSelection();
+    ed.ClueText->setTextCursor(none);
+    EXPECT_FALSE(copyEnabled());
+    ed.ClueText->selectAll();
+    EXPECT_TRUE(copyEnabled());
+
     // Its items act on the clue text.
     const auto run = [&](const char* name) {
         std::unique_ptr<QMenu> menu = ed.ClueTextMenu();

@@ -2,6 +2,7 @@
 // action, no printer, word searches), stored defaults, and the one-page
 // PDF of a 15 × 15 crossword as the PDF tools read it.
 
+#include "base/ui/HelpTopics.h"
 #include "export/ui/WordPrintDi.h"
 
 #include "grid/Grid.h"
@@ -141,6 +142,26 @@ TEST_F(WordPrintDialog, OneColumnForcesCluesBelow)
     EXPECT_TRUE(d->DoHeads->isChecked());
     d->DoHeads->setChecked(false);
     EXPECT_FALSE(d->HeadB->isChecked());
+}
+
+// "&Ayuda" opens the help where the window stands.
+TEST_F(WordPrintDialog, HelpButtonOpensTheHelp)
+{
+    auto d = Dialog();
+    d->FormShow();
+    d->show();
+    auto* help = d->findChild<QPushButton*>(QStringLiteral("HelpBtn"));
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->text(), QStringLiteral("&Ayuda"));
+    EXPECT_TRUE(help->isVisible());
+    int asked = -1;
+    SetHelpTopicOpener([&](int context) {
+        asked = context;
+        return true;
+    });
+    help->click();
+    SetHelpTopicOpener(nullptr);
+    EXPECT_GE(asked, 0) << "the help was not asked for";
 }
 
 TEST_F(WordPrintDialog, WordProcessorActionAndTemplates)
