@@ -513,6 +513,11 @@ public:
     THistList* HistList() const { return m_histList.get(); }
     void AddHist(const TSquare& sq);
     void AddHistFilledSq(const TSquare& sq);
+    // Records everything the square holds besides its kind and letters (its
+    // look, numbers, a clue square's text and arrows), for edits that change
+    // more than those. Recorded before AddHist, so that undo puts the kind
+    // and letters back first and then the rest onto that square.
+    void AddHistWholeSquare(const TSquare& sq);
     void InsertClueSq(TSquare* sq);
     void InsertClueSqUndo(TSquare* sq);
     // Replaces a square by a clue square with its properties.
@@ -522,6 +527,7 @@ public:
     void RestoreVoid(TSquare* sq);
     void ToggleBarForUndo(TSquare* sq, bool top);
     void RestoreArrows(TSquare* sq, uint16_t arrows);
+    void RestoreWholeSquare(TSquare* sq, const TSquare& kept);
 
     // ---- change state
     bool HasChanged() const { return FHasChanged; }

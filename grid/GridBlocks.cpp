@@ -765,11 +765,15 @@ void TGrid::ShowProperties(bool multiLetter)
     // Every square is recorded before the first change and no operation ends
     // in between, so one undo puts the whole dialog's work back.
     m_histList->SetEndOp(true);
+    const auto record = [this](const TSquare& sq) {
+        AddHistWholeSquare(sq);
+        AddHist(sq);
+    };
     if (selected.empty())
-        AddHist(*cur);
+        record(*cur);
     else
         for (const QPoint& p : selected)
-            AddHist(*SqAt(p));
+            record(*SqAt(p));
     m_histList->SetEndOp(false);
 
     // Clue squares are their own objects: the kind change replaces them.

@@ -4,6 +4,7 @@
 
 #include "grid/Grid.h"
 #include "grid/GridErrors.h"
+#include "grid/History.h"
 
 #include "base/Hints.h"
 #include "base/Random.h"
@@ -244,6 +245,10 @@ void TGrid::EditClue()
             = m_dialogs ? m_dialogs->ClueSquareEditor(*this, *clueSq) : std::nullopt;
         if (edit) {
             SetHasChanged(true);
+            // The edit is one undo step of its own.
+            HistList()->SetEndOp(true);
+            AddHistWholeSquare(*clueSq);
+            HistList()->SetEndOp(true);
             clueSq->SetClueLines(edit->Lines);
             clueSq->SetMaxLines(edit->MaxLines);
             clueSq->SetHalfLines(edit->HalfLines);

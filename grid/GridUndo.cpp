@@ -24,6 +24,37 @@ void TGrid::AddHistFilledSq(const TSquare& sq)
     m_histList->AddItem(sq.X(), sq.Y(), QString(QChar(HistFilledSq)));
 }
 
+void TGrid::AddHistWholeSquare(const TSquare& sq)
+{
+    if (!m_histList->HistOn)
+        return;
+    std::shared_ptr<TSquare> copy;
+    if (sq.IsClueSquare()) {
+        auto cs = std::make_shared<TClueSquare>(this, Layout().CellSize, sq.Y(), sq.X());
+        cs->SetEqual(sq);
+        cs->SetSame(static_cast<const TClueSquare&>(sq));
+        copy = cs;
+    } else {
+        copy = std::make_shared<TSquare>(this, Layout().CellSize, sq.Y(), sq.X());
+        copy->SetEqual(sq);
+    }
+    m_histList->AddItem(sq.X(), sq.Y(), QString(QChar(HistWholeSquare)), std::move(copy));
+}
+
+void TGrid::RestoreWholeSquare(TSquare* sq, const TSquare& kept)
+{
+    if (!sq || !IsPlaced(*sq))
+        return;
+    PauseBackgroundFiller();
+    sq->SetEqual(kept);
+    if (sq->IsClueSquare() && kept.IsClueSquare()) {
+        static_cast<TClueSquare*>(sq)->SetSame(static_cast<const TClueSquare&>(kept));
+        GetWordSlotsForClueSquares();
+    }
+    UpdateAttribs(sq->Pos());
+    RedrawAround(sq->Pos());
+}
+
 TClueSquare* TGrid::MakeClueSquare(TSquare* sq)
 {
     if (!sq || !IsPlaced(*sq))

@@ -13,7 +13,7 @@ THistList::THistList(TGrid* grid)
     m_items.reserve(128);
 }
 
-void THistList::AddItem(int x, int y, const QString& code)
+void THistList::AddItem(int x, int y, const QString& code, std::shared_ptr<const TSquare> kept)
 {
     if (!HistOn)
         return;
@@ -26,7 +26,7 @@ void THistList::AddItem(int x, int y, const QString& code)
         m_items.emplace_back();
     }
     ++m_histPos;
-    m_items[size_t(m_histPos)] = THist{code, uint16_t(x), uint16_t(y), false};
+    m_items[size_t(m_histPos)] = THist{code, uint16_t(x), uint16_t(y), false, std::move(kept)};
     if (m_histPos == 0)
         EmptinessChanged();
 }
@@ -89,7 +89,9 @@ void THistList::UndoEntry(const THist& entry)
     if (sq == m_grid->EdgeSq())
         return;
     const QString& ch = entry.Ch;
-    if (ch.size() == 2 && ch[0].unicode() == HistArrows)
+    if (ch.size() == 1 && ch[0].unicode() == HistWholeSquare && entry.Kept)
+        m_grid->RestoreWholeSquare(sq, *entry.Kept);
+    else if (ch.size() == 2 && ch[0].unicode() == HistArrows)
         m_grid->RestoreArrows(sq, ch[1].unicode());
     else if (ch.size() == 1 && ch[0].unicode() == HistClueSquare)
         m_grid->InsertClueSqUndo(sq);

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace qlx {
@@ -22,6 +23,9 @@ constexpr char16_t HistLeftBar = 0x0004;
 // Followed by one character holding a clue square's previous arrow set.
 constexpr char16_t HistArrows = 0x0005;
 constexpr char16_t HistFilledSq = 0x0007;
+// The whole square as it was (colours, circle, numbers, a clue square's
+// lines and arrows...): its copy is the entry's `Kept`.
+constexpr char16_t HistWholeSquare = 0x0006;
 
 class THistList {
 public:
@@ -31,6 +35,8 @@ public:
         uint16_t X = 0;
         uint16_t Y = 0;
         bool EndOp = false;
+        // A detached copy of the square, for HistWholeSquare.
+        std::shared_ptr<const TSquare> Kept;
     };
 
     static constexpr int MaxEntries = 12000;
@@ -38,7 +44,7 @@ public:
 
     explicit THistList(TGrid* grid);
 
-    void AddItem(int x, int y, const QString& code);
+    void AddItem(int x, int y, const QString& code, std::shared_ptr<const TSquare> kept = {});
     void ChangeTBar(const TSquare& sq);
     void ChangeLBar(const TSquare& sq);
     // Records the arrows a clue square had before an edit took some away.

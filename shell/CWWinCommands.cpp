@@ -504,6 +504,9 @@ void TCWWin::DelBarsMenClick(QAction*)
 void TCWWin::DelKeyWordsMenClick(QAction*)
 {
     TheGrid->KeyWords.clear();
+    // The undo list holds squares, not keywords: an undo after this would
+    // put letters back under circles that are gone.
+    TheGrid->HistList()->Clear();
     Repaint(*TheGrid);
     MarkChanged(*this);
 }

@@ -7,6 +7,7 @@
 #include "base/Hints.h"
 #include "base/ui/ModalDialogs.h"
 #include "grid/Grid.h"
+#include "grid/History.h"
 #include "grid/GridPorts.h"
 #include "grid/Keywords.h"
 #include "newpuzzle/ui/KeyWordDi.h"
@@ -87,6 +88,10 @@ void TCWWin::HiddenMenClick(QAction* Sender)
     if (ExecModal(d) == QDialog::Accepted) {
         g.SetHasChanged(true);
         g.SetHiddenLetters(d.Letters->toPlainText());
+        // The file keeps the hidden word beside the letters; an undo of the
+        // letters would leave that word naming letters the grid no longer
+        // holds.
+        g.HistList()->Clear();
     }
     g.ClearSelection();
     if (IGridView* view = g.View())

@@ -22,6 +22,11 @@
 #include "grid/ui/GridControl.h"
 #include "grid/ui/GridEditDialogs.h"
 #include "grid/ui/PropertyBox.h"
+#include "grid/Clue.h"
+#include "grid/Keywords.h"
+#include "clues/ui/ClueSqDi.h"
+#include "clues/ui/QXRichEdit.h"
+#include "newpuzzle/ui/KeyWordDi.h"
 #include "newpuzzle/ui/SudokuFillForm.h"
 #include "newpuzzle/GridLibrary.h"
 #include "newpuzzle/ui/GridGeneratorDi.h"
@@ -92,6 +97,14 @@ QString State(const TGrid& g)
         }
         s += u'\n';
     }
+    // The keywords drawn over the letters.
+    for (const auto& k : g.KeyWords)
+        s += QStringLiteral("%1 %2,%3-%4,%5\n")
+                 .arg(k->KWord)
+                 .arg(k->StartP.x())
+                 .arg(k->StartP.y())
+                 .arg(k->EndP.x())
+                 .arg(k->EndP.y());
     return s;
 }
 
@@ -166,6 +179,24 @@ const Kind kSudoku{"sudoku",
                    u'4', u'3'};
 
 const std::vector<Kind> kCrosswordKinds = {kCrossword, kBarred, kArrowWords, kCoded};
+
+// The word at the top left a theme word: its across answer marked so.
+const Kind kThemed{"crossword with a theme word", [](TGrid& g) {
+                       TClue* c = g.GetSq(1, 1)->GetMakeClue(true);
+                       c->Solution = QStringLiteral("SOL");
+                       c->IsTheme = true;
+                   }};
+
+// A word search whose keyword runs along the top row.
+const Kind kWordSearchWithKeyword{"word search with a keyword", [](TGrid& g) {
+                                      kWordSearch.setup(g);
+                                      auto k = std::make_unique<TKeyWord>();
+                                      k->StartP = QPoint(1, 1);
+                                      k->EndP = QPoint(3, 1);
+                                      k->KWord = QStringLiteral("SOL");
+                                      k->GridString = g.KeyWordString(*k, true);
+                                      g.KeyWords.push_back(std::move(k));
+                                  }};
 
 struct UndoCase;
 
@@ -809,6 +840,108 @@ TEST_F(UndoTable, EveryUndoableCommandUndoesStepByStepAndStaysMarkedChanged)
          },
          {1, 1},
          {3, 4}},
+        {"the non-theme words deleted (Eliminar todo > Palabras no temáticas)",
+         {kThemed},
+         {"SOL.", "....", "MAR.", "...."},
+         [](UndoTable&, TCWWin* w) {
+             MsgBoxes().Queue(IDYES);
+             UndoTable::Menu(w, "Deleteall1", "NonThemeDelMen");
+             return w;
+         }},
+        {"a circle and letters from the square properties (Prop. de cuadrados)", lettersKinds, kWordRows,
+         [](UndoTable&, TCWWin* w) {
+             ModalAnswers props([](QDialog& dialog) {
+                 auto* d = dynamic_cast<TPropertyBox*>(&dialog);
+                 if (!d)
+                     return int(QDialog::Rejected);
+                 d->findChild<QCheckBox*>(QStringLiteral("BackCircle"))->click();
+                 auto* letters = d->findChild<QLineEdit*>(QStringLiteral("LetText"));
+                 letters->selectAll();
+                 QTest::keyClicks(letters, QStringLiteral("Q"));
+                 d->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+                 return d->result();
+             });
+             w->TheGrid->SetCursorPos({2, 1});
+             UndoTable::Menu(w, "EditMenu", "Squareproperties1");
+             return w;
+         }},
+        {"selected squares made blocks in the square properties (Prop. de cuadrados)",
+         {kCrossword, kBarred, kCoded},
+         kWordRows,
+         [](UndoTable&, TCWWin* w) {
+             ModalAnswers props([](QDialog& dialog) {
+                 auto* d = dynamic_cast<TPropertyBox*>(&dialog);
+                 if (!d)
+                     return int(QDialog::Rejected);
+                 d->findChild<QPushButton*>(QStringLiteral("BlockButton"))->click();
+                 d->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+                 return d->result();
+             });
+             TGrid& g = *w->TheGrid;
+             g.SetCursorPos({1, 2});
+             g.GetSq(1, 2)->SetSelected(true);
+             g.GetSq(2, 1)->SetSelected(true);
+             UndoTable::Menu(w, "EditMenu", "Squareproperties1");
+             return w;
+         }},
+        {"several letters in one square (Insertar multi-letra (rebus)...)", lettersKinds, kWordRows,
+         [](UndoTable&, TCWWin* w) {
+             ModalAnswers props([](QDialog& dialog) {
+                 auto* d = dynamic_cast<TPropertyBox*>(&dialog);
+                 if (!d)
+                     return int(QDialog::Rejected);
+                 QTest::keyClicks(d->findChild<QLineEdit*>(QStringLiteral("LetText")), QStringLiteral("TRES"));
+                 d->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+                 return d->result();
+             });
+             w->TheGrid->SetCursorPos({2, 2});
+             UndoTable::Menu(w, "EditMenu", "MultiLetterMen");
+             return w;
+         }},
+        {"the keywords deleted (Eliminar todo > Palabras clave)",
+         {kWordSearchWithKeyword},
+         kWordRows,
+         [](UndoTable&, TCWWin* w) {
+             UndoTable::Menu(w, "Deleteall1", "DelKeyWordsMen");
+             return w;
+         },
+         {4, 4},
+         {3, 4},
+         Steps::Cleared},
+        {"a hidden word in the unused squares (Palabra oculta (cuadrados no usados)...)",
+         {kWordSearch, kWordSearchWithKeyword},
+         kWordRows,
+         [](UndoTable&, TCWWin* w) {
+             ModalAnswers hidden([](QDialog& dialog) {
+                 auto* d = qobject_cast<THiddenWordDi*>(&dialog);
+                 if (!d)
+                     return int(QDialog::Rejected);
+                 d->Letters->setPlainText(QStringLiteral("MAREAS").repeated(3).left(d->OrigLen));
+                 d->Button1->click();
+                 return d->result();
+             });
+             UndoTable::Menu(w, "WordsMenu", "HiddenMen");
+             return w;
+         },
+         {4, 4},
+         {3, 4},
+         Steps::Cleared},
+        {"a clue square's text written (Ctrl+E)",
+         {kArrowCorner},
+         kOpen4,
+         [](UndoTable& t, TCWWin* w) {
+             ModalAnswers edit([](QDialog& dialog) {
+                 auto* d = qobject_cast<TClueSqDi*>(&dialog);
+                 if (!d)
+                     return int(QDialog::Rejected);
+                 d->Memo1->selectAll();
+                 QTest::keyClicks(d->Memo1, QStringLiteral("Felino"));
+                 d->OKBtn->click();
+                 return d->result();
+             });
+             t.Focus(w);
+             return Key(w, {1, 1}, Qt::Key_E, Qt::ControlModifier);
+         }},
     };
 
     int n = 0;
