@@ -1,5 +1,7 @@
 #include "shell/StartWizardHost.h"
 
+#include "grid/Grid.h"
+#include "grid/History.h"
 #include "shell/CWWin.h"
 #include "shell/Main.h"
 
@@ -158,6 +160,9 @@ void TMainWizardHost::BlockPatternCommand(QWidget* form, bool generator)
         w->GenPatternMenClick();
     else
         w->FillBlocksMenClick();
+    // Still the making of the new puzzle: its history starts after it.
+    if (w->TheGrid)
+        w->TheGrid->HistList()->Clear();
 }
 
 bool TMainWizardHost::NoOrphaning() const

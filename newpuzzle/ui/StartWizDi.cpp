@@ -804,6 +804,11 @@ void TStartWizDi::ApplyCodedAlphabet()
 void TStartWizDi::CloseWizard()
 {
     hide();
+    // The puzzle the wizard made starts with nothing to undo: an undo would
+    // take its pattern or its theme words apart into a grid no command of
+    // the user's made.
+    if (TGrid* g = FormGrid())
+        g->HistList()->Clear();
     if (g_wizard == this)
         g_wizard = nullptr;
     deleteLater();

@@ -25,6 +25,7 @@
 #include "grid/GridServices.h"
 #include "newpuzzle/ui/CustomSudokuForm.h"
 #include "newpuzzle/ui/GridGeneratorDi.h"
+#include "newpuzzle/PatternGenerator.h"
 #include "base/ui/ModalDialogs.h"
 #include "base/ui/HelpTopics.h"
 #include "newpuzzle/ui/StartWizDi.h"
@@ -68,6 +69,7 @@
 #include <QRegularExpression>
 #include <QImage>
 #include <QToolBar>
+#include <QToolButton>
 
 using namespace qlx;
 using namespace qlx::test;
@@ -200,6 +202,18 @@ protected:
     }
 
     int Windows() const { return int(main->PuzzleWindows().size()); }
+
+    // A new puzzle has nothing to undo: the Edit menu's "Deshacer" is greyed
+    // as its opening handler leaves it, and the tool bar's button with it.
+    void ExpectNothingToUndo(TCWWin* w)
+    {
+        ASSERT_NE(w, nullptr);
+        w->RunOpeningHandler(w->MenuItem(QStringLiteral("EditMenu"))->menu());
+        EXPECT_FALSE(w->MenuItem(QStringLiteral("Undo1"))->isEnabled());
+        QAction* button
+            = main->findChild<QToolBar*>(QStringLiteral("ToolBar1"))->findChild<QAction*>(QStringLiteral("UndoButton"));
+        EXPECT_FALSE(button->isEnabled());
+    }
 
     QStringList Posted() const
     {
@@ -920,6 +934,10 @@ TEST_F(StartWizardTest, GridPageOpensThePatternGeneratorOnTheNewWindow)
         if (auto* gen = dynamic_cast<TGridGeneratorDi*>(&d)) {
             asked = main->ActiveCWWin()->TheGrid;
             EXPECT_FALSE(gen->Cryptic->isChecked());
+            // A pattern made, as the user's "Generar" makes it.
+            gen->GenBut->click();
+            if (gen->PatternGen())
+                gen->PatternGen()->Wait();
         }
         return int(QDialog::Rejected);
     });
@@ -930,6 +948,11 @@ TEST_F(StartWizardTest, GridPageOpensThePatternGeneratorOnTheNewWindow)
     ASSERT_EQ(Windows(), windows + 1);
     ASSERT_NE(asked, nullptr);
     EXPECT_EQ(QPoint(asked->xmax(), asked->ymax()), QPoint(15, 15));
+    int blocks = 0;
+    for (int i = 0; i < asked->xmaxymax(); ++i)
+        blocks += asked->Square(i)->IsBlock() ? 1 : 0;
+    EXPECT_GT(blocks, 0) << "the generated pattern is on the new puzzle";
+    ExpectNothingToUndo(main->ActiveCWWin());
 }
 
 TEST_F(StartWizardTest, PatternFilterNarrowsTheListAndDeletesTheChosenPattern)
@@ -1125,6 +1148,7 @@ TEST_F(StartWizardTest, ThemeWordsAreFittedSteppedAndUsedOnTheNewPuzzle)
     }
     EXPECT_TRUE(g->HistList()->HistOn);
     EXPECT_TRUE(main->S.NoOrphaning);
+    ExpectNothingToUndo(main->ActiveCWWin());
 }
 
 TEST(ThemeFitHost, PendingInputIsDroppedAndEscapeAsksToStop)
