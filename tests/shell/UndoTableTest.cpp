@@ -6,7 +6,9 @@
 // the file holds) and make closing ask; nothing may take more than its own
 // step. A command that cannot be undone (a fill that lays out blocks,
 // letters and answers together) leaves nothing older to undo either. The
-// tool bar's "Deshacer" is offered exactly when the menu's is.
+// tool bar's "Deshacer" is offered exactly when the menu's is. A puzzle the
+// new-puzzle wizard makes, with its theme words or a generated pattern,
+// starts with nothing to undo (the wizard's own tests check that).
 
 #include "ModalAnswers.h"
 #include "ScriptedFileDialogs.h"
