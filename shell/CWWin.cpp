@@ -50,6 +50,9 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <utility>
+
 #include <cmath>
 
 namespace qlx {
@@ -299,6 +302,8 @@ TCWWin::TCWWin(TMain* main, int GridW, int GridH)
     layout->addWidget(box, 0, Qt::AlignLeft | Qt::AlignTop);
     Control->installEventFilter(this);
     connect(Control, &TGridControl::zoomChanged, this, [this] { UpdateCopyrightLabel(); });
+    // Queued: a notice's own event loop must not run inside the paint.
+    connect(Control, &TGridControl::firstPainted, this, &TCWWin::ShowHeldNotices, Qt::QueuedConnection);
     m_scroll->setWidget(page);
     m_scroll->setWidgetResizable(true);
     m_sideLabels = new TSideLabels(Control, page, m_scroll);
@@ -1112,7 +1117,36 @@ void TCWWin::GridMarkedChanged()
 
 void TCWWin::ShowHintOnce(const QString& caption, const QString& text, const QString& hintKey, int helpTopic)
 {
-    ShowHintDlg(caption, text, -1, hintKey, HINT_OK, helpTopic);
+    ShowHintOnceRequest({caption, text, -1, hintKey, HINT_OK, helpTopic});
+}
+
+void TCWWin::ShowHintOnceRequest(const HintRequest& r)
+{
+    if (!HoldsNotices()) {
+        ShowHintDlg(r.caption, r.text, r.msgBit, r.msgKey, r.buttons, r.helpContext);
+        return;
+    }
+    const bool held = std::any_of(m_heldNotices.begin(), m_heldNotices.end(), [&](const HintRequest& h) {
+        return h.caption == r.caption && h.text == r.text && h.msgBit == r.msgBit && h.msgKey == r.msgKey;
+    });
+    if (!held)
+        m_heldNotices.push_back(r);
+}
+
+bool TCWWin::HoldsNotices() const
+{
+    // A window of the program on screen, or about to be when the start ends
+    // (the files of the command line open before the main window shows),
+    // that has not painted its grid yet; a hidden or temporary one never
+    // paints, and tells at once.
+    return !m_hidden && !IsTemporaryForm && m_main && (m_main->isVisible() || !m_main->Started()) && Control
+        && Control->PaintCount() == 0;
+}
+
+void TCWWin::ShowHeldNotices()
+{
+    for (const HintRequest& r : std::exchange(m_heldNotices, {}))
+        ShowHintDlg(r.caption, r.text, r.msgBit, r.msgKey, r.buttons, r.helpContext);
 }
 
 bool TCWWin::NoOrphaning() const
@@ -1122,7 +1156,7 @@ bool TCWWin::NoOrphaning() const
 
 void TCWWin::ShowHintOnceBit(const QString& caption, const QString& text, int32_t hintBit, int helpTopic)
 {
-    ShowHintDlg(caption, text, hintBit, QString(), HINT_OK, helpTopic);
+    ShowHintOnceRequest({caption, text, hintBit, QString(), HINT_OK, helpTopic});
 }
 
 TGridWordSettings TCWWin::WordSettings() const

@@ -4,6 +4,7 @@
 // the crash-recovery copy), runs Save As, saves the puzzle as a template or
 // lays a template's settings over it, and asks before it closes.
 
+#include "base/Hints.h"
 #include "base/PuzzleTypes.h"
 #include "fill/FillThread.h"
 #include "grid/GridPorts.h"
@@ -185,6 +186,9 @@ public:
     void UpdateStatistics(TGrid& grid) override;
     void SetCluePrintout(const TCluePrintoutRec& rec, bool saveAsDefault) override;
     void ShowHintOnceBit(const QString& caption, const QString& text, int32_t hintBit, int helpTopic) override;
+    // A one-time hint of this window (the two above, and a file's notice on
+    // opening): held while the window has not yet painted its grid.
+    void ShowHintOnceRequest(const HintRequest& request);
     TGridWordSettings WordSettings() const override;
     void SetGlobalDefaultList(const QString& name) override;
     QString OfferedListName() const override;
@@ -540,6 +544,12 @@ private:
     TSideLabels* m_sideLabels = nullptr;
     QLabel* m_copyrightLabel = nullptr; // made when first shown
     bool m_hidden = false;
+    // Notices asked for before the grid's picture first reached the screen
+    // (while a file opens): they show once it has, so that none stands over
+    // a window still half drawn.
+    bool HoldsNotices() const;
+    void ShowHeldNotices();
+    std::vector<HintRequest> m_heldNotices;
 };
 
 // The puzzle window of a grid (null for an off-screen grid).

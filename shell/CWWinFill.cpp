@@ -645,11 +645,12 @@ void TCWWin::FillSearchStarts()
 {
     if (FillerState == TFillState::NoFill)
         return;
-    ShowHintOnceBit(
-        QStringLiteral("Rellenar grilla"),
-        QStringLiteral("El programa rellenará las palabras en la grilla.\n\n Use los botones de la barra de "
-                       "herramientas para detener el rellenado o aceptarlo apenas termine."),
-        kFillHintBit, 110);
+    // Shown at once, never held like the window's other notices: the fill's
+    // end takes it down, and a held one would outlive the fill.
+    ShowHintDlg(QStringLiteral("Rellenar grilla"),
+                QStringLiteral("El programa rellenará las palabras en la grilla.\n\n Use los botones de la barra de "
+                               "herramientas para detener el rellenado o aceptarlo apenas termine."),
+                kFillHintBit, QString(), HINT_OK, 110);
 }
 
 } // namespace qlx

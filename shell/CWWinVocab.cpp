@@ -530,13 +530,15 @@ void TCWWin::StartVocabFill(std::unique_ptr<TFillThread> filler, uint32_t lastVo
     if (THistList* h = TheGrid->HistList())
         h->SetEndOp(true);
     Filler->Start();
+    // Shown at once, never held like the window's other notices: the fill's
+    // end takes it down, and a held one would outlive the fill.
     if (!nextChanging)
-        ShowHintOnceBit(hintCaption,
-                        QStringLiteral("El programa tratará de que entren en la grilla la mayor cantidad de palabras. "
-                                       "Cuando esté satisfecho con el resultado presione el botón Aceptar en la barra "
-                                       "de herramientas. \n\nSi desea usar más palabras haga clic en el botón "
-                                       "Tamaño para cambiar a una grilla más grande."),
-                        kVocabFillHintBit, helpTopic);
+        ShowHintDlg(hintCaption,
+                    QStringLiteral("El programa tratará de que entren en la grilla la mayor cantidad de palabras. "
+                                   "Cuando esté satisfecho con el resultado presione el botón Aceptar en la barra "
+                                   "de herramientas. \n\nSi desea usar más palabras haga clic en el botón "
+                                   "Tamaño para cambiar a una grilla más grande."),
+                    kVocabFillHintBit, QString(), HINT_OK, helpTopic);
 }
 
 // ---- IFillHost: free-form fills

@@ -283,10 +283,10 @@ void TMain::ReadFrom(QIODevice& S, bool AsTemplate, bool AsForOverlay, TCWWin*& 
     if (AForm && !AsForOverlay && !MakeHiddenMDI && !DeferNewWindowShow)
         DoNewWindowStuff(AForm);
     if (AForm && !MakeHiddenMDI && AForm->TheGrid->EditRules().LockedGrid)
-        ShowHintDlg(kOpenCaption,
-                    QStringLiteral("La grilla está bloqueada así que no puede editarla. \r\rPara habilitar la "
-                                   "edición seleccione Trabar Grilla en el menú Grilla."),
-                    -1, QStringLiteral("LockedGrid"), HINT_OK, 5003);
+        AForm->ShowHintOnce(kOpenCaption,
+                            QStringLiteral("La grilla está bloqueada así que no puede editarla. \r\rPara habilitar "
+                                           "la edición seleccione Trabar Grilla en el menú Grilla."),
+                            QStringLiteral("LockedGrid"), 5003);
 }
 
 TCWWin* TMain::GetNewForm(int Ix, QPoint Size, const QString& AFile)

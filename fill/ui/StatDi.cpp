@@ -139,6 +139,14 @@ void FillBarList(QListWidget* list, const std::vector<TStatBarRow>& rows)
     list->setUpdatesEnabled(true);
 }
 
+// The tab bar asks for the width of every whole title, so that the window is
+// made wide enough for them, rather than eliding or scrolling them.
+void ShowWholeTitles(QTabWidget* tabs)
+{
+    tabs->setUsesScrollButtons(false);
+    tabs->setElideMode(Qt::ElideNone);
+}
+
 void SetFormRowVisible(QLabel* value, bool visible)
 {
     value->setVisible(visible);
@@ -208,6 +216,7 @@ TStatDi::TStatDi(QWidget* parent, TStatDiServices services)
     auto* v = new QVBoxLayout(this);
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    ShowWholeTitles(PageControl1);
     v->addWidget(PageControl1);
     auto* general = new QWidget;
     general->setObjectName(QStringLiteral("GeneralPage"));
@@ -380,6 +389,7 @@ void TStatDi::BuildWords(QWidget* page)
 
     auto* tabs = new QTabWidget;
     tabs->setObjectName(QStringLiteral("WordsTabs"));
+    ShowWholeTitles(tabs);
     LengthListBox = new QListWidget;
     LengthListBox->setObjectName(QStringLiteral("LengthListBox"));
     LengthListBox->setItemDelegate(new TStatBarDelegate(LengthListBox, [] { return QStringLiteral("XXX"); }));
@@ -692,6 +702,28 @@ void TStatDi::FillControls(const QString& topRow)
     MultiLetLabel->setVisible(!s.MultiLetterRows.empty());
     AddToKeys->setVisible(s.IsWordSearch);
     UpdatePopup();
+    if (isVisible())
+        GrowToContents();
+}
+
+void TStatDi::GrowToContents()
+{
+    // The least size a window's layout gives it leaves out the further lines
+    // of wrapped figures: the window grows by what the tallest page lacks at
+    // the width its pages have.
+    layout()->activate();
+    const QWidget* stack = PageControl1->currentWidget() ? PageControl1->currentWidget()->parentWidget() : nullptr;
+    if (!stack)
+        return;
+    const QRect room = stack->contentsRect();
+    int lack = 0;
+    for (int i = 0; i < PageControl1->count(); ++i) {
+        QLayout* l = PageControl1->widget(i)->layout();
+        if (l && l->hasHeightForWidth())
+            lack = std::max(lack, l->totalHeightForWidth(room.width()) - room.height());
+    }
+    if (lack > 0)
+        resize(width(), height() + lack);
 }
 
 void TStatDi::PageChanged(int)
@@ -713,6 +745,7 @@ void TStatDi::RefreshPage()
 void TStatDi::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
+    GrowToContents();
     if (!m_hasGrid) {
         m_hasGrid = true;
         FillAccidentalLists();

@@ -129,6 +129,8 @@ private:
     void BuildAccidental(QWidget* page);
     void BuildLetters(QWidget* page);
     void FillControls(const QString& topRow);
+    // Grows the window until every page's figures show whole.
+    void GrowToContents();
     void PageChanged(int index);
     void RefreshPage();
     void SelectRows(const std::vector<const TStatWordRow*>& rows, bool moveCursor);

@@ -417,13 +417,18 @@ void TGridControl::paintEvent(QPaintEvent* event)
     if (m_grid && m_grid->Layout().CellSize > 0)
         EnsureBuffer();
     QPainter p(this);
+    bool drawn = false;
     for (const QRect& r : event->region()) {
         const QRect shown = r & m_bufRect;
-        if (!shown.isEmpty() && !m_buffer.isNull())
+        if (!shown.isEmpty() && !m_buffer.isNull()) {
             p.drawImage(shown.topLeft(), m_buffer, shown.translated(-m_bufRect.topLeft()));
+            drawn = true;
+        }
         for (const QRect& rest : QRegion(r) - QRegion(shown))
             p.fillRect(rest, palette().color(QPalette::Base));
     }
+    if (drawn && m_paints++ == 0)
+        emit firstPainted();
 }
 
 void TGridControl::focusInEvent(QFocusEvent* event)

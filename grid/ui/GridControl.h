@@ -39,6 +39,8 @@ public:
     // window).
     const QImage& BackBuffer() const { return m_buffer; }
     QRect BufferRect() const { return m_bufRect; }
+    // How often the grid's picture went to the screen.
+    int PaintCount() const { return m_paints; }
 
     // ---- IGridView
     void RedrawCells(const QRect& cells) override;
@@ -65,6 +67,8 @@ signals:
     // The grid's cell size or screen layout changed (after the control took
     // its new size).
     void zoomChanged();
+    // The grid's picture went to the screen for the first time.
+    void firstPainted();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -122,6 +126,7 @@ private:
     // Control pixels to repaint when the model's edit ends.
     int m_editDepth = 0;
     std::vector<QRect> m_pending;
+    int m_paints = 0;
 };
 
 } // namespace qlx

@@ -37,6 +37,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 
 #include <zip.h>
 
@@ -306,6 +307,82 @@ TEST_F(ImportFilesTest, DamagedFilesOpenNothingAndLeaveTheOpenPuzzleAlone)
     }
     EXPECT_EQ(ImportedRow(*g, 1), QStringLiteral("CAT"));
     EXPECT_FALSE(g->HasChanged());
+}
+
+// 1 across of a small crossword goes on in 3 across; the continuation's clue.
+TClue* LinkFirstAcrossToThird(TGrid& g)
+{
+    TClue* head = g.GetSq(1, 1)->GetMakeClue(true);
+    head->Links = std::make_unique<TLink>();
+    head->Links->NextPos = {1, 3};
+    head->Links->NextDirec = true;
+    TClue* tail = g.GetSq(1, 3)->GetMakeClue(true);
+    tail->Links = std::make_unique<TLink>();
+    tail->Links->PreviousPos = {1, 1};
+    tail->Links->PreviousDirec = true;
+    return tail;
+}
+
+// A notice the opening of a file gives ("Vincular Pistas" on a linked
+// clue's number text) comes once the new window stands painted, never over a
+// window that is still being drawn nor before the main window shows: for a
+// file of the command line and one of the open dialog.
+TEST_F(ImportFilesTest, ANoticeOnOpeningWaitsUntilTheWindowIsPainted)
+{
+    auto src = SmallCrossword();
+    LinkFirstAcrossToThird(*src);
+    const QStringList files
+        = {Write("vinculado.cmo", MaestroFileBytes(*src, {})), Write("otro.cmo", MaestroFileBytes(*src, {}))};
+
+    struct Seen {
+        bool mainShown = false;
+        bool shown = false;
+        int paints = 0;
+        bool grid = false;
+    };
+    std::optional<Seen> seen;
+    TMain* main = nullptr;
+    MsgBoxes().decide = [&](const MsgBoxRequest& r) {
+        if (r.caption != QStringLiteral("Vincular Pistas"))
+            return 0;
+        // The newest window with the linked puzzle, as it stands when asked.
+        Seen now;
+        const TMain* m = MainForm();
+        now.mainShown = m && m->isVisible();
+        for (TCWWin* w : m ? m->PuzzleWindows() : QList<TCWWin*>()) {
+            const TClue* c = w->TheGrid ? w->TheGrid->GetSq(1, 1)->Clue(true) : nullptr;
+            if (c && c->Links) {
+                now.shown = w->isVisible();
+                now.paints = w->Control->PaintCount();
+                now.grid = !w->Control->BackBuffer().isNull();
+            }
+        }
+        seen = now;
+        return IDOK;
+    };
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        seen.reset();
+        MsgBoxes().Clear();
+        if (!main) {
+            main = Start({file});
+            ASSERT_NE(main, nullptr);
+        } else {
+            dialogs.ChooseFiles({file});
+            main->Open1Click();
+        }
+        ASSERT_TRUE(PumpPatiently([&] { return seen.has_value(); })) << AskedTexts().join("|").toStdString();
+        EXPECT_TRUE(seen->mainShown);
+        EXPECT_TRUE(seen->shown);
+        EXPECT_GT(seen->paints, 0);
+        EXPECT_TRUE(seen->grid);
+        // Asked once, and the window opened with its puzzle.
+        EXPECT_EQ(AskedTexts().size(), 1) << AskedTexts().join("|").toStdString();
+        TCWWin* opened = main->ActiveCWWin();
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(opened->TheGrid->FileState().FName, file);
+    }
+    MsgBoxes().decide = {};
 }
 
 TEST_F(ImportFilesTest, OpensXwdAndCmoFilesFromTheCommandLineTheOpenDialogAndDrops)
@@ -596,15 +673,7 @@ TEST_F(ImportFilesTest, WebPuzzleFilesOpenAsThePuzzleTheyCameFrom)
     auto src = SmallCrossword();
     src->PutChar(QStringLiteral("Ñ"), src->GetSq(1, 1));
     src->GetSq(1, 1)->Clue(true)->TextClue = QStringLiteral("Barra \\ y eñe \\u00f1 \"citada\"");
-    // 1 across goes on in 3 across.
-    TClue* head = src->GetSq(1, 1)->Clue(true);
-    head->Links = std::make_unique<TLink>();
-    head->Links->NextPos = {1, 3};
-    head->Links->NextDirec = true;
-    TClue* tail = src->GetSq(1, 3)->Clue(true);
-    tail->Links = std::make_unique<TLink>();
-    tail->Links->PreviousPos = {1, 1};
-    tail->Links->PreviousDirec = true;
+    TClue* tail = LinkFirstAcrossToThird(*src);
     tail->TextClue.clear(); // a continuation shows its link, not a clue
     const QStringList expected = WebPuzzleSummary(*src);
 

@@ -12,6 +12,7 @@
 #include "wordlists/WordListFormat.h"
 #include "wordlists/WordListList.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
@@ -19,10 +20,15 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <QWindow>
+
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 using namespace qlx;
 using namespace qlx::test;
@@ -218,6 +224,56 @@ TEST(StatDi, LetterSortOrderChangesTheLetterRows)
     w.di->SortPopup->actions()[2]->trigger();
     EXPECT_EQ(Rows(w.di->LetterLengths), (QStringList{"B", "A"}));
     EXPECT_EQ(w.di->SortByFrequency, TLetterSortOrder::LetSortDesc);
+}
+
+// At the size it opens with, every caption and figure of every page shows
+// whole, a wrapped figure with all its lines, and every tab shows its whole
+// title: none is cut, elided or scrolled out of the bar.
+TEST(StatDi, OpensWhereEveryCaptionFigureAndTabShowsWhole)
+{
+    StatWindow w(3, 3, {"CAT", "A#A", "RAT"});
+    const QString clues[] = {QStringLiteral("Animal doméstico que maúlla y caza ratones por la noche"),
+                             QStringLiteral("Roedor de cola larga que vive en los puertos y las cloacas")};
+    w.grid->GetSq(1, 1)->GetMakeClue(true)->TextClue = clues[0];
+    w.grid->GetSq(1, 3)->GetMakeClue(true)->TextClue = clues[1];
+    w.grid->GetSq(1, 1)->GetMakeClue(false)->TextClue = clues[1];
+    w.grid->GetSq(3, 1)->GetMakeClue(false)->TextClue = clues[0];
+    for (auto [x, y, across] : {std::tuple{1, 1, true}, {1, 3, true}, {1, 1, false}, {3, 1, false}}) {
+        TClue* c = w.grid->GetSq(x, y)->Clue(across);
+        c->PlainText = true;
+        c->Tags = QStringList{QStringLiteral("animales")};
+    }
+    w.di->GetStats(w.grid.get(), TStatDi::GeneralPage);
+    ASSERT_TRUE(w.Text("ClueCharsVal").contains(QStringLiteral("incl. extra: ")));
+    w.di->show();
+    ASSERT_TRUE(PumpPatiently([&] { return w.di->isVisible() && w.di->windowHandle()->isExposed(); }));
+
+    for (int page = 0; page < w.di->PageControl1->count(); ++page) {
+        w.di->PageControl1->setCurrentIndex(page);
+        QApplication::processEvents();
+        const QString where = w.di->PageControl1->tabText(page);
+        for (const QLabel* l : w.di->findChildren<QLabel*>()) {
+            if (!l->isVisible() || l->text().isEmpty())
+                continue;
+            if (l->wordWrap())
+                EXPECT_LE(l->heightForWidth(l->width()), l->height())
+                    << where.toStdString() << ": " << l->text().toStdString();
+            else
+                EXPECT_TRUE(QRect(QPoint(), l->size()).contains(QRect(QPoint(), l->sizeHint())))
+                    << where.toStdString() << ": " << l->text().toStdString();
+        }
+        for (const QTabBar* bar : w.di->findChildren<QTabBar*>()) {
+            if (!bar->isVisible())
+                continue;
+            for (int t = 0; t < bar->count(); ++t) {
+                const QString text = bar->tabText(t).remove(QLatin1Char('&'));
+                const QRect r = bar->tabRect(t);
+                EXPECT_TRUE(bar->rect().contains(r)) << text.toStdString();
+                EXPECT_GE(r.width(), bar->fontMetrics().horizontalAdvance(text)) << text.toStdString();
+            }
+        }
+    }
+    w.di->close();
 }
 
 TEST(SelectListDi, OKNeedsAChosenList)
