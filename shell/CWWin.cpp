@@ -42,6 +42,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QScreen>
+#include <QPointer>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTemporaryFile>
@@ -195,8 +196,11 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if ((watched == m_scroll->viewport() && event->type() == QEvent::Resize)
-            || (watched == m_control->parentWidget() && event->type() == QEvent::Move))
+        // The window takes its widgets down one by one, the grid before the
+        // box that holds it, and the box still sends events while it goes.
+        if (m_control && m_scroll
+            && ((watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+                || (watched == m_control->parentWidget() && event->type() == QEvent::Move)))
             Relayout();
         return QWidget::eventFilter(watched, event);
     }
@@ -229,9 +233,9 @@ protected:
     }
 
 private:
-    TGridControl* m_control;
+    QPointer<TGridControl> m_control;
     QWidget* m_page;
-    QScrollArea* m_scroll;
+    QPointer<QScrollArea> m_scroll;
     QRect m_top, m_left;
 };
 

@@ -15,6 +15,7 @@
 #include "shell/Main.h"
 #include "tests/shell/PuzzleWindowFixture.h"
 #include "tests/shell/ShellFixture.h"
+#include "tests/shell/SourceFiles.h"
 
 #include "TestSupport.h"
 
@@ -449,24 +450,9 @@ namespace {
 // The program's sources, each as its lines, by path relative to the root.
 std::map<QString, QStringList> ProgramSources(const QString& root)
 {
-    std::map<QString, QStringList> sources;
-    for (const char* folder : {"app", "base", "platform", "richtext", "wordlists", "grid", "gridio", "clues", "fill",
-                               "newpuzzle", "settings", "print", "formats", "export", "shell", "install"}) {
-        QDirIterator it(root + u'/' + QLatin1String(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
-                        QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            QFile f(path);
-            if (f.open(QIODevice::ReadOnly | QIODevice::Text))
-                sources[QDir(root).relativeFilePath(path)] = QString::fromUtf8(f.readAll()).split(u'\n');
-        }
-    }
-    return sources;
-}
-
-QString SourceRoot()
-{
-    return QDir::cleanPath(TestPath(QStringLiteral("data")) + QStringLiteral("/../.."));
+    return SourcesUnder(root,
+                        {"app", "base", "platform", "richtext", "wordlists", "grid", "gridio", "clues", "fill",
+                         "newpuzzle", "settings", "print", "formats", "export", "shell", "install"});
 }
 
 qsizetype Indent(const QString& line)

@@ -6,10 +6,8 @@
 // program is set by the test through a setting or an injected value.
 
 #include "TestSupport.h"
+#include "tests/shell/SourceFiles.h"
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -19,26 +17,6 @@
 using namespace qlx::test;
 
 namespace {
-
-// The tests' sources, each as its lines, by path relative to the root.
-std::map<QString, QStringList> TestSources(const QString& root)
-{
-    std::map<QString, QStringList> sources;
-    QDirIterator it(root + QStringLiteral("/tests"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly | QIODevice::Text))
-            sources[QDir(root).relativeFilePath(path)] = QString::fromUtf8(f.readAll()).split(u'\n');
-    }
-    return sources;
-}
-
-QString SourceRoot()
-{
-    return QDir::cleanPath(TestPath(QStringLiteral("data")) + QStringLiteral("/../.."));
-}
 
 // A number of milliseconds of a second or more: a budget, where a shorter
 // one is the step of a loop that looks again.
@@ -102,7 +80,7 @@ TEST(TestWaits, EveryWaitIsForAConditionWithinTheSharedPatience)
 {
     int waits = 0;
     QStringList faults;
-    for (const auto& [path, lines] : TestSources(SourceRoot())) {
+    for (const auto& [path, lines] : SourcesUnder(SourceRoot(), {QStringLiteral("tests")})) {
         // This check's own patterns, and the fuzzers, which bound each
         // input's run on purpose.
         if (path.endsWith(QLatin1String("TestWaitsTest.cpp")) || path.startsWith(QLatin1String("tests/fuzz/")))

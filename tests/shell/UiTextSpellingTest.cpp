@@ -8,6 +8,7 @@
 
 #include "TestSupport.h"
 #include "platform/Spelling.h"
+#include "tests/shell/SourceFiles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -27,11 +28,6 @@ struct TShownText {
     QString where; // file:line
     QString text;
 };
-
-QString SourceRoot()
-{
-    return QDir::cleanPath(TestPath(QStringLiteral("data")) + QStringLiteral("/../.."));
-}
 
 // The folders whose sources hold what the program and its setup show.
 const QStringList kSourceFolders
