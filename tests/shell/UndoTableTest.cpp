@@ -107,6 +107,11 @@ QString State(const TGrid& g)
                  .arg(k->StartP.y())
                  .arg(k->EndP.x())
                  .arg(k->EndP.y());
+    // A coded puzzle's code: the numbers its letters show, and its hints.
+    s += QStringLiteral("code %1 seq %2 hints %3\n")
+             .arg(g.Kind().WorkoutSolution.join(u','))
+             .arg(g.Kind().SeqCode)
+             .arg(g.Kind().CodeHintLetters);
     return s;
 }
 
@@ -199,6 +204,14 @@ const Kind kWordSearchWithKeyword{"word search with a keyword", [](TGrid& g) {
                                       k->GridString = g.KeyWordString(*k, true);
                                       g.KeyWords.push_back(std::move(k));
                                   }};
+
+// A coded puzzle with its code drawn, as the wizard leaves one.
+const Kind kCodedWithCode{"coded with its code", [](TGrid& g) {
+                              kCoded.setup(g);
+                              g.Kind().AlphabetW = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+                              g.GenerateWorkoutSolution();
+                              g.UpdateNumbers();
+                          }};
 
 struct UndoCase;
 
@@ -333,6 +346,20 @@ public:
         main->FillPanel->findChild<QAction*>(QStringLiteral("AcceptButton"))->trigger();
         PumpOrDie([&] { return w->FillerState == TFillState::NoFill && !w->Filler; }, "the end of the fill");
         return w;
+    }
+
+    // Keyword marking from the tool bar, as a setter turns it on.
+    void KeywordMode()
+    {
+        main->findChild<QAction*>(QStringLiteral("RingBut"))->trigger();
+        ASSERT_TRUE(main->ActiveCWWin()->TheGrid->WordSearch().DrawCircleMode);
+    }
+    // The pixel at the middle of a square.
+    static QPoint Middle(const TGrid& g, QPoint at)
+    {
+        const int offset = g.Layout().BorderWidth + g.Layout().LineWidth / 2;
+        const int cell = g.Layout().CellSize;
+        return {offset + (at.x() - 1) * cell + cell / 2, offset + (at.y() - 1) * cell + cell / 2};
     }
 
     TMain* main = nullptr;
@@ -944,6 +971,123 @@ TEST_F(UndoTable, EveryUndoableCommandUndoesStepByStepAndStaysMarkedChanged)
              t.Focus(w);
              return Key(w, {1, 1}, Qt::Key_E, Qt::ControlModifier);
          }},
+        {"a new code (Generar código nuevo)",
+         {kCodedWithCode},
+         kWordRows,
+         [](UndoTable&, TCWWin* w) {
+             UndoTable::Menu(w, "GridMenu", "NewCodeMen");
+             return w;
+         },
+         {4, 4},
+         {3, 4},
+         Steps::Cleared},
+        {"the sequential code (Usar código secuencial)",
+         {kCodedWithCode},
+         kWordRows,
+         [](UndoTable&, TCWWin* w) {
+             UndoTable::Menu(w, "GridMenu", "SeqCodeMen");
+             return w;
+         },
+         {4, 4},
+         {3, 4},
+         Steps::Cleared},
+        {"a custom code applied (Código personalizado...)",
+         {kCodedWithCode},
+         kWordRows,
+         [](UndoTable&, TCWWin* w) {
+             ModalAnswers custom([](QDialog& dialog) {
+                 auto* d = qobject_cast<TCodeNumbersDi*>(&dialog);
+                 if (!d)
+                     return int(QDialog::Rejected);
+                 TCodeRows rows = d->Rows();
+                 std::swap(rows[0].Value, rows[1].Value);
+                 d->SetRows(rows);
+                 d->Button1->click();
+                 return int(QDialog::Rejected); // "Cerrar"
+             });
+             UndoTable::Menu(w, "GridMenu", "CustomCodeMen");
+             return w;
+         },
+         {4, 4},
+         {3, 4},
+         Steps::Cleared},
+        {"code hint letters (Letras de indicio de código...)",
+         {kCodedWithCode},
+         kWordRows,
+         [](UndoTable& t, TCWWin* w) {
+             t.dialogs.inputs.push_back(QStringLiteral("so"));
+             UndoTable::Menu(w, "GridMenu", "CodeHintMen");
+             return w;
+         },
+         {4, 4},
+         {3, 4},
+         Steps::Cleared},
+        {"a keyword marked by dragging over the letters",
+         {kWordSearch},
+         kWordRows,
+         [](UndoTable& t, TCWWin* w) {
+             t.KeywordMode();
+             TGrid& g = *w->TheGrid;
+             const QPoint from = Middle(g, {1, 1});
+             g.MouseDown(TMouseButton::mbLeft, {TShiftItem::ssShift}, from.x(), from.y());
+             QPoint to;
+             for (QPoint at : {QPoint(2, 1), QPoint(3, 1)}) {
+                 to = Middle(g, at);
+                 g.MouseMove({}, to.x(), to.y());
+             }
+             g.MouseUp(TMouseButton::mbLeft, {}, to.x(), to.y());
+             return w;
+         },
+         {4, 4},
+         {3, 4},
+         Steps::Cleared},
+        {"a keyword marked with Ctrl+clicks and named in its dialog (Palabras clave)",
+         {kWordSearch},
+         kWordRows,
+         [](UndoTable& t, TCWWin* w) {
+             t.KeywordMode();
+             TGrid& g = *w->TheGrid;
+             for (QPoint at : {QPoint(1, 1), QPoint(2, 1), QPoint(3, 1)}) {
+                 const QPoint p = Middle(g, at);
+                 g.MouseDown(TMouseButton::mbLeft, {TShiftItem::ssCtrl}, p.x(), p.y());
+                 g.MouseUp(TMouseButton::mbLeft, {TShiftItem::ssCtrl}, p.x(), p.y());
+             }
+             int asked = 0;
+             ModalAnswers name([&](QDialog& dialog) {
+                 auto* d = qobject_cast<TKeyWordDi*>(&dialog);
+                 if (!d)
+                     return int(QDialog::Rejected);
+                 ++asked;
+                 d->EditWd->setPlainText(QStringLiteral("sol"));
+                 d->CloseBut->click();
+                 return d->result();
+             });
+             QTest::keyRelease(w->Control, Qt::Key_Control);
+             EXPECT_EQ(asked, 1) << "the keyword's dialog";
+             return w;
+         },
+         {4, 4},
+         {3, 4},
+         Steps::Cleared},
+        {"a keyword deleted in its dialog (Palabras clave...)",
+         {kWordSearchWithKeyword},
+         kWordRows,
+         [](UndoTable&, TCWWin* w) {
+             ModalAnswers remove([](QDialog& dialog) {
+                 auto* d = qobject_cast<TKeyWordDi*>(&dialog);
+                 if (!d)
+                     return int(QDialog::Rejected);
+                 ClickRow(d->WordList, 0);
+                 d->DelBut->click();
+                 d->CloseBut->click();
+                 return d->result();
+             });
+             UndoTable::Menu(w, "WordsMenu", "KeywordMen");
+             return w;
+         },
+         {4, 4},
+         {3, 4},
+         Steps::Cleared},
     };
 
     int n = 0;
