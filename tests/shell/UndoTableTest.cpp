@@ -362,6 +362,19 @@ public:
         return {offset + (at.x() - 1) * cell + cell / 2, offset + (at.y() - 1) * cell + cell / 2};
     }
 
+    // A drag in keyword marking from one square over the others.
+    static void Drag(TGrid& g, QPoint from, const std::vector<QPoint>& over)
+    {
+        const QPoint down = Middle(g, from);
+        g.MouseDown(TMouseButton::mbLeft, {TShiftItem::ssShift}, down.x(), down.y());
+        QPoint to = down;
+        for (QPoint at : over) {
+            to = Middle(g, at);
+            g.MouseMove({}, to.x(), to.y());
+        }
+        g.MouseUp(TMouseButton::mbLeft, {}, to.x(), to.y());
+    }
+
     TMain* main = nullptr;
     ScriptedFileDialogs dialogs;
 };
@@ -1027,15 +1040,18 @@ TEST_F(UndoTable, EveryUndoableCommandUndoesStepByStepAndStaysMarkedChanged)
          kWordRows,
          [](UndoTable& t, TCWWin* w) {
              t.KeywordMode();
-             TGrid& g = *w->TheGrid;
-             const QPoint from = Middle(g, {1, 1});
-             g.MouseDown(TMouseButton::mbLeft, {TShiftItem::ssShift}, from.x(), from.y());
-             QPoint to;
-             for (QPoint at : {QPoint(2, 1), QPoint(3, 1)}) {
-                 to = Middle(g, at);
-                 g.MouseMove({}, to.x(), to.y());
-             }
-             g.MouseUp(TMouseButton::mbLeft, {}, to.x(), to.y());
+             Drag(*w->TheGrid, {1, 1}, {{2, 1}, {3, 1}});
+             return w;
+         },
+         {4, 4},
+         {3, 4},
+         Steps::Cleared},
+        {"a keyword taken away by dragging over it again",
+         {kWordSearchWithKeyword},
+         kWordRows,
+         [](UndoTable& t, TCWWin* w) {
+             t.KeywordMode();
+             Drag(*w->TheGrid, {3, 1}, {{2, 1}, {1, 1}});
              return w;
          },
          {4, 4},
