@@ -28,6 +28,7 @@
 #include "grid/Keywords.h"
 #include "clues/ui/ClueSqDi.h"
 #include "clues/ui/QXRichEdit.h"
+#include "fill/ui/StatDi.h"
 #include "newpuzzle/ui/KeyWordDi.h"
 #include "newpuzzle/ui/SudokuFillForm.h"
 #include "newpuzzle/GridLibrary.h"
@@ -54,6 +55,7 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
@@ -1080,6 +1082,27 @@ TEST_F(UndoTable, EveryUndoableCommandUndoesStepByStepAndStaysMarkedChanged)
              });
              QTest::keyRelease(w->Control, Qt::Key_Control);
              EXPECT_EQ(asked, 1) << "the keyword's dialog";
+             return w;
+         },
+         {4, 4},
+         {3, 4},
+         Steps::Cleared},
+        {"a keyword added from the accidental words (Revisar palabras accidentales...)",
+         {kWordSearch},
+         {"CAT.", "....", "....", "...."},
+         [](UndoTable& t, TCWWin* w) {
+             UndoTable::Menu(w, "WordsMenu", "CheckAccidMen");
+             TStatDi* d = t.main->StatDialog();
+             EXPECT_TRUE(d && d->isVisible());
+             if (!d)
+                 return w;
+             d->CheckList->click();
+             const QList<QListWidgetItem*> cat = d->AccidentalWords->findItems(QStringLiteral("CAT"), Qt::MatchExactly);
+             EXPECT_EQ(cat.size(), 1);
+             if (cat.size() == 1)
+                 ClickRow(d->AccidentalWords, d->AccidentalWords->row(cat.front()));
+             d->AddToKeys->click();
+             d->hide();
              return w;
          },
          {4, 4},
