@@ -5,7 +5,9 @@
 // matching edit, mark the puzzle changed (the screen no longer shows what
 // the file holds) and make closing ask; nothing may take more than its own
 // step. A command that cannot be undone (a fill that lays out blocks,
-// letters and answers together) leaves nothing older to undo either. The
+// letters and answers together, or one that changes what the undo list does
+// not hold: a coded puzzle's code, the keywords) leaves nothing older to undo
+// either. Each puzzle's code is compared with its squares. The
 // tool bar's "Deshacer" is offered exactly when the menu's is. A puzzle the
 // new-puzzle wizard makes, with its theme words or a generated pattern,
 // starts with nothing to undo (the wizard's own tests check that).
