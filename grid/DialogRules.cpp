@@ -442,6 +442,8 @@ void ApplyCode(TGrid& g, const TCodeRows& rows, const QString& alphabet)
     }
     g.Kind().WorkoutSolution = lines;
     g.Kind().SeqCode = false;
+    // The undo list holds squares, not the code: no undo gives the old one back.
+    g.HistList()->Clear();
     g.UpdateNumbers();
     g.SetHasChanged(true);
 }

@@ -373,6 +373,9 @@ void TGrid::KeyUp(TKeyCode& key, TShiftState /*shift*/)
     SetHasChanged(true);
     TKeyWord* added = kw.get();
     KeyWords.push_back(std::move(kw));
+    // The undo list holds squares, not keywords: an undo after this would
+    // take letters away from under the new keyword.
+    m_histList->Clear();
     Input().SelKeyWord.Npoints = 0;
     RedrawKeyWords();
     if (m_host)
@@ -565,8 +568,11 @@ void TGrid::MouseUp(TMouseButton /*button*/, TShiftState /*shift*/, int /*x*/, i
                 || (k->StartP == CPos && k->EndP == Input().SelStart));
     };
     auto it = std::find_if(KeyWords.begin(), KeyWords.end(), same);
+    // The undo list holds squares, not keywords: an undo after a keyword is
+    // marked or taken away would change letters and leave the keywords.
     if (it != KeyWords.end()) {
         KeyWords.erase(it);
+        m_histList->Clear();
         if (m_host)
             m_host->StatusMsg(QString());
         Input().SelStart = QPoint(0, 0);
@@ -579,6 +585,7 @@ void TGrid::MouseUp(TMouseButton /*button*/, TShiftState /*shift*/, int /*x*/, i
     kw->EndP = CPos;
     TKeyWord* added = kw.get();
     KeyWords.push_back(std::move(kw));
+    m_histList->Clear();
     SetHasChanged(true);
     if (m_host)
         m_host->StatusMsg(KeyWordStatus(KeyWordString(*added, false)));

@@ -515,6 +515,9 @@ void TCWWin::NewCodeMenClick(QAction*)
 {
     TGrid& g = *TheGrid;
     g.GenerateWorkoutSolution();
+    // The undo list holds squares, not the code: an undo after this would
+    // take letters away under the new code and leave the code as it is.
+    g.HistList()->Clear();
     MarkChanged(*this);
     g.GetNewNumbers();
     if (g.ClueSettings().Numbered)
@@ -527,6 +530,8 @@ void TCWWin::SeqCodeMenClick(QAction* Sender)
     MarkChanged(*this);
     // A checkable item has inverted its check already.
     g.Kind().SeqCode = Sender ? Sender->isChecked() : !g.Kind().SeqCode;
+    // The code changes, which no undo of squares gives back.
+    g.HistList()->Clear();
     g.GetNewNumbers();
     if (g.ClueSettings().Numbered)
         Repaint(g);
@@ -544,8 +549,11 @@ void TCWWin::CodeHintMenClick(QAction*)
     const QString answer = ExecInputBox(this, r);
     g.Kind().CodeHintLetters = QLocale().toUpper(answer.trimmed());
     g.SelectCodeHintLetters();
-    if (g.Kind().CodeHintLetters != before)
+    if (g.Kind().CodeHintLetters != before) {
+        // The hints are the puzzle's, not a square's: no undo gives them back.
+        g.HistList()->Clear();
         MarkChanged(*this);
+    }
 }
 
 void TCWWin::CheckSudokuMenClick(QAction*)

@@ -4,6 +4,7 @@
 #include "base/ui/ModalDialogs.h"
 
 #include "base/ui/WindowProcs.h"
+#include "grid/History.h"
 #include "grid/Keywords.h"
 #include "grid/Squares.h"
 #include "platform/MsgBox.h"
@@ -818,6 +819,9 @@ void TStatDi::AddToKeysClick()
     k->EndP = w.EndP;
     TKeyWord* added = k.get();
     m_grid->KeyWords.push_back(std::move(k));
+    // The undo list holds squares, not keywords: an undo after this would
+    // take letters away from under the new keyword.
+    m_grid->HistList()->Clear();
     // The stored word stands while the grid spells it.
     added->GridString = m_grid->KeyWordString(*added, true);
     added->KWord = added->GridString.toLower();

@@ -3,6 +3,7 @@
 #include "base/LetterMaps.h"
 #include "grid/Grid.h"
 #include "grid/GridPorts.h"
+#include "grid/History.h"
 #include "grid/Keywords.h"
 #include "newpuzzle/KeywordCase.h"
 
@@ -145,6 +146,8 @@ void TKeyWordDi::DelButClick()
         return;
     auto& list = Grid->KeyWords;
     list.erase(std::remove_if(list.begin(), list.end(), [k](const auto& p) { return p.get() == k; }), list.end());
+    // The undo list holds squares, not keywords: no undo brings this one back.
+    Grid->HistList()->Clear();
     delete WordList->takeItem(row);
     ChooseNoKeyword();
     SqLabel->setVisible(false);

@@ -5,7 +5,9 @@
 // matching edit, mark the puzzle changed (the screen no longer shows what
 // the file holds) and make closing ask; nothing may take more than its own
 // step. A command that cannot be undone (a fill that lays out blocks,
-// letters and answers together) leaves nothing older to undo either. The
+// letters and answers together, or one that changes what the undo list does
+// not hold: a coded puzzle's code, the keywords) leaves nothing older to undo
+// either. Each puzzle's code is compared with its squares. The
 // tool bar's "Deshacer" is offered exactly when the menu's is. A puzzle the
 // new-puzzle wizard makes, with its theme words or a generated pattern,
 // starts with nothing to undo (the wizard's own tests check that).
@@ -28,6 +30,7 @@
 #include "grid/Keywords.h"
 #include "clues/ui/ClueSqDi.h"
 #include "clues/ui/QXRichEdit.h"
+#include "fill/ui/StatDi.h"
 #include "newpuzzle/ui/KeyWordDi.h"
 #include "newpuzzle/ui/SudokuFillForm.h"
 #include "newpuzzle/GridLibrary.h"
@@ -54,6 +57,7 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
@@ -107,6 +111,11 @@ QString State(const TGrid& g)
                  .arg(k->StartP.y())
                  .arg(k->EndP.x())
                  .arg(k->EndP.y());
+    // A coded puzzle's code: the numbers its letters show, and its hints.
+    s += QStringLiteral("code %1 seq %2 hints %3\n")
+             .arg(g.Kind().WorkoutSolution.join(u','))
+             .arg(g.Kind().SeqCode)
+             .arg(g.Kind().CodeHintLetters);
     return s;
 }
 
@@ -199,6 +208,14 @@ const Kind kWordSearchWithKeyword{"word search with a keyword", [](TGrid& g) {
                                       k->GridString = g.KeyWordString(*k, true);
                                       g.KeyWords.push_back(std::move(k));
                                   }};
+
+// A coded puzzle with its code drawn, as the wizard leaves one.
+const Kind kCodedWithCode{"coded with its code", [](TGrid& g) {
+                              kCoded.setup(g);
+                              g.Kind().AlphabetW = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+                              g.GenerateWorkoutSolution();
+                              g.UpdateNumbers();
+                          }};
 
 struct UndoCase;
 
@@ -333,6 +350,33 @@ public:
         main->FillPanel->findChild<QAction*>(QStringLiteral("AcceptButton"))->trigger();
         PumpOrDie([&] { return w->FillerState == TFillState::NoFill && !w->Filler; }, "the end of the fill");
         return w;
+    }
+
+    // Keyword marking from the tool bar, as a setter turns it on.
+    void KeywordMode()
+    {
+        main->findChild<QAction*>(QStringLiteral("RingBut"))->trigger();
+        ASSERT_TRUE(main->ActiveCWWin()->TheGrid->WordSearch().DrawCircleMode);
+    }
+    // The pixel at the middle of a square.
+    static QPoint Middle(const TGrid& g, QPoint at)
+    {
+        const int offset = g.Layout().BorderWidth + g.Layout().LineWidth / 2;
+        const int cell = g.Layout().CellSize;
+        return {offset + (at.x() - 1) * cell + cell / 2, offset + (at.y() - 1) * cell + cell / 2};
+    }
+
+    // A drag in keyword marking from one square over the others.
+    static void Drag(TGrid& g, QPoint from, const std::vector<QPoint>& over)
+    {
+        const QPoint down = Middle(g, from);
+        g.MouseDown(TMouseButton::mbLeft, {TShiftItem::ssShift}, down.x(), down.y());
+        QPoint to = down;
+        for (QPoint at : over) {
+            to = Middle(g, at);
+            g.MouseMove({}, to.x(), to.y());
+        }
+        g.MouseUp(TMouseButton::mbLeft, {}, to.x(), to.y());
     }
 
     TMain* main = nullptr;
@@ -944,6 +988,147 @@ TEST_F(UndoTable, EveryUndoableCommandUndoesStepByStepAndStaysMarkedChanged)
              t.Focus(w);
              return Key(w, {1, 1}, Qt::Key_E, Qt::ControlModifier);
          }},
+        {"a new code (Generar código nuevo)",
+         {kCodedWithCode},
+         kWordRows,
+         [](UndoTable&, TCWWin* w) {
+             UndoTable::Menu(w, "GridMenu", "NewCodeMen");
+             return w;
+         },
+         {4, 4},
+         {3, 4},
+         Steps::Cleared},
+        {"the sequential code (Usar código secuencial)",
+         {kCodedWithCode},
+         kWordRows,
+         [](UndoTable&, TCWWin* w) {
+             UndoTable::Menu(w, "GridMenu", "SeqCodeMen");
+             return w;
+         },
+         {4, 4},
+         {3, 4},
+         Steps::Cleared},
+        {"a custom code applied (Código personalizado...)",
+         {kCodedWithCode},
+         kWordRows,
+         [](UndoTable&, TCWWin* w) {
+             ModalAnswers custom([](QDialog& dialog) {
+                 auto* d = qobject_cast<TCodeNumbersDi*>(&dialog);
+                 if (!d)
+                     return int(QDialog::Rejected);
+                 TCodeRows rows = d->Rows();
+                 std::swap(rows[0].Value, rows[1].Value);
+                 d->SetRows(rows);
+                 d->Button1->click();
+                 return int(QDialog::Rejected); // "Cerrar"
+             });
+             UndoTable::Menu(w, "GridMenu", "CustomCodeMen");
+             return w;
+         },
+         {4, 4},
+         {3, 4},
+         Steps::Cleared},
+        {"code hint letters (Letras de indicio de código...)",
+         {kCodedWithCode},
+         kWordRows,
+         [](UndoTable& t, TCWWin* w) {
+             t.dialogs.inputs.push_back(QStringLiteral("so"));
+             UndoTable::Menu(w, "GridMenu", "CodeHintMen");
+             return w;
+         },
+         {4, 4},
+         {3, 4},
+         Steps::Cleared},
+        {"a keyword marked by dragging over the letters",
+         {kWordSearch},
+         kWordRows,
+         [](UndoTable& t, TCWWin* w) {
+             t.KeywordMode();
+             Drag(*w->TheGrid, {1, 1}, {{2, 1}, {3, 1}});
+             return w;
+         },
+         {4, 4},
+         {3, 4},
+         Steps::Cleared},
+        {"a keyword taken away by dragging over it again",
+         {kWordSearchWithKeyword},
+         kWordRows,
+         [](UndoTable& t, TCWWin* w) {
+             t.KeywordMode();
+             Drag(*w->TheGrid, {3, 1}, {{2, 1}, {1, 1}});
+             return w;
+         },
+         {4, 4},
+         {3, 4},
+         Steps::Cleared},
+        {"a keyword marked with Ctrl+clicks and named in its dialog (Palabras clave)",
+         {kWordSearch},
+         kWordRows,
+         [](UndoTable& t, TCWWin* w) {
+             t.KeywordMode();
+             TGrid& g = *w->TheGrid;
+             for (QPoint at : {QPoint(1, 1), QPoint(2, 1), QPoint(3, 1)}) {
+                 const QPoint p = Middle(g, at);
+                 g.MouseDown(TMouseButton::mbLeft, {TShiftItem::ssCtrl}, p.x(), p.y());
+                 g.MouseUp(TMouseButton::mbLeft, {TShiftItem::ssCtrl}, p.x(), p.y());
+             }
+             int asked = 0;
+             ModalAnswers name([&](QDialog& dialog) {
+                 auto* d = qobject_cast<TKeyWordDi*>(&dialog);
+                 if (!d)
+                     return int(QDialog::Rejected);
+                 ++asked;
+                 d->EditWd->setPlainText(QStringLiteral("sol"));
+                 d->CloseBut->click();
+                 return d->result();
+             });
+             QTest::keyRelease(w->Control, Qt::Key_Control);
+             EXPECT_EQ(asked, 1) << "the keyword's dialog";
+             return w;
+         },
+         {4, 4},
+         {3, 4},
+         Steps::Cleared},
+        {"a keyword added from the accidental words (Revisar palabras accidentales...)",
+         {kWordSearch},
+         {"CAT.", "....", "....", "...."},
+         [](UndoTable& t, TCWWin* w) {
+             UndoTable::Menu(w, "WordsMenu", "CheckAccidMen");
+             TStatDi* d = t.main->StatDialog();
+             EXPECT_TRUE(d && d->isVisible());
+             if (!d)
+                 return w;
+             d->CheckList->click();
+             const QList<QListWidgetItem*> cat = d->AccidentalWords->findItems(QStringLiteral("CAT"), Qt::MatchExactly);
+             EXPECT_EQ(cat.size(), 1);
+             if (cat.size() == 1)
+                 ClickRow(d->AccidentalWords, d->AccidentalWords->row(cat.front()));
+             d->AddToKeys->click();
+             d->hide();
+             return w;
+         },
+         {4, 4},
+         {3, 4},
+         Steps::Cleared},
+        {"a keyword deleted in its dialog (Palabras clave...)",
+         {kWordSearchWithKeyword},
+         kWordRows,
+         [](UndoTable&, TCWWin* w) {
+             ModalAnswers remove([](QDialog& dialog) {
+                 auto* d = qobject_cast<TKeyWordDi*>(&dialog);
+                 if (!d)
+                     return int(QDialog::Rejected);
+                 ClickRow(d->WordList, 0);
+                 d->DelBut->click();
+                 d->CloseBut->click();
+                 return d->result();
+             });
+             UndoTable::Menu(w, "WordsMenu", "KeywordMen");
+             return w;
+         },
+         {4, 4},
+         {3, 4},
+         Steps::Cleared},
     };
 
     int n = 0;
