@@ -472,7 +472,12 @@ void UndoTable::RunCase(const UndoCase& c, const Kind& kind, int n)
         if (g.Square(i)->IsLet())
             furtherAt = g.Square(i)->Pos();
     g.SetCursorPos(furtherAt);
+    // A fill bounded in time may have left the kind's further letter there
+    // already (which fill depends on how far its search got): another letter
+    // is typed then, so that the letter always changes the square.
     QChar k = kind.further;
+    if (g.GetSq(furtherAt.x(), furtherAt.y())->LetterText().compare(QString(k), Qt::CaseInsensitive) == 0)
+        k = k == u'Q' ? u'Z' : u'Q';
     g.GridKeyPress(k);
     ASSERT_NE(State(g), afterCommand) << "the further letter went nowhere";
     Save(cw, 100 + n);

@@ -47,6 +47,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <map>
 
 using namespace qlx;
@@ -918,7 +921,13 @@ TEST_F(ClueAssistTest, EveryFakeSenderEndsWithinMemoryAndIsToldInSpanish)
     TClueAssistant d(host, grid.get());
     d.show();
     WaitFor([&] { return d.ListGrid->rowCount() == 2; });
-    for (const test::TFakeSender& sender : test::FakeSenders()) {
+    // The chunked reply goes last: what the network layer read ahead of it
+    // is still being let go while the next reply runs, and would count at
+    // that one's peak.
+    std::vector<test::TFakeSender> senders = test::FakeSenders();
+    std::stable_partition(senders.begin(), senders.end(),
+                          [](const test::TFakeSender& s) { return QByteArray(s.name) != "chunked stream"; });
+    for (const test::TFakeSender& sender : senders) {
         for (int attempt = 1; attempt <= 2; ++attempt) {
             SCOPED_TRACE(std::string(sender.name) + " try " + std::to_string(attempt));
             d.TransferTimeout = 120000;
