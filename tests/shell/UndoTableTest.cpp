@@ -468,6 +468,11 @@ void UndoTable::RunCase(const UndoCase& c, const Kind& kind, int n)
     files.push_back(FileBytes(g));
 
     QPoint furtherAt = c.further;
+    // A fill bounded in time may have made that square a block (the fewer
+    // words its search placed, the more squares it closes): the first letter
+    // square takes the further letter then.
+    if (!furtherAt.isNull() && !g.GetSq(furtherAt.x(), furtherAt.y())->IsLet())
+        furtherAt = {};
     for (int i = 0; furtherAt.isNull() && i < g.xmaxymax(); ++i)
         if (g.Square(i)->IsLet())
             furtherAt = g.Square(i)->Pos();
