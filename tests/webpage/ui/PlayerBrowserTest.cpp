@@ -678,7 +678,8 @@ window.addEventListener("load", function () { setTimeout(function () {
         << QJsonDocument(r).toJson().toStdString();
 }
 
-TEST_F(PlayerPages, WordSearchKeywordIsFoundByDragging)
+// A 4×4 word search with two words to find.
+std::unique_ptr<TGrid> WordSearchGrid(FakeGridHost& host)
 {
     auto g = std::make_unique<TGrid>(4, 4, &host);
     g->SetWordSearch();
@@ -691,6 +692,12 @@ TEST_F(PlayerPages, WordSearchKeywordIsFoundByDragging)
         k->KWord = QString::fromLatin1(word);
         g->KeyWords.push_back(std::move(k));
     }
+    return g;
+}
+
+TEST_F(PlayerPages, WordSearchKeywordIsFoundByDragging)
+{
+    auto g = WordSearchGrid(host);
     host.noClueTxt = QStringLiteral("Ninguna pista");
     Export(*g, QStringLiteral("sopa.html"), {"JRevert", "JIClues", "JTextClues", "JCheck", "JReveal", "JRevealLet"},
            [](TJavaAppProps& p) { p.CompletionMessage = QStringLiteral("Encontradas"); });
@@ -733,23 +740,6 @@ window.addEventListener("load", function () { setTimeout(function () {
     EXPECT_EQ(r[QStringLiteral("messageOne")].toString(), QString());
     EXPECT_EQ(r[QStringLiteral("both")].toString(), QStringLiteral("GATO,PEZ"));
     EXPECT_EQ(r[QStringLiteral("done")].toString(), QStringLiteral("Encontradas"));
-}
-
-// A 4×4 word search with two words to find.
-std::unique_ptr<TGrid> WordSearchGrid(FakeGridHost& host)
-{
-    auto g = std::make_unique<TGrid>(4, 4, &host);
-    g->SetWordSearch();
-    Paint(*g, {QStringLiteral("GATO"), QStringLiteral("XPEZ"), QStringLiteral("QRSL"), QStringLiteral("MNOP")});
-    for (const auto& [from, to, word] :
-         {std::tuple{QPoint(1, 1), QPoint(4, 1), "GATO"}, std::tuple{QPoint(2, 2), QPoint(4, 2), "PEZ"}}) {
-        auto k = std::make_unique<TKeyWord>();
-        k->StartP = from;
-        k->EndP = to;
-        k->KWord = QString::fromLatin1(word);
-        g->KeyWords.push_back(std::move(k));
-    }
-    return g;
 }
 
 // The contrast of two colours as the accessibility guidelines measure it,
