@@ -187,8 +187,6 @@ QString RemoveLineBreaks(const QString& s)
     return r;
 }
 
-namespace {
-
 // What a reader never sees but what changes the text: the format
 // characters (among them the marks that turn the direction of the text
 // around them, zero-width spaces and joiners, the byte-order mark, the soft
@@ -200,7 +198,29 @@ bool IsInvisibleMark(char32_t c)
     return QChar::category(c) == QChar::Other_Format || (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
 }
 
-} // namespace
+QString WithoutInvisibleMarks(const QString& s)
+{
+    const auto clean = [](QChar ch) {
+        return !ch.isSurrogate() && !IsInvisibleMark(ch.unicode());
+    };
+    if (std::all_of(s.begin(), s.end(), clean))
+        return s;
+    QString r;
+    r.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+            if (!IsInvisibleMark(QChar::surrogateToUcs4(c, s[i + 1]))) {
+                r += c;
+                r += s[i + 1];
+            }
+            ++i;
+        } else if (clean(c)) {
+            r += c;
+        }
+    }
+    return r;
+}
 
 QString CleanOutsideText(const QString& s, bool keepBreaks)
 {

@@ -42,6 +42,13 @@ QString RemoveCR(const QString& s);
 // become LF, tabs stay and other control characters (C0, DEL, C1) go; on
 // one line each break, tab or control character becomes a blank.
 QString CleanOutsideText(const QString& s, bool keepBreaks);
+// Whether the character is one CleanOutsideText drops whatever the place:
+// a format character (general category Cf) or a noncharacter.
+bool IsInvisibleMark(char32_t c);
+// Text read from a puzzle or clue file: the same format characters,
+// noncharacters and unpaired surrogates removed, everything else (line
+// breaks as the file has them, tabs) left for the reader to judge.
+QString WithoutInvisibleMarks(const QString& s);
 // The text without control characters (C0, DEL, C1) other than tab, line
 // feed and carriage return; *dropped, when given, is set when any went.
 QString WithoutControlChars(const QString& s, bool* dropped = nullptr);

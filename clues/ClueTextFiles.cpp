@@ -55,7 +55,9 @@ QString ReadText(const QString& fileName, int codePage, qint64 maxBytes = -1)
     // a file that is valid UTF-8 (what Linux editors write) is UTF-8.
     if (!told && codePage == 0 && IsValidUtf8(bytes, maxBytes >= 0 && f.bytesAvailable() > 0))
         enc = TEncoding::Utf8();
-    return enc.Decode(bytes);
+    // Every clue, answer and note of the file comes through here: what a
+    // reader cannot see never enters the database.
+    return WithoutInvisibleMarks(enc.Decode(bytes));
 }
 
 // One record of a clue file: its text and the number of its first line.

@@ -1,6 +1,7 @@
 #include "formats/CrossdownFile.h"
 
 #include "base/CodePages.h"
+#include "base/GeneralProcs.h"
 #include "base/Exceptions.h"
 #include "grid/ClueRichEdit.h"
 #include "formats/ExportOptions.h"
@@ -42,7 +43,9 @@ void PutText(QByteArray& b, int at, int capacity, const QString& text)
 QString GetText(const QByteArray& b, int at, int capacity)
 {
     const int len = std::min<int>(uint8_t(b[at]), capacity);
-    return CharsetToString(b.mid(at + 1, len), ANSI_CHARSET);
+    // Every text of the record comes through here: what a reader cannot
+    // see never enters the puzzle.
+    return WithoutInvisibleMarks(CharsetToString(b.mid(at + 1, len), ANSI_CHARSET));
 }
 
 QString SlotText(TGrid& grid, TClue* clue, bool& lost)

@@ -481,9 +481,10 @@ void TIPuzReader::Report()
 QString IPuzText(const QJsonValue& v)
 {
     // A string of the file is text from elsewhere: its control characters
-    // (a NUL, ESC, BEL) never enter the puzzle.
+    // (a NUL, ESC, BEL) and what a reader cannot see (format characters,
+    // noncharacters) never enter the puzzle.
     if (v.isString())
-        return WithoutControlChars(v.toString());
+        return WithoutControlChars(WithoutInvisibleMarks(v.toString()));
     if (v.isDouble()) {
         const double d = v.toDouble();
         if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15)

@@ -1,6 +1,7 @@
 #include "formats/MaestroFile.h"
 
 #include "base/CodePages.h"
+#include "base/GeneralProcs.h"
 #include "base/Exceptions.h"
 #include "grid/ClueRichEdit.h"
 #include "formats/ExportOptions.h"
@@ -135,7 +136,7 @@ public:
         if (!Has(1 + len))
             return false;
         if (text)
-            *text = CharsetToString(m_b.mid(m_pos + 1, len), ANSI_CHARSET);
+            *text = WithoutInvisibleMarks(CharsetToString(m_b.mid(m_pos + 1, len), ANSI_CHARSET));
         m_pos += 1 + len;
         return true;
     }

@@ -1,6 +1,7 @@
 #include "formats/PuzImport.h"
 
 #include "base/CodePages.h"
+#include "base/GeneralProcs.h"
 #include "formats/PuzFile.h"
 #include "grid/Grid.h"
 #include "grid/History.h"
@@ -31,23 +32,28 @@ void PuzzleToGrid(TPuzzle& puzzle, TGrid& grid, bool EmptyGrid, bool LengthsAsFo
                     grid.RemoveSquare(sq);
                 else if (locked || EmptyGrid)
                     grid.PutChar(QStringLiteral("?"), sq);
-                else if (c == QLatin1Char('-'))
-                    grid.PutChar(QString(QChar(BlankLetter)), sq); // a letter the file leaves open
+                else if (c == QLatin1Char('-') || IsInvisibleMark(c.unicode()))
+                    grid.PutChar(QString(QChar(BlankLetter)), sq); // a letter the file leaves open or hides
                 else
                     grid.PutChar(QString(c), sq);
             }
     }
 
-    QString title = puzzle.Decode(puzzle.title);
+    // The file's texts enter the puzzle without what a reader cannot see.
+    // The file keeps them as they are: its checksums cover them.
+    const auto text = [&](const QByteArray& bytes) {
+        return WithoutInvisibleMarks(puzzle.Decode(bytes));
+    };
+    QString title = text(puzzle.title);
     const qsizetype note = title.indexOf(QLatin1String("Note:"));
     if (note >= 0) {
         grid.Texts().Instructions = title.mid(note + 5).trimmed();
         title = title.left(note).trimmed();
     }
     grid.Texts().TitleText = title;
-    grid.Texts().AuthorText = puzzle.Decode(puzzle.author);
-    grid.Texts().CopyText = puzzle.Decode(puzzle.copyright);
-    grid.Texts().DescriptText = puzzle.Decode(puzzle.notes);
+    grid.Texts().AuthorText = text(puzzle.author);
+    grid.Texts().CopyText = text(puzzle.copyright);
+    grid.Texts().DescriptText = text(puzzle.notes);
 
     if (puzzle.has_markup()) {
         const TMarkup& m = puzzle.markup();
@@ -62,9 +68,9 @@ void PuzzleToGrid(TPuzzle& puzzle, TGrid& grid, bool EmptyGrid, bool LengthsAsFo
             if (!r.is_rebus_square(i) || !grid.Square(i)->IsLet())
                 continue;
             // A key the table lacks leaves the square's letter as it is.
-            const QString text = r.get_rebus_solution(i);
-            if (!text.isEmpty())
-                grid.Square(i)->SetLetterText(text);
+            const QString letters = WithoutInvisibleMarks(r.get_rebus_solution(i));
+            if (!letters.isEmpty())
+                grid.Square(i)->SetLetterText(letters);
         }
     }
 
@@ -76,7 +82,7 @@ void PuzzleToGrid(TPuzzle& puzzle, TGrid& grid, bool EmptyGrid, bool LengthsAsFo
                 continue;
             const QString gs = grid.GetGridString(sq->Pos(), across);
             auto clue = std::make_unique<TClue>();
-            clue->SetClueFromText(puzzle.clues[next++], gs);
+            clue->SetClueFromText(WithoutInvisibleMarks(puzzle.clues[next++]), gs);
             clue->GridString = gs;
             if (LengthsAsFormats && clue->Format.isEmpty())
                 clue->Format = QString::number(gs.size());

@@ -1,6 +1,7 @@
 #include "formats/TextPuzzleFile.h"
 
 #include "base/Exceptions.h"
+#include "base/GeneralProcs.h"
 #include "grid/Grid.h"
 #include "grid/History.h"
 #include "gridio/FileHeader.h"
@@ -62,8 +63,14 @@ QString TextPuzzleBadMessage()
     return QStringLiteral("Formato de texto no válido.");
 }
 
-TTextPuzzle ParseTextPuzzle(const QStringList& lines)
+TTextPuzzle ParseTextPuzzle(const QStringList& fileLines)
 {
+    // What a reader cannot see never enters the puzzle: not in a cell, a
+    // title or a clue.
+    QStringList lines;
+    lines.reserve(fileLines.size());
+    for (const QString& line : fileLines)
+        lines << WithoutInvisibleMarks(line);
     TTextPuzzle p;
     // The line after a section keyword; a keyword on the last line gives
     // an empty section. The last of each section wins.

@@ -4,6 +4,7 @@
 #include "grid/Grid.h"
 
 #include "base/CodePages.h"
+#include "base/GeneralProcs.h"
 #include "base/Random.h"
 #include "grid/History.h"
 
@@ -310,7 +311,9 @@ void TGrid::PutChar(uint8_t code, TSquare* sq)
     const QString text = CharsetToString(QByteArray(1, char(code)), Look().Font.Charset());
     if (text.isEmpty())
         return;
-    PutChar(text.left(1), sq);
+    // A byte of the code page that shows nothing (the soft hyphen) is no
+    // letter: the square stays open.
+    PutChar(IsInvisibleMark(text[0].unicode()) ? QString(QChar(BlankLetter)) : text.left(1), sq);
 }
 
 void TGrid::PutChar(const QString& text, TSquare* sq)

@@ -182,7 +182,7 @@ QString XMLNodeText(const pugi::xml_node& node)
     for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
         if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
             bytes += c.value();
-    return QString::fromUtf8(bytes);
+    return WithoutInvisibleMarks(QString::fromUtf8(bytes));
 }
 
 pugi::xml_node XMLAddChild(pugi::xml_node& parent, const char* name)
@@ -194,7 +194,7 @@ pugi::xml_node XMLAddChild(pugi::xml_node& parent, const char* name)
 
 QString XMLAttrText(const pugi::xml_node& node, const char* name)
 {
-    return FromUtf8(node.attribute(name).value());
+    return WithoutInvisibleMarks(FromUtf8(node.attribute(name).value()));
 }
 
 bool XMLHasAttr(const pugi::xml_node& node, const char* name)

@@ -62,6 +62,8 @@ pugi::xml_node XMLChild(const pugi::xml_node& node, const char* localName);
 // order, with that local name.
 pugi::xml_node XMLFindElement(const pugi::xml_node& start, const char* localName);
 // The text of a text-only element (empty for one with child elements).
+// This and XMLAttrText leave out what a reader cannot see (format
+// characters, noncharacters): a document is text from outside.
 QString XMLNodeText(const pugi::xml_node& node);
 // The element holds text only (no child elements).
 bool XMLIsTextElement(const pugi::xml_node& node);

@@ -566,7 +566,7 @@ QString XMLNodeToTaggedText(pugi::xml_node element)
     QString r;
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
         if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
-            const QString text = QString::fromUtf8(child.value());
+            const QString text = WithoutInvisibleMarks(QString::fromUtf8(child.value()));
             // Between elements, white space alone is the file's indentation.
             if (!hasElements || !text.trimmed().isEmpty())
                 r += XMLEscapeText(text, false);

@@ -502,3 +502,27 @@ TEST_F(ClueFilesTest, TwoImportsIntoOneDatabaseTakeTurnsAndACancelledWaitChanges
     left.removeAll(QStringLiteral("main.cluedatabase"));
     EXPECT_EQ(left, (QStringList{"a.csv", "b.csv", "cancelled.cluedatabase", "shared.cluedatabase"}));
 }
+
+TEST_F(ClueFilesTest, InvisibleMarksNeverEnterTheDatabase)
+{
+    // A format character or noncharacter inside a word and inside its clue,
+    // one line each; the BOM stands mid-line, where it is no preamble.
+    const char32_t marks[] = {0x200B, 0xFEFF, 0x00AD, 0x2060, 0xE0041, 0x202E, 0xFFFF};
+    QString text;
+    QStringList expected;
+    int n = 0;
+    for (const char32_t code : marks) {
+        QString m;
+        if (code < 0x10000)
+            m = QChar(char16_t(code));
+        else
+            m = QString(QChar(QChar::highSurrogate(code))) + QChar(QChar::lowSurrogate(code));
+        ++n;
+        text += QStringLiteral("ga%1to,Fe%1lino %2\n").arg(m).arg(n);
+        expected << QStringLiteral("GATO|gato|Felino %1|NULL|NULL").arg(n);
+    }
+    ASSERT_EQ(text.size(), 7 * 16 + 2) << "each line with its mark twice, the tag letter as a surrogate pair";
+    const QString out = File("marks");
+    ImportClueTextFile(Write("marks.csv", text.toUtf8()), out, nullptr, TClueImportOptions{}, nullptr);
+    EXPECT_EQ(Rows(out), expected);
+}
