@@ -164,6 +164,7 @@ QNetworkRequest WebRequestFor(const QUrl& url)
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray(kWebUserAgent));
+    BoundRequest(request);
     return request;
 }
 

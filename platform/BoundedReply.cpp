@@ -13,14 +13,29 @@ constexpr qint64 kReadBufferBytes = 64 * 1024;
 
 } // namespace
 
+void BoundRequest(QNetworkRequest& request)
+{
+    request.setDecompressedSafetyCheckThreshold(-1);
+}
+
 TBoundedReply::TBoundedReply(QNetworkReply* reply, const TReplyLimits& limits, QObject* parent)
     : QObject(parent)
     , m_reply(reply)
     , m_limits(limits)
 {
     // Without a bound the network layer reads ahead as fast as the sender
-    // writes, whatever the reader takes.
-    reply->setReadBufferSize(std::min(kReadBufferBytes, limits.MaxBytes + 1));
+    // writes, whatever the reader takes. The bound reaches the network
+    // layer's thread only once that side of the request exists: a request
+    // with a body (a POST) makes it after this, so the bound is said again
+    // once the request has started (the next turn of the event loop) and
+    // once its body has gone; saying it again changes nothing.
+    const auto bound = [this] {
+        if (m_reply && m_end == Running)
+            m_reply->setReadBufferSize(std::min(kReadBufferBytes, m_limits.MaxBytes + 1));
+    };
+    bound();
+    QTimer::singleShot(0, this, bound);
+    connect(reply, &QNetworkReply::requestSent, this, bound);
     m_idle.setSingleShot(true);
     m_deadline.setSingleShot(true);
     connect(&m_idle, &QTimer::timeout, this, [this] { Stop(IdleTimedOut); });

@@ -22,6 +22,12 @@ struct TReplyLimits {
     int DeadlineMs = 300000;
 };
 
+// Readies a request whose reply a TBoundedReply will read: the reader's
+// limit is what bounds a compressed reply as it is unpacked, so the network
+// layer's own check of what it unpacks is left off (with a read buffer
+// bound, its refusal can leave a reply waiting with nothing told).
+void BoundRequest(QNetworkRequest& request);
+
 class TBoundedReply : public QObject {
     Q_OBJECT
 public:

@@ -51,6 +51,11 @@ QString AssistantTooLongText()
     return QStringLiteral("La respuesta del asistente es demasiado larga.");
 }
 
+QString AssistantUnpacksTooLargeText()
+{
+    return QStringLiteral("La respuesta comprimida del asistente es demasiado grande al descomprimirla o está dañada.");
+}
+
 // Whether the reply's bytes are text: a compressed or binary body is never
 // shown.
 bool IsReplyText(const QByteArray& body)
@@ -79,8 +84,7 @@ QString AssistantFailureText(const TAssistantReply& r, const QByteArray& body, Q
         if (ownWords && status >= 400)
             return page ? HttpStatusText(status, kAssistantSide) + QStringLiteral("\n\n") + r.Text : r.Text;
         if (compressed && (error == QNetworkReply::ProtocolFailure || error == QNetworkReply::UnknownContentError))
-            return QStringLiteral("La respuesta comprimida del asistente es demasiado grande al descomprimirla o "
-                                  "está dañada.");
+            return AssistantUnpacksTooLargeText();
         if (status >= 300)
             return HttpStatusText(status, kAssistantSide);
         if (error != QNetworkReply::NoError)
@@ -173,7 +177,7 @@ void TLLMForm::SendRequest(const QString& UserText, const QString& SystemText, c
     // The key's check value goes nowhere but the service's own origin.
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     // A compressed reply is unpacked no further than a reply may be long.
-    req.setDecompressedSafetyCheckThreshold(kAssistantMaxReply);
+    BoundRequest(req);
     QNetworkReply* reply = m_net->post(req, body);
     m_reply = reply;
     // The reply is read as it comes and cut at its limit, its idle spells
@@ -208,14 +212,17 @@ void TLLMForm::RequestCompleted(QNetworkReply* reply, const TBoundedReply& bound
     if (reply != m_reply)
         return;
     m_reply = nullptr;
+    const bool compressed = !reply->rawHeader("Content-Encoding").isEmpty()
+        && reply->rawHeader("Content-Encoding").compare("identity", Qt::CaseInsensitive) != 0;
     if (bounded.End() == TBoundedReply::TooLong) {
-        RequestError(AssistantTooLongText());
+        // A compressed reply past the limit is one that unpacks too large,
+        // whichever of the unpacker's check and the reader's limit saw it
+        // first.
+        RequestError(compressed ? AssistantUnpacksTooLargeText() : AssistantTooLongText());
         return;
     }
     const QNetworkReply::NetworkError error = bounded.TimedOut() ? QNetworkReply::TimeoutError : reply->error();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool compressed = !reply->rawHeader("Content-Encoding").isEmpty()
-        && reply->rawHeader("Content-Encoding").compare("identity", Qt::CaseInsensitive) != 0;
     const QByteArray body = bounded.Body();
     const TAssistantReply r = ParseAssistantReply(body);
     if (error != QNetworkReply::NoError || status >= 300 || r.IsError) {

@@ -165,10 +165,8 @@ inline bool ResetPeakMemory()
 // time, a flood of header lines and a small body that unpacks to a huge
 // one. Deadline: whether the case ends only by the whole request's deadline
 // (no body comes, or it comes too slowly), run under a short one. PeakKb:
-// how much more memory the reader may take at its peak. The network layer
-// reads a chunked body on its own thread ahead of the reply's read buffer,
-// as fast as the sender writes, until the reader's abort reaches it: that
-// case is held to a quarter of what is offered rather than a few MB.
+// how much more memory the reader may take at its peak: a few MB, whatever
+// is offered.
 struct TFakeSender {
     const char* name;
     const char* reply;
@@ -179,7 +177,7 @@ inline const std::vector<TFakeSender>& FakeSenders()
 {
     static const std::vector<TFakeSender> senders{
         {"fast stream without a length", R"({"stream": 1073741824})", false, 24 * 1024},
-        {"chunked stream", R"({"chunked": 1073741824})", false, 256 * 1024},
+        {"chunked stream", R"({"chunked": 1073741824})", false, 24 * 1024},
         {"trickle", R"({"trickle": 0.05})", true, 24 * 1024},
         {"header flood", R"({"header_flood": 4000, "body": "x"})", true, 24 * 1024},
         {"compressed bomb", R"({"bomb": 1073741824})", false, 24 * 1024},

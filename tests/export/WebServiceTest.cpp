@@ -146,31 +146,38 @@ TEST_F(WebService, ErrorStatusLongCutOrMissingRepliesFail)
 // However the sender writes, the reply is cut as its bytes arrive: the
 // memory it takes stays a few MB above the limit, and the user reads why in
 // Spanish. The trickle and the header flood end by the whole request's
-// deadline, their bytes coming far faster than the idle time.
+// deadline, their bytes coming far faster than the idle time. A reply to an
+// upload (a POST with its form) is read the same as one to a GET.
 TEST_F(WebService, EveryFakeSenderEndsWithinMemoryAndIsToldInSpanish)
 {
     ASSERT_TRUE(test::ResetPeakMemory());
-    for (const test::TFakeSender& sender : test::FakeSenders()) {
-        SCOPED_TRACE(sender.name);
-        TWebLimits limits;
-        limits.IdleMs = 120000;
-        limits.DeadlineMs = sender.deadline ? 1500 : 120000;
-        TWebLimitsScope scope(limits);
-        server.SetReply(QStringLiteral("fake"), sender.reply);
-        // What the test itself holds is in memory before the reset.
-        QCoreApplication::processEvents();
-        test::ResetPeakMemory();
-        const qint64 before = test::MemoryKb();
-        const TWebResult r = Get(QStringLiteral("fake"));
-        const qint64 peak = test::PeakMemoryKb();
-        EXPECT_FALSE(r.Ok);
-        EXPECT_LT(peak - before, sender.peakKb) << "KB more at the peak";
-        if (sender.deadline)
-            EXPECT_EQ(r.Error, QStringLiteral("El sitio web no respondió a tiempo."));
-        else
-            EXPECT_EQ(r.Error, QStringLiteral("La respuesta del sitio web supera los 64 KB permitidos."));
-        EXPECT_EQ(wait.begun, wait.ended);
-    }
+    TWebForm form;
+    form.AddText(QStringLiteral("username"), QStringLiteral("ana"));
+    form.AddFile(QStringLiteral("xml_file"), QStringLiteral("puzzle.jpz"), QByteArray(200 * 1024, 'x'));
+    for (const bool upload : {false, true})
+        for (const test::TFakeSender& sender : test::FakeSenders()) {
+            SCOPED_TRACE(std::string(sender.name) + (upload ? " to an upload" : " to a GET"));
+            TWebLimits limits;
+            limits.IdleMs = 120000;
+            limits.DeadlineMs = sender.deadline ? 1500 : 120000;
+            TWebLimitsScope scope(limits);
+            server.SetReply(QStringLiteral("fake"), sender.reply);
+            // What the test itself holds is in memory before the reset.
+            QCoreApplication::processEvents();
+            test::ResetPeakMemory();
+            const qint64 before = test::MemoryKb();
+            const TWebResult r = upload
+                ? RunWebRequest(wait, QUrl(server.Url(QStringLiteral("fake")) + "/scripts/new_puzzle.php"), &form)
+                : Get(QStringLiteral("fake"));
+            const qint64 peak = test::PeakMemoryKb();
+            EXPECT_FALSE(r.Ok);
+            EXPECT_LT(peak - before, sender.peakKb) << "KB more at the peak";
+            if (sender.deadline)
+                EXPECT_EQ(r.Error, QStringLiteral("El sitio web no respondió a tiempo."));
+            else
+                EXPECT_EQ(r.Error, QStringLiteral("La respuesta del sitio web supera los 64 KB permitidos."));
+            EXPECT_EQ(wait.begun, wait.ended);
+        }
 }
 
 TEST_F(WebService, ReplyOfExactlyTheLimitIsRead)

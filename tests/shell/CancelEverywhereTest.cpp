@@ -447,14 +447,6 @@ TEST_F(CancelEverywhereTest, EveryQuestionAnsweredCancelEndsTheCommandQuietly)
 
 namespace {
 
-// The program's sources, each as its lines, by path relative to the root.
-std::map<QString, QStringList> ProgramSources(const QString& root)
-{
-    return SourcesUnder(root,
-                        {"app", "base", "platform", "richtext", "wordlists", "grid", "gridio", "clues", "fill",
-                         "newpuzzle", "settings", "print", "formats", "export", "shell", "install"});
-}
-
 qsizetype Indent(const QString& line)
 {
     qsizetype n = 0;

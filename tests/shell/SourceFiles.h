@@ -37,4 +37,12 @@ inline std::map<QString, QStringList> SourcesUnder(const QString& root, const QS
     return sources;
 }
 
+// The program's own sources (not its tests, benchmarks or fuzzers).
+inline std::map<QString, QStringList> ProgramSources(const QString& root)
+{
+    return SourcesUnder(root,
+                        {"app", "base", "platform", "richtext", "wordlists", "grid", "gridio", "clues", "fill",
+                         "newpuzzle", "settings", "print", "formats", "export", "shell", "install"});
+}
+
 } // namespace qlx::test

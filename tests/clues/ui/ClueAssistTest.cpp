@@ -921,13 +921,7 @@ TEST_F(ClueAssistTest, EveryFakeSenderEndsWithinMemoryAndIsToldInSpanish)
     TClueAssistant d(host, grid.get());
     d.show();
     WaitFor([&] { return d.ListGrid->rowCount() == 2; });
-    // The chunked reply goes last: what the network layer read ahead of it
-    // is still being let go while the next reply runs, and would count at
-    // that one's peak.
-    std::vector<test::TFakeSender> senders = test::FakeSenders();
-    std::stable_partition(senders.begin(), senders.end(),
-                          [](const test::TFakeSender& s) { return QByteArray(s.name) != "chunked stream"; });
-    for (const test::TFakeSender& sender : senders) {
+    for (const test::TFakeSender& sender : test::FakeSenders()) {
         for (int attempt = 1; attempt <= 2; ++attempt) {
             SCOPED_TRACE(std::string(sender.name) + " try " + std::to_string(attempt));
             d.TransferTimeout = 120000;
@@ -940,13 +934,7 @@ TEST_F(ClueAssistTest, EveryFakeSenderEndsWithinMemoryAndIsToldInSpanish)
             d.GenerateBut->click();
             WaitFor([&] { return !MsgBoxes().Asked().empty(); });
             const qint64 peak = test::PeakMemoryKb();
-            // A chunked reply to the assistant's POST is still read ahead
-            // past the read buffer by the network layer (between 33 and 500 MB
-            // of 1 GB offered, seen from run to run): its peak is not yet
-            // bounded, so only what the user is told is checked for it.
-            if (QByteArray(sender.name) != "chunked stream") {
-                EXPECT_LT(peak - before, sender.peakKb) << "KB more at the peak";
-            }
+            EXPECT_LT(peak - before, sender.peakKb) << "KB more at the peak";
             const QString said = MsgBoxes().Asked().back().text;
             if (sender.deadline)
                 EXPECT_EQ(said, QStringLiteral("El asistente no respondió a tiempo."));
