@@ -50,6 +50,21 @@ inline const std::vector<TFakeProgram>& FakePrograms()
     return programs;
 }
 
+// The program's search path with a folder in front, for one test: the
+// fake programs there stand for the real ones.
+class TPathInFront {
+public:
+    explicit TPathInFront(const QString& dir)
+        : m_old(qgetenv("PATH"))
+    {
+        qputenv("PATH", QFile::encodeName(dir) + ':' + m_old);
+    }
+    ~TPathInFront() { qputenv("PATH", m_old); }
+
+private:
+    QByteArray m_old;
+};
+
 // Writes the case as an executable script named name in dir; its list is
 // the file pids beside it.
 inline QString WriteFakeProgram(const QString& dir, const QString& name, const TFakeProgram& p)

@@ -27,20 +27,7 @@ using test::FakeExportHost;
 using test::OptionLines;
 using test::TFakeOutsideWait;
 using test::TFakeProgram;
-
-// The program's search path with a folder in front, for one test.
-class TPathInFront {
-public:
-    explicit TPathInFront(const QString& dir)
-        : m_old(qgetenv("PATH"))
-    {
-        qputenv("PATH", QFile::encodeName(dir) + ':' + m_old);
-    }
-    ~TPathInFront() { qputenv("PATH", m_old); }
-
-private:
-    QByteArray m_old;
-};
+using test::TPathInFront;
 
 TEST(OutsideConverters, EveryFakeProgramIsCancelledWithItsGroupWhileTheEventLoopTurns)
 {

@@ -21,24 +21,6 @@
 using namespace qlx;
 using namespace qlx::test;
 
-namespace {
-
-// The program's search path with a folder in front, for one test.
-class TPathInFront {
-public:
-    explicit TPathInFront(const QString& dir)
-        : m_old(qgetenv("PATH"))
-    {
-        qputenv("PATH", QFile::encodeName(dir) + ':' + m_old);
-    }
-    ~TPathInFront() { qputenv("PATH", m_old); }
-
-private:
-    QByteArray m_old;
-};
-
-} // namespace
-
 TEST(SetupOutsideTools, EveryFakeProgramIsCancelledWithItsGroupWhileTheSetupGoesOn)
 {
     TFakeOutsideWait wait;
