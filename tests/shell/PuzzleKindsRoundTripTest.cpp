@@ -414,6 +414,24 @@ protected:
             ASSERT_TRUE(QFile::copy(shipped.filePath(name), templates + u'/' + name)) << name.toStdString();
         }
     }
+
+    // Closes the window as a user would once its puzzle is saved.
+    static void CloseSaved(TCWWin* w)
+    {
+        w->TheGrid->SetHasChanged(false);
+        w->close();
+        SettleEvents();
+    }
+
+    // Opens file in a window of its own as the program does; nullptr when it
+    // did not open (told as a failure, with the boxes asked).
+    static TCWWin* Reopen(TMain* main, const QString& file)
+    {
+        TCWWin* back = nullptr;
+        MsgBoxes().Clear();
+        EXPECT_NO_THROW(main->OpenFile(file, false, false, back)) << AskedTexts().join(u'|').toStdString();
+        return back;
+    }
 };
 
 } // namespace
@@ -454,9 +472,7 @@ TEST_F(PuzzleKindsRoundTripTest, EveryWizardStyleComesBackFromEveryFormatThatHol
                     if (offered)
                         notHeld << QString::fromUtf8(style.name) + QStringLiteral(" as ")
                                 + QString::fromLatin1(format.name);
-                    g.SetHasChanged(false);
-                    w->close();
-                    SettleEvents();
+                    CloseSaved(w);
                     continue;
                 }
                 QStringList options = QString::fromUtf8(format.exportOptions).split(u'|');
@@ -489,19 +505,13 @@ TEST_F(PuzzleKindsRoundTripTest, EveryWizardStyleComesBackFromEveryFormatThatHol
                     EXPECT_FALSE(QFileInfo::exists(file));
                     refused << QString::fromUtf8(style.name) + QStringLiteral(" as ")
                             + QString::fromLatin1(format.name);
-                    g.SetHasChanged(false);
-                    w->close();
-                    SettleEvents();
+                    CloseSaved(w);
                     continue;
                 }
             }
-            g.SetHasChanged(false);
-            w->close();
-            SettleEvents();
+            CloseSaved(w);
 
-            TCWWin* back = nullptr;
-            MsgBoxes().Clear();
-            ASSERT_NO_THROW(main->OpenFile(file, false, false, back)) << AskedTexts().join(u'|').toStdString();
+            TCWWin* back = Reopen(main, file);
             ASSERT_NE(back, nullptr) << AskedTexts().join(u'|').toStdString();
             const QStringList after = Describe(*back->TheGrid, format.holds, unheld);
             for (qsizetype i = 0; i < std::max(before.size(), after.size()); ++i)
@@ -510,9 +520,7 @@ TEST_F(PuzzleKindsRoundTripTest, EveryWizardStyleComesBackFromEveryFormatThatHol
                                   << before.value(i).toStdString() << "\" came back \"" << after.value(i).toStdString()
                                   << "\"";
             cameBack << QString::fromUtf8(style.name) + QStringLiteral(" as ") + QString::fromLatin1(format.name);
-            back->TheGrid->SetHasChanged(false);
-            back->close();
-            SettleEvents();
+            CloseSaved(back);
         }
     }
     // Native and XML hold every kind; .puz, the text puzzle and Maestro the
@@ -546,12 +554,9 @@ TEST_F(PuzzleKindsRoundTripTest, ACodedPuzzleKeepsItsCodeThroughXml)
     const QString file = TempDir() + QStringLiteral("/cifrado.xml");
     g.FileState().FName = file;
     ASSERT_TRUE(w->FileSave(false));
-    g.SetHasChanged(false);
-    w->close();
-    SettleEvents();
+    CloseSaved(w);
 
-    TCWWin* back = nullptr;
-    main->OpenFile(file, false, false, back);
+    TCWWin* back = Reopen(main, file);
     ASSERT_NE(back, nullptr);
     TGrid& b = *back->TheGrid;
     EXPECT_TRUE(b.IsCoded());
@@ -614,13 +619,9 @@ TEST_F(PuzzleKindsRoundTripTest, EveryWizardStyleThroughXmlWritesTheSameFileAndT
         g.FileState().FName = first;
         g.SetHasChanged(true);
         ASSERT_TRUE(w->FileSave(false)) << AskedTexts().join(u'|').toStdString();
-        g.SetHasChanged(false);
-        w->close();
-        SettleEvents();
+        CloseSaved(w);
 
-        TCWWin* back = nullptr;
-        MsgBoxes().Clear();
-        ASSERT_NO_THROW(main->OpenFile(first, false, false, back)) << AskedTexts().join(u'|').toStdString();
+        TCWWin* back = Reopen(main, first);
         ASSERT_NE(back, nullptr);
         TGrid& b = *back->TheGrid;
         EXPECT_EQ(b.EPSText(ExpPuzzle, QString(), QString()), eps[0]);
@@ -629,9 +630,7 @@ TEST_F(PuzzleKindsRoundTripTest, EveryWizardStyleThroughXmlWritesTheSameFileAndT
         b.SetHasChanged(true);
         ASSERT_TRUE(back->FileSave(false)) << AskedTexts().join(u'|').toStdString();
         EXPECT_EQ(bytes(second), bytes(first));
-        b.SetHasChanged(false);
-        back->close();
-        SettleEvents();
+        CloseSaved(back);
         ++styles;
     }
     EXPECT_EQ(styles, 9);
@@ -1102,9 +1101,7 @@ TEST_F(CluesByKindTest, EveryWindowAndOutputShowsOnlyTheCluesTheKindHas)
                 result = QStringLiteral("no clue figures");
             table << name + QStringLiteral(" × statistics: ") + result;
         }
-        g.SetHasChanged(false);
-        w->close();
-        SettleEvents();
+        CloseSaved(w);
     }
     std::cout << "@@ table\n" << table.join(u'\n').toStdString() << std::endl;
 }
