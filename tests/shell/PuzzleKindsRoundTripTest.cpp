@@ -401,6 +401,20 @@ const TFormat kFormats[] = {
     {"Crossdown", "xwd", HoldLetters | HoldClues | HoldAuthor, ExfCrossdown, "format=Crossdown|filter=Crossdown|*.xwd"},
 };
 
+// A window with the style's grid painted and made, with the clue layout
+// and title of a new puzzle (and the author, when given).
+TCWWin* OpenStyle(TMain& main, const TStyle& style, const QString& author = QString())
+{
+    TCWWin* w = OpenPaintedWindow(main, style.rows);
+    TGrid& g = *w->TheGrid;
+    g.ClueSettings().ClueProps = NewPuzzleClueLayout();
+    g.Texts().TitleText = QStringLiteral("Título");
+    if (!author.isEmpty())
+        g.Texts().AuthorText = author;
+    style.make(g);
+    return w;
+}
+
 // The program with the templates it ships (a sudoku file opens from the
 // sudoku template).
 class PuzzleKindsRoundTripTest : public StartedMainTest {
@@ -446,12 +460,8 @@ TEST_F(PuzzleKindsRoundTripTest, EveryWizardStyleComesBackFromEveryFormatThatHol
     for (const TStyle& style : WizardStyles()) {
         for (const TFormat& format : kFormats) {
             SCOPED_TRACE(std::string(style.name) + " as " + format.name);
-            TCWWin* w = OpenPaintedWindow(*main, style.rows);
+            TCWWin* w = OpenStyle(*main, style, QStringLiteral("Autora"));
             TGrid& g = *w->TheGrid;
-            g.ClueSettings().ClueProps = NewPuzzleClueLayout();
-            g.Texts().TitleText = QStringLiteral("Título");
-            g.Texts().AuthorText = QStringLiteral("Autora");
-            style.make(g);
             g.UpdateNumbers();
             const QString file = dir + QStringLiteral("/%1.%2").arg(QString::fromUtf8(style.name).left(4), format.ext);
             const QStringList unheld = format.holds & HoldLinks ? QStringList() : LinkedContinuations(g);
@@ -593,11 +603,8 @@ TEST_F(PuzzleKindsRoundTripTest, EveryWizardStyleThroughXmlWritesTheSameFileAndT
     int styles = 0;
     for (const TStyle& style : WizardStyles()) {
         SCOPED_TRACE(style.name);
-        TCWWin* w = OpenPaintedWindow(*main, style.rows);
+        TCWWin* w = OpenStyle(*main, style);
         TGrid& g = *w->TheGrid;
-        g.ClueSettings().ClueProps = NewPuzzleClueLayout();
-        g.Texts().TitleText = QStringLiteral("Título");
-        style.make(g);
         g.UpdateNumbers();
         for (const auto& k : g.KeyWords)
             k->KWord = k->KWord.left(1) + k->KWord.mid(1).toLower();
@@ -741,11 +748,8 @@ TEST_F(CluesByKindTest, EveryWindowAndOutputShowsOnlyTheCluesTheKindHas)
     for (const TStyle& style : WizardStyles()) {
         const QString name = QString::fromUtf8(style.name);
         SCOPED_TRACE(style.name);
-        TCWWin* w = OpenPaintedWindow(*main, style.rows);
+        TCWWin* w = OpenStyle(*main, style);
         TGrid& g = *w->TheGrid;
-        g.ClueSettings().ClueProps = NewPuzzleClueLayout();
-        g.Texts().TitleText = QStringLiteral("Título");
-        style.make(g);
         const bool arrows = g.HasClueSquares();
         const bool coded = g.IsCoded();
         const bool lists = !arrows && !coded && !g.IsSudoku() && !g.IsWordSearch();
