@@ -300,16 +300,26 @@ TEST(SetupFlow, UninstallKeepsTheUsersWork)
                 texts << b.text;
                 EXPECT_EQ(b.caption, QStringLiteral("Desinstalar Quorlex"));
             }
+            // The report names every file it left.
+            QStringList left;
+            for (const QString& k : kept)
+                if (!k.endsWith(u'/'))
+                    left << r.root + u'/' + k;
+            left.sort();
             EXPECT_EQ(texts,
                       QStringList({QStringLiteral("¿Desea eliminar todas sus listas de palabras?"),
                                    QStringLiteral("¿Desea eliminar todos sus rompecabezas?"),
                                    QStringLiteral("¿Desea eliminar su base de datos de pistas?"),
-                                   QStringLiteral("Desinstalación completa.")}));
+                                   QStringLiteral("Desinstalación completa.\n\nSe han conservado estos archivos, que "
+                                                  "usted creó o cambió:\n")
+                                       + left.join(u'\n')}));
         }
     }
 }
 
-TEST(SetupFlow, UninstallWithYesLeavesNothing)
+// Yes to every question leaves only the user's files that no question
+// named: here the look-up lists the user put beside the settings.
+TEST(SetupFlow, UninstallWithYesLeavesOnlyWhatNoQuestionNamed)
 {
     TSetupRoot r;
     StarterGuard starter;
@@ -324,7 +334,15 @@ TEST(SetupFlow, UninstallWithYesLeavesNothing)
     WriteTestFile(r.UserData() + QStringLiteral("/Búsqueda personalizada/Viejos.txt"), "dos\n");
     AnswerQuestions(IDYES);
     EXPECT_EQ(RunUninstall(r.UserInstall(), false), 0);
-    EXPECT_EQ(r.Snapshot().join(u'\n').toStdString(), (skeleton).join(u'\n').toStdString());
+    EXPECT_EQ(r.Snapshot().join(u'\n').toStdString(),
+              Merged(skeleton,
+                     {QStringLiteral("home/.local/share/Quorlex 11/"),
+                      QStringLiteral("home/.local/share/Quorlex 11/Custom lookup/"),
+                      QStringLiteral("home/.local/share/Quorlex 11/Custom lookup/Mis índices.txt"),
+                      QStringLiteral("home/.local/share/Quorlex 11/Búsqueda personalizada/"),
+                      QStringLiteral("home/.local/share/Quorlex 11/Búsqueda personalizada/Viejos.txt")})
+                  .join(u'\n')
+                  .toStdString());
 
     // Once more: it is gone already.
     MsgBoxes().Clear();
