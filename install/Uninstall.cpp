@@ -250,6 +250,8 @@ int StartUninstall(const QString& programPath, bool silent)
     TOutsideRun run;
     run.Program = programPath;
     run.Arguments = {silent ? QStringLiteral("-uninstsilent") : QStringLiteral("-uninsttmp"), folder};
+    // Its reasons are kept to be passed on (beyond a screenful, cut).
+    run.ErrorLimit = 64 * 1024;
     const TOutsideAnswer done = RunOutsideProgram(run, kUninstallCaption);
     // What the removal said on its error output (its reasons in a silent
     // run) is the launcher's to say.

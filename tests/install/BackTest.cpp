@@ -20,6 +20,7 @@
 #include <zip.h>
 
 #include <deque>
+#include <map>
 
 using namespace qlx;
 using namespace qlx::test;
@@ -324,6 +325,34 @@ TEST(SetupReplace, AListThatCannotBeReplacedStaysWithItsOldCopy)
     EXPECT_EQ(ReadTestFile(lists + QStringLiteral("/Default_old.lst")), QByteArray("changed\n"));
     EXPECT_EQ(QDir(lists).entryList(QDir::Files | QDir::Hidden, QDir::Name),
               QStringList({QStringLiteral("Default.lst"), QStringLiteral("Default_old.lst")}));
+}
+
+// A copy that fails part way (the program does not fit) puts back what it
+// renamed and replaced before: the user's list under its own name and no
+// "_old" copy, the installed list as it was, and no file of the attempt.
+TEST(SetupReplace, AFailedCopyPutsBackWhatItRenamedAndReplaced)
+{
+    BackFixture f;
+    f.back.CopyFiles();
+    ASSERT_FALSE(SetupFailed());
+    const QString lists = f.r.UserData() + QStringLiteral("/Word Lists/");
+    WriteTestFile(lists + QStringLiteral("Default.lst"), "mis palabras\n");
+    WriteTestFile(f.Src(QStringLiteral("Default.lst")), "default list v2\n");
+    WriteTestFile(f.Src(QStringLiteral("Basic English.lst")), "basic list v2\n");
+    WriteTestFile(f.Src(QStringLiteral("qlx")), "#!/bin/sh\n" + QByteArray(4000, '#') + "\n", true);
+    const std::map<QString, QString> before = DigestListing(f.r);
+    f.ui.listAnswers = {kReplaceListYes, kReplaceListRename};
+    {
+        TFailingDisk disk(f.r.root, 200);
+        f.back.CopyFiles();
+        EXPECT_GT(disk.Disarm(), 0);
+    }
+    EXPECT_TRUE(SetupFailed());
+    EXPECT_TRUE(f.ui.asked.contains(QStringLiteral("Lista de palabras \"Default\" ya existe. ¿Desea remplazarla?")));
+    EXPECT_EQ(ReadTestFile(lists + QStringLiteral("Default.lst")), QByteArray("mis palabras\n"));
+    EXPECT_FALSE(QFileInfo::exists(lists + QStringLiteral("Default_old.lst")));
+    EXPECT_EQ(ReadTestFile(lists + QStringLiteral("Basic English.lst")), QByteArray("basic list\n"));
+    EXPECT_TRUE(DigestListing(f.r) == before);
 }
 
 TEST(SetupReplace, ARecordedDefaultListIsNotInstalledAgain)

@@ -514,32 +514,6 @@ TEST(SetupFlow, TheWizardStaysOnItsFolderPageWhenTheFolderCannotBeMade)
     EXPECT_TRUE(starter.started.isEmpty());
 }
 
-// How the real setup is started so that its running-program check sees only
-// its own processes: in a private PID namespace with its own /proc (as the
-// super-user, or in a user namespace of its own). Empty when the machine
-// allows neither; nullopt when the setup cannot be run alone at all.
-static std::optional<QStringList> AloneLauncher()
-{
-    const QList<QStringList> ways = {
-        {QStringLiteral("unshare"), QStringLiteral("--pid"), QStringLiteral("--fork"), QStringLiteral("--mount-proc")},
-        {QStringLiteral("unshare"), QStringLiteral("--user"), QStringLiteral("--map-root-user"),
-         QStringLiteral("--pid"), QStringLiteral("--fork"), QStringLiteral("--mount-proc")},
-    };
-    for (const QStringList& way : ways) {
-        // The namespace must hide this test's own process from the check.
-        QProcess p;
-        p.start(way.first(),
-                way.mid(1)
-                    + QStringList{QStringLiteral("sh"), QStringLiteral("-c"),
-                                  QStringLiteral("test ! -e /proc/%1").arg(::getpid())});
-        if (p.waitForFinished(qlx::test::kPatienceMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
-            return way;
-    }
-    if (!QlxIsRunning())
-        return QStringList();
-    return std::nullopt;
-}
-
 TEST(SetupFlow, TheRealProgramInstallsSilentlyAndFailsLoudly)
 {
     // Other programs named qlx of this user (another session, another
