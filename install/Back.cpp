@@ -612,6 +612,11 @@ void TBack::InstallFile(const QString& source)
         auto sameAsTarget = [&] {
             return GetFileSize(target) == (scrambled ? content.size() : info.size()) && FileMD5(target) == digest;
         };
+        // A target that holds these bytes already is left as it is: there
+        // is nothing to write (on a full disk, nothing to fail), and its
+        // record stays as it was.
+        if (QFileInfo(target).isFile() && !QFileInfo(target).isSymLink() && sameAsTarget())
+            return;
 
         if (ext == QStringLiteral("LST")) {
             step = 2;

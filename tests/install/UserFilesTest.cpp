@@ -324,15 +324,23 @@ TEST(SetupUserFiles, EveryFailingSetupSaysWhy)
     }
     const QString setup = TestPath(QStringLiteral("setup"));
     ASSERT_TRUE(QFileInfo(setup).isExecutable());
-    enum class TCase { SilentInstallIntoUsersFolder, UninstallWhenGone, UninstallFromTheSetupFolder };
-    const TCase cases[]
-        = {TCase::SilentInstallIntoUsersFolder, TCase::UninstallWhenGone, TCase::UninstallFromTheSetupFolder};
-    for (const TCase c : cases) {
+    const QString failingDisk = TestPath(QStringLiteral("faildisk"));
+    ASSERT_TRUE(QFileInfo(failingDisk).isFile());
+    enum class TCase {
+        SilentInstallIntoUsersFolder,
+        NewerEditionOnAFullDisk,
+        UninstallWhenGone,
+        UninstallFromTheSetupFolder
+    };
+    const std::pair<TCase, const char*> cases[] = {
+        {TCase::SilentInstallIntoUsersFolder, "silent install into a folder of the user's files"},
+        {TCase::NewerEditionOnAFullDisk, "newer edition on a full disk"},
+        {TCase::UninstallWhenGone, "uninstall -s1 when already gone"},
+        {TCase::UninstallFromTheSetupFolder, "uninstall -s1 from the setup folder"},
+    };
+    for (const auto& [c, name] : cases) {
         for (const bool runtimeFolder : {true, false}) {
-            SCOPED_TRACE(std::string(c == TCase::SilentInstallIntoUsersFolder ? "silent install into a user's folder"
-                                         : c == TCase::UninstallWhenGone      ? "uninstall -s1 when already gone"
-                                                                              : "uninstall -s1 from the setup folder")
-                         + (runtimeFolder ? ", XDG_RUNTIME_DIR set" : ", XDG_RUNTIME_DIR unset"));
+            SCOPED_TRACE(std::string(name) + (runtimeFolder ? ", XDG_RUNTIME_DIR set" : ", XDG_RUNTIME_DIR unset"));
             TSetupRoot r;
             for (const char* name : {"install", "uninstall"}) {
                 QFile::remove(r.source + u'/' + QLatin1String(name));
@@ -359,6 +367,19 @@ TEST(SetupUserFiles, EveryFailingSetupSaysWhy)
                                           "nueva.\n")
                                .arg(r.UserInstall());
                 break;
+            case TCase::NewerEditionOnAFullDisk:
+                ASSERT_EQ(SilentInstall(r), 0);
+                WriteTestFile(r.source + QStringLiteral("/qlx"), "#!/bin/sh\n# edition 2\nexit 0\n", true);
+                env.insert(QStringLiteral("sfxcmd"), QStringLiteral("-s1"));
+                env.insert(QStringLiteral("LD_PRELOAD"), failingDisk);
+                env.insert(QStringLiteral("QLX_FAILING_DISK"),
+                           QStringLiteral("0:") + QFileInfo(r.home).canonicalFilePath());
+                command = {r.source + QStringLiteral("/install"), QStringLiteral("go")};
+                expected
+                    = QStringLiteral("Error: An error occurred copying %1/qlx.\nError code:14, directory:%2/qlx\nNo "
+                                     "se pudo copiar el archivo: No queda espacio en el disco\n")
+                          .arg(r.source, r.UserInstall());
+                break;
             case TCase::UninstallWhenGone: {
                 ASSERT_EQ(SilentInstall(r), 0);
                 TRegistry reg(HKEY_CURRENT_USER);
@@ -383,7 +404,8 @@ TEST(SetupUserFiles, EveryFailingSetupSaysWhy)
             ASSERT_TRUE(p.waitForFinished(kPatienceMs));
             EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
             EXPECT_EQ(p.exitCode(), 1);
-            // The program's own lines: the toolkit's warnings left out.
+            // The program's own lines (blank ones aside): the toolkit's
+            // warnings left out.
             QString own;
             for (const QString& line : QString::fromUtf8(p.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts)) {
                 if (!line.startsWith(QStringLiteral("QStandardPaths: "))
