@@ -434,3 +434,33 @@ TEST(SetupUserFiles, TheAllUsersChoiceTakesTheAllUsersFolder)
     wizard.findChild<QCheckBox*>(QStringLiteral("AllUsers"))->setChecked(false);
     EXPECT_EQ(dir->text(), r.UserInstall());
 }
+
+// The wizard's folder of the user's own files is asked about, naming it; No
+// keeps the wizard on its folder page and writes nothing there.
+TEST(SetupUserFiles, AnInstallIntoAFolderOfOtherFilesAsksFirst)
+{
+    TSetupRoot r;
+    const QString folder = r.root + QStringLiteral("/Mis cosas");
+    const std::map<QString, QString> users
+        = WriteUserFiles(r, folder, {std::begin(kUsersFolder), std::end(kUsersFolder)});
+    SetSetupSilent(false);
+    InitLanguageSettings(r.source);
+    TMainInstallDi wizard(r.source);
+    wizard.findChild<QLineEdit*>(QStringLiteral("DirEdit"))->setText(folder);
+    MsgBoxes().Queue(IDNO);
+    wizard.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+    ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
+    EXPECT_EQ(
+        MsgBoxes().Asked()[0].text,
+        QStringLiteral("La carpeta %1 no está vacía y no es una instalación anterior del Quorlex. Sus archivos se "
+                       "conservan. ¿Desea instalar en ella?")
+            .arg(folder));
+    EXPECT_EQ(MsgBoxes().Asked()[0].caption, QStringLiteral("Instalar"));
+    EXPECT_EQ(wizard.findChild<QStackedWidget*>(QStringLiteral("Pages"))->currentWidget()->objectName(),
+              QStringLiteral("DirTab"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(),
+              static_cast<int>(std::size(kUsersFolder))); // four files and the folder of the fifth
+    EXPECT_FALSE(QFileInfo::exists(r.UserData()));
+    EXPECT_EQ(LostOf(users), QStringList());
+    EXPECT_FALSE(SetupFailed());
+}
