@@ -171,7 +171,8 @@ void TBack::FormsDone(const QString& sourceFolder)
 
 void TBack::LoadInstalledFiles()
 {
-    if (m_installedLoaded)
+    // Without the install folder there is no record to read yet.
+    if (m_installedLoaded || InstallFolder.isEmpty())
         return;
     m_installedLoaded = true;
     m_manifest.Load(InstallFolder);
