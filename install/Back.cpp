@@ -171,9 +171,11 @@ void TBack::FormsDone(const QString& sourceFolder)
 
 void TBack::LoadInstalledFiles()
 {
-    if (m_installedLoaded)
+    // Without the install folder there is no record to read yet.
+    if (m_installedLoaded || InstallFolder.isEmpty())
         return;
     m_installedLoaded = true;
+    m_manifest.Load(InstallFolder);
     QFile f(InstallFolder + QStringLiteral("install_files.txt"));
     if (!f.open(QIODevice::ReadOnly))
         return;
@@ -265,6 +267,13 @@ void TBack::NoteMadeFile(const QString& file, const QString& digest)
 
 void TBack::RemoveWhatThisRunMade()
 {
+    // The replaced files first: a made "_old" name goes only once its
+    // content is back under the first name.
+    for (auto it = m_replacedFiles.rbegin(); it != m_replacedFiles.rend(); ++it) {
+        if (QFileInfo::exists(it->second) || QFileInfo(it->second).isSymLink())
+            MoveFileOver(it->second, it->first);
+    }
+    m_replacedFiles.clear();
     for (auto it = m_madeFiles.rbegin(); it != m_madeFiles.rend(); ++it) {
         const QFileInfo info(it->first);
         if (info.isFile() && !info.isSymLink() && FileMD5(it->first) == it->second)
@@ -276,6 +285,127 @@ void TBack::RemoveWhatThisRunMade()
             QDir().rmdir(*it);
     }
     m_madeFolders.clear();
+    // The records in memory follow the files back.
+    m_installedLoaded = false;
+    InstalledFiles.clear();
+    LoadInstalledFiles();
+}
+
+void TBack::KeepWhatThisRunMade()
+{
+    for (const auto& [target, old] : m_replacedFiles)
+        QFile::remove(old);
+    m_replacedFiles.clear();
+    m_madeFiles.clear();
+    m_madeFolders.clear();
+}
+
+bool TBack::IsEarlierInstall(const QString& folder)
+{
+    const QDir dir(folder);
+    if (QFileInfo(dir.filePath(TInstallManifest::FileName())).isFile()
+        || QFileInfo(dir.filePath(QStringLiteral("install_files.txt"))).isFile())
+        return true;
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    if (canonical.isEmpty())
+        return false;
+    for (const HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+        try {
+            TRegistry reg(root, KEY_READ);
+            if (!reg.OpenKeyReadOnly(LanguageSettings().ProductRegKey))
+                continue;
+            const QString installRoot = QDir::fromNativeSeparators(reg.ReadString(QStringLiteral("InstallRoot")));
+            if (!installRoot.isEmpty() && QFileInfo(installRoot).canonicalFilePath() == canonical)
+                return true;
+        } catch (const std::exception&) {
+        }
+    }
+    return false;
+}
+
+bool TBack::HoldsOtherFiles(const QString& folder)
+{
+    const QString hive = QDir::cleanPath(HivePath(HKEY_LOCAL_MACHINE));
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        const QString path = QDir::cleanPath(dir.filePath(name));
+        if (path != hive && path != hive + QStringLiteral(".lock"))
+            return true;
+    }
+    return false;
+}
+
+bool TBack::Replaceable(const QString& target) const
+{
+    const QFileInfo info(target);
+    return (!info.exists() && !info.isSymLink()) || m_manifest.Unchanged(target);
+}
+
+bool TBack::MayReplace(const QString& target, const QString& shownName, bool askAlways)
+{
+    const QFileInfo info(target);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    if (YesToAll)
+        return true;
+    if (NoToAll)
+        return false;
+    const bool unchanged = m_manifest.Unchanged(target);
+    if (m_silentInstall || !m_ui)
+        return unchanged;
+    if (unchanged && !askAlways)
+        return true;
+    const int answer
+        = m_ui->AskReplace(QStringLiteral("El archivo  %1 ya existe. ¿Desea reemplazarlo?").arg(shownName));
+    if (answer == kReplaceYesToAll)
+        YesToAll = true;
+    if (answer == kReplaceNoToAll)
+        NoToAll = true;
+    return answer == kReplaceYes || answer == kReplaceYesToAll;
+}
+
+void TBack::WriteOver(const QString& target, const std::function<void()>& write, const QString& keepOldAs)
+{
+    const QFileInfo info(target);
+    const bool existed = info.exists() || info.isSymLink();
+    QString old;
+    if (existed) {
+        old = SetupStageName(target);
+        QFile::remove(old);
+        QString why;
+        if (!AddSecondName(target, old, &why))
+            throw SimpleMessageException(QStringLiteral("No se pudo conservar %1: %2").arg(target, why));
+    }
+    try {
+        write();
+    } catch (...) {
+        if (existed)
+            QFile::remove(old);
+        throw;
+    }
+    if (!keepOldAs.isEmpty()) {
+        QString why;
+        if (!AddSecondName(old, keepOldAs, &why)) {
+            // The user's list goes back where it was.
+            MoveFileOver(old, target);
+            throw SimpleMessageException(QStringLiteral("No se pudo renombrar %1: %2").arg(target, why));
+        }
+        NoteMadeFile(keepOldAs, FileMD5(keepOldAs));
+    }
+    if (!existed)
+        return;
+    if (m_inCopy)
+        m_replacedFiles.emplace_back(QDir::cleanPath(target), old);
+    else
+        QFile::remove(old);
+}
+
+void TBack::SaveManifest()
+{
+    const QString file = InstallFolder + TInstallManifest::FileName();
+    QString why;
+    if (!WriteFileChecked(file, m_manifest.Text(), &why))
+        throw SimpleMessageException(QStringLiteral("No se pudo escribir %1: %2").arg(file, why));
 }
 
 // A run that ends before the product key names the installation leaves no
@@ -289,15 +419,29 @@ void TBack::EndWithoutRecord()
 
 void TBack::CopyFiles()
 {
+    // Until the copy is kept or undone, every replaced file keeps its old
+    // content under a second name.
+    m_inCopy = true;
+    struct TCopyEnd {
+        bool& inCopy;
+        ~TCopyEnd() { inCopy = false; }
+    } copyEnd{m_inCopy};
     try {
         if (!MakeFolders()) {
             EndWithoutRecord();
             return;
         }
+        m_copyFailed = false;
         CopyAllFiles();
     } catch (...) {
         EndWithoutRecord();
         throw;
+    }
+    // A file that could not be installed (told already) fails the whole
+    // copy: every file goes back as it was, and nothing is registered.
+    if (m_copyFailed) {
+        EndWithoutRecord();
+        return;
     }
 
     // The record is written only where its uninstaller is in place too.
@@ -334,8 +478,11 @@ void TBack::CopyFiles()
         }
         if (keyGone)
             EndWithoutRecord();
+        else
+            KeepWhatThisRunMade();
         return;
     }
+    KeepWhatThisRunMade();
     WriteUninstallEntry();
     RegisterTypes();
     ResetUseCount();
@@ -354,18 +501,30 @@ void TBack::CopyTree(const QString& from, const QString& to)
         }
         // A file that cannot be copied keeps its old copy and is told
         // about, so that the setup ends as failed.
-        QString why;
-        const bool existed = QFileInfo::exists(target);
-        if (!CopyFileForce(info.filePath(), target, &why))
-            SetupBox(QStringLiteral("No se pudo copiar %1: %2").arg(target, why), QStringLiteral("Instalar"),
-                     MB_OK | MB_ICONERROR);
-        else if (!existed)
-            NoteMadeFile(target, FileMD5(target));
+        const bool existed = QFileInfo::exists(target) || QFileInfo(target).isSymLink();
+        if (existed && (FilesEqual(info.filePath(), target) || !MayReplace(target, info.fileName(), false)))
+            continue;
+        const QString digest = FileMD5(info.filePath());
+        try {
+            WriteOver(target, [&] {
+                QString why;
+                if (!CopyFileForce(info.filePath(), target, &why))
+                    throw SimpleMessageException(QStringLiteral("No se pudo copiar %1: %2").arg(target, why));
+            });
+        } catch (const std::exception& e) {
+            m_copyFailed = true;
+            SetupBox(ExceptionText(e), QStringLiteral("Instalar"), MB_OK | MB_ICONERROR);
+            continue;
+        }
+        if (!existed)
+            NoteMadeFile(target, digest);
+        m_manifest.Record(target, info.size(), digest);
     }
 }
 
 void TBack::CopyAllFiles()
 {
+    LoadInstalledFiles();
     const QString app = SourceFolder + QStringLiteral("/QuorlexApp");
     if (QFileInfo(app).isDir() && !QFileInfo(app).isSymLink())
         CopyTree(app, InstallFolder + QStringLiteral("QuorlexApp"));
@@ -454,6 +613,11 @@ void TBack::InstallFile(const QString& source)
         auto sameAsTarget = [&] {
             return GetFileSize(target) == (scrambled ? content.size() : info.size()) && FileMD5(target) == digest;
         };
+        // A target that holds these bytes already is left as it is: there
+        // is nothing to write (on a full disk, nothing to fail), and its
+        // record stays as it was.
+        if (QFileInfo(target).isFile() && !QFileInfo(target).isSymLink() && sameAsTarget())
+            return;
 
         if (ext == QStringLiteral("LST")) {
             step = 2;
@@ -463,16 +627,26 @@ void TBack::InstallFile(const QString& source)
                 return;
             if (QFileInfo::exists(target) && !sameAsTarget()) {
                 step = 5;
-                int answer = kReplaceListRename;
-                if (!m_silentInstall && m_ui)
+                // A silent run replaces a list only while it is as an
+                // install wrote it; the user's own or changed list stays.
+                int answer = kReplaceListYes;
+                if (m_silentInstall || !m_ui) {
+                    if (!Replaceable(target))
+                        return;
+                } else {
                     answer = m_ui->AskReplaceList(
                         QStringLiteral("Lista de palabras \"%1\" ya existe. ¿Desea remplazarla?").arg(base));
+                }
                 step = 6;
                 if (answer == kReplaceListNo)
                     return;
                 if (answer == kReplaceListRename) {
                     step = 7;
                     keepOldAs = ListFolder() + u'/' + base + QStringLiteral("_old.lst");
+                    // An "_old" list of an earlier run is the user's too:
+                    // the list then stays as it is.
+                    if (QFileInfo::exists(keepOldAs) || QFileInfo(keepOldAs).isSymLink())
+                        return;
                 }
             }
             if (isDefault)
@@ -485,23 +659,16 @@ void TBack::InstallFile(const QString& source)
                 step = 10;
                 if (NoToAll || ext == QStringLiteral("SET"))
                     return;
-                if (!YesToAll && !m_silentInstall) {
-                    if (sameAsTarget())
-                        return;
-                    step = 11;
-                    int answer = kReplaceYes;
-                    if (m_ui)
-                        answer = m_ui->AskReplace(QStringLiteral("El archivo  %1 ya existe. ¿Desea reemplazarlo?")
-                                                      .arg(base + u'.' + lowerExt));
-                    step = 12;
-                    if (answer == kReplaceYesToAll)
-                        YesToAll = true;
-                    if (answer == kReplaceNoToAll)
-                        NoToAll = true;
-                    if (answer == kReplaceNo || answer == kReplaceNoToAll)
-                        return;
-                }
+                if (sameAsTarget())
+                    return;
+                step = 11;
+                if (!MayReplace(target, base + u'.' + lowerExt, true))
+                    return;
+                step = 12;
             }
+        } else if (QFileInfo::exists(target) && !sameAsTarget()
+                   && !MayReplace(target, base + (lowerExt.isEmpty() ? QString() : u'.' + lowerExt), false)) {
+            return;
         }
 
         step = 13;
@@ -509,54 +676,36 @@ void TBack::InstallFile(const QString& source)
             m_ui->ShowFile(QFileInfo(target).fileName().toUpper());
         step = 14;
         const QString written = ShortTargetName(target, FNameLength);
-        // The user's list gets a second name before the new one replaces
-        // it, and that name becomes its "_old" name only once the new list
-        // is in place: a failure at any point leaves both names as they
-        // were.
-        QString kept;
-        if (!keepOldAs.isEmpty()) {
-            step = 7;
-            kept = SetupStageName(written);
-            QFile::remove(kept);
-            QString why;
-            if (!AddSecondName(written, kept, &why))
-                throw SimpleMessageException(QStringLiteral("No se pudo renombrar %1: %2").arg(written, why));
-        }
-        const bool existed = QFileInfo::exists(written);
-        try {
-            if (scrambled) {
-                step = 16;
-                step = 17;
-                QFile::setPermissions(written, QFile::permissions(written) | QFileDevice::WriteOwner);
-                TCheckedSaveFile out(written);
-                if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit())
-                    throw SimpleMessageException(SpanishReason(out.errorString()));
-                QFile stamp(written);
-                if (stamp.open(QIODevice::ReadWrite))
-                    stamp.setFileTime(info.lastModified(), QFileDevice::FileModificationTime);
-                step = 18;
-            } else {
-                QString why;
-                if (!CopyFileForce(source, written, &why))
-                    throw SimpleMessageException(QStringLiteral("No se pudo copiar el archivo: ") + why);
-                step = 15;
-            }
-        } catch (...) {
-            if (!kept.isEmpty())
-                QFile::remove(kept);
-            throw;
-        }
-        if (!kept.isEmpty()) {
-            step = 7;
-            QString why;
-            if (!MoveFileOver(kept, keepOldAs, &why)) {
-                // The user's list goes back where it was.
-                MoveFileOver(kept, written);
-                throw SimpleMessageException(QStringLiteral("No se pudo renombrar %1: %2").arg(written, why));
-            }
-        }
+        const bool existed = QFileInfo::exists(written) || QFileInfo(written).isSymLink();
+        // The old file keeps a second name until the run is kept or undone;
+        // a user's list kept at its "_old" name gets that name only once
+        // the new list is in.
+        WriteOver(
+            written,
+            [&] {
+                if (scrambled) {
+                    step = 16;
+                    step = 17;
+                    QFile::setPermissions(written, QFile::permissions(written) | QFileDevice::WriteOwner);
+                    TCheckedSaveFile out(written);
+                    if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit())
+                        throw SimpleMessageException(SpanishReason(out.errorString()));
+                    QFile stamp(written);
+                    if (stamp.open(QIODevice::ReadWrite))
+                        stamp.setFileTime(info.lastModified(), QFileDevice::FileModificationTime);
+                    step = 18;
+                } else {
+                    QString why;
+                    if (!CopyFileForce(source, written, &why))
+                        throw SimpleMessageException(QStringLiteral("No se pudo copiar el archivo: ") + why);
+                    step = 15;
+                }
+            },
+            keepOldAs);
+        step = 18;
         if (!existed)
             NoteMadeFile(written, digest);
+        m_manifest.Record(written, scrambled ? content.size() : info.size(), digest);
         // Recorded once the file is in: a failed copy leaves the digest of
         // the file still installed.
         if (kRecorded.contains(ext))
@@ -571,6 +720,7 @@ void TBack::InstallFile(const QString& source)
         if (m_ui)
             m_ui->ShowProgress(static_cast<int>(std::min<int64_t>(200, BytesCopied * 200 / kTotalBytes)));
     } catch (const std::exception& e) {
+        m_copyFailed = true;
         SetupBox(QStringLiteral("An error occurred copying ") + source + QStringLiteral(".\n\nError code:")
                      + QString::number(step) + QStringLiteral(", directory:") + target + QStringLiteral("\n\n")
                      + QString::fromUtf8(e.what()),
@@ -580,13 +730,21 @@ void TBack::InstallFile(const QString& source)
 
 void TBack::SaveInstalledFiles()
 {
-    if (InstallFolder.isEmpty() || InstalledFiles.isEmpty())
+    if (InstallFolder.isEmpty())
         return;
-    TCheckedSaveFile out(InstallFolder + QStringLiteral("install_files.txt"));
-    if (!out.open(QIODevice::WriteOnly))
+    // The record of every written file: without it an uninstaller could
+    // tell none of them from the user's, so a run that cannot write it
+    // fails.
+    WriteOver(InstallFolder + TInstallManifest::FileName(), [this] { SaveManifest(); });
+    if (InstalledFiles.isEmpty())
         return;
-    out.write((InstalledFiles.join(u'\n') + u'\n').toUtf8());
-    out.commit();
+    WriteOver(InstallFolder + QStringLiteral("install_files.txt"), [this] {
+        TCheckedSaveFile out(InstallFolder + QStringLiteral("install_files.txt"));
+        if (!out.open(QIODevice::WriteOnly))
+            return;
+        out.write((InstalledFiles.join(u'\n') + u'\n').toUtf8());
+        out.commit();
+    });
 }
 
 void TBack::WriteProductKey()
@@ -673,29 +831,52 @@ void TBack::ResetUseCount()
 
 void TBack::ChangeLists(int variety)
 {
-    if (!MainProgramInstalled())
+    // A failed copy left every file as it was, and so does this page.
+    if (!MainProgramInstalled() || SetupFailed())
         return;
+    LoadInstalledFiles();
     TRegistry reg(MainRegKey);
     if (reg.OpenKey(LanguageSettings().ProductRegKey, true))
         reg.WriteInteger(QStringLiteral("British English"), variety);
+    // Only the files as the install wrote them change; the user's stay.
     const QString lists = ListFolder() + u'/';
+    const QString american = lists + QStringLiteral("Basic American.lst");
     if (variety != 0) {
-        QFile::remove(lists + QStringLiteral("Basic American.lst"));
+        if (m_manifest.Unchanged(american) && QFile::remove(american))
+            m_manifest.Forget(american);
+        SaveManifest();
         return;
     }
     const QString templates = TemplateFolder() + u'/';
-    if (QFileInfo::exists(templates + QStringLiteral("American.ctm")))
-        CopyFileForce(templates + QStringLiteral("American.ctm"), templates + QStringLiteral("Default.ctm"));
-    if (QFileInfo::exists(lists + QStringLiteral("Basic American.lst")))
-        MoveFileOver(lists + QStringLiteral("Basic American.lst"), lists + QStringLiteral("Basic English.lst"));
+    const QString americanTemplate = templates + QStringLiteral("American.ctm");
+    const QString defaultTemplate = templates + QStringLiteral("Default.ctm");
+    if (QFileInfo::exists(americanTemplate) && Replaceable(defaultTemplate)
+        && CopyFileForce(americanTemplate, defaultTemplate))
+        m_manifest.RecordAsIs(defaultTemplate);
+    const QString basic = lists + QStringLiteral("Basic English.lst");
+    if (m_manifest.Unchanged(american) && Replaceable(basic) && MoveFileOver(american, basic)) {
+        m_manifest.Forget(american);
+        m_manifest.RecordAsIs(basic);
+    }
+    SaveManifest();
 }
 
-void TBack::InstallLang(const QString& language, bool asDefault)
+bool TBack::InstallLang(const QString& language, bool asDefault)
 {
     const QString archive = SourceFolder + QStringLiteral("/noneng.zip");
     if (language.isEmpty() || !QFileInfo(archive).isFile())
-        return;
+        return false;
+    LoadInstalledFiles();
     const QString lists = ListFolder() + u'/';
+    // The default list is replaced only where its content stays: as it was
+    // installed, or under the name "English.lst" that it gets first.
+    const QString def = lists + QStringLiteral("Default.lst");
+    const QString english = lists + QStringLiteral("English.lst");
+    if (asDefault && QFileInfo::exists(english) && !Replaceable(def))
+        asDefault = false;
+    const QString own = lists + language + QStringLiteral(".lst");
+    if (!asDefault && !Replaceable(own))
+        return false;
     int err = 0;
     zip_t* zip = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &err);
     if (!zip)
@@ -736,36 +917,41 @@ void TBack::InstallLang(const QString& language, bool asDefault)
             QStringLiteral("No se pudo extraer %1 de %2").arg(QString::fromUtf8(entry), archive));
     temp.close();
 
-    QString final = lists + language + QStringLiteral(".lst");
+    QString final = own;
     // The English list that the new default replaces is kept as
     // "English.lst" (when there is none yet): as a second name made before
     // the replacement and taken back when the replacement fails.
     QString englishMade;
     if (asDefault) {
-        const QString def = lists + QStringLiteral("Default.lst");
-        const QString english = lists + QStringLiteral("English.lst");
         if (!QFileInfo::exists(english) && QFileInfo::exists(def)) {
             QString why;
             if (!AddSecondName(def, english, &why))
                 throw SimpleMessageException(QStringLiteral("No se pudo escribir %1: %2").arg(english, why));
             englishMade = english;
+            if (m_manifest.Unchanged(def))
+                m_manifest.RecordAsIs(english);
         }
         final = def;
     }
     QString why;
     if (!MoveFileOver(temp.fileName(), final, &why)) {
-        if (!englishMade.isEmpty())
+        if (!englishMade.isEmpty()) {
             QFile::remove(englishMade);
+            m_manifest.Forget(englishMade);
+        }
         throw SimpleMessageException(QStringLiteral("No se pudo escribir %1: %2").arg(final, why));
     }
     temp.setAutoRemove(false);
     QFile::setPermissions(
         final, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    m_manifest.RecordAsIs(final);
+    SaveManifest();
+    return asDefault;
 }
 
 void TBack::WriteDefListLang(const QString& language)
 {
-    if (!MainProgramInstalled())
+    if (!MainProgramInstalled() || SetupFailed())
         return;
     TRegistry reg(MainRegKey);
     if (reg.OpenKey(LanguageSettings().ProductRegKey, true))

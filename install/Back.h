@@ -6,6 +6,7 @@
 // shortcuts. The wizard (install/ui) sets the folders and drives it; the
 // questions and the progress reach the wizard through IBackUi.
 
+#include "install/Manifest.h"
 #include "platform/Registry.h"
 
 #include <QList>
@@ -13,6 +14,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -84,6 +86,16 @@ public:
     // The main program lies in the install folder, ready to run.
     bool MainProgramInstalled() const;
 
+    // Whether folder holds an earlier install of the program: its record of
+    // written files, or the product key of this user or of the machine
+    // naming it as the install folder.
+    static bool IsEarlierInstall(const QString& folder);
+    // Whether folder holds anything besides the machine settings that the
+    // setup itself keeps there.
+    static bool HoldsOtherFiles(const QString& folder);
+    // The record of every file the installs into the install folder wrote.
+    const TInstallManifest& Manifest() const { return m_manifest; }
+
     // Prepares the run with the setup's own folder.
     void FormsDone(const QString& sourceFolder);
     // Folders, files, then the product key, uninstall entry and file types.
@@ -95,18 +107,21 @@ public:
     // Makes folder with its parents, noting each one this run made; false
     // when it is not a folder afterwards.
     bool MakePath(const QString& folder);
-    // Removes what this run made and nothing else: the files it wrote where
-    // none was, while they still hold what it wrote, then the folders it
-    // made, while they are empty.
+    // Undoes the files of this run: puts back every file it replaced or
+    // renamed as it was, removes the files it wrote where none was while
+    // they still hold what it wrote, then the folders it made while they are
+    // empty.
     void RemoveWhatThisRunMade();
     void CopyAllFiles();
     void InstallFile(const QString& source);
     void SaveInstalledFiles();
 
     // The language page: English variety (0 American, 1 British, 2
-    // Canadian, 3 Australian) and a list of the user's language.
+    // Canadian, 3 Australian) and a list of the user's language; the list
+    // becomes the default only where the user's own default list keeps its
+    // content under another name (returns whether it became the default).
     void ChangeLists(int variety);
-    void InstallLang(const QString& language, bool asDefault);
+    bool InstallLang(const QString& language, bool asDefault);
     void WriteDefListLang(const QString& language);
 
     // Shortcuts: old ones removed when the page shows, ticked ones made.
@@ -126,11 +141,32 @@ private:
 
     void NoteMadeFile(const QString& file, const QString& digest);
     void EndWithoutRecord();
+    // The copying went through: the old contents kept for a failure go.
+    void KeepWhatThisRunMade();
+    // The target is absent, or still holds what an install wrote there.
+    bool Replaceable(const QString& target) const;
+    // Whether the file of an existing target may be replaced by one the
+    // user did not see asked about: an absent or unchanged target may; a
+    // changed or unknown one only after the question naming it ("Si a
+    // todo" counts), never in a silent run. askAlways asks also for an
+    // unchanged target.
+    bool MayReplace(const QString& target, const QString& shownName, bool askAlways);
+    // Runs write, which puts a new file at target or throws; during the
+    // copy an old file there keeps a second name until the run is kept or
+    // undone. With keepOldAs, the old file keeps that name as well (it must
+    // not exist).
+    void WriteOver(const QString& target, const std::function<void()>& write, const QString& keepOldAs = {});
+    void SaveManifest();
 
     // What this run made, in the order it made it: files with the digest of
-    // what was written, and folders.
+    // what was written, and folders; and the files it replaced, each with
+    // the second name that holds its old content.
     std::vector<std::pair<QString, QString>> m_madeFiles;
     QStringList m_madeFolders;
+    std::vector<std::pair<QString, QString>> m_replacedFiles;
+    TInstallManifest m_manifest;
+    bool m_copyFailed = false;
+    bool m_inCopy = false;
     IBackUi* m_ui;
     bool m_installedLoaded = false;
     bool m_silentInstall = false;

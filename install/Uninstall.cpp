@@ -6,14 +6,19 @@
 #include "base/GeneralProcs.h"
 #include "base/Language.h"
 #include "base/OSProcs.h"
+#include "install/Manifest.h"
 #include "install/SetupState.h"
 #include "install/XdgFiles.h"
 #include "platform/MsgBox.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+
+#include <cstdio>
+#include <set>
 
 namespace qlx {
 
@@ -57,6 +62,58 @@ bool DeleteOne(const QString& path)
         return true;
     QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
     return QFile::remove(path);
+}
+
+// Removes the empty folders of the tree, and the tree when it is then
+// empty; links are never followed.
+void RemoveEmptyFolders(const QString& folder)
+{
+    const QFileInfo top(folder);
+    if (!top.isDir() || top.isSymLink())
+        return;
+    QDir dir(folder);
+    for (const QFileInfo& sub : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (!sub.isSymLink())
+            RemoveEmptyFolders(sub.filePath());
+    }
+    RemoveDirIfEmpty(folder);
+}
+
+// The files that remain in the folders, sorted: those directly in the
+// install root (the settings hives aside), everything below the others.
+QStringList FilesLeftIn(const QStringList& folders, const QString& root, const QStringList& hives)
+{
+    std::set<QString> found;
+    for (const QString& folder : folders) {
+        if (folder.isEmpty() || !QFileInfo(folder).isDir() || QFileInfo(folder).isSymLink())
+            continue;
+        // The install root may be any folder the user chose: only its own
+        // files, and the player's folder, are the installation's.
+        const bool isRoot = Clean(folder) == Clean(root);
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                        isRoot ? QDirIterator::NoIteratorFlags : QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = Clean(it.next());
+            bool isHive = false;
+            for (const QString& h : hives)
+                isHive = isHive || path == h || path == h + QStringLiteral(".lock");
+            if (!isHive)
+                found.insert(path);
+        }
+    }
+    return QStringList(found.begin(), found.end());
+}
+
+// The report of what the removal left, at most a screenful of names.
+QString LeftFilesText(const QStringList& left)
+{
+    constexpr int kShown = 25;
+    QString text = QStringLiteral("Se han conservado estos archivos, que usted creó o cambió:");
+    for (int i = 0; i < left.size() && i < kShown; ++i)
+        text += u'\n' + QDir::toNativeSeparators(left[i]);
+    if (left.size() > kShown)
+        text += QStringLiteral("\n... y %1 más.").arg(left.size() - kShown);
+    return text;
 }
 
 int Ask(const QString& text)
@@ -193,7 +250,15 @@ int StartUninstall(const QString& programPath, bool silent)
     TOutsideRun run;
     run.Program = programPath;
     run.Arguments = {silent ? QStringLiteral("-uninstsilent") : QStringLiteral("-uninsttmp"), folder};
+    // Its reasons are kept to be passed on (beyond a screenful, cut).
+    run.ErrorLimit = 64 * 1024;
     const TOutsideAnswer done = RunOutsideProgram(run, kUninstallCaption);
+    // What the removal said on its error output (its reasons in a silent
+    // run) is the launcher's to say.
+    if (!done.Errors.isEmpty()) {
+        std::fwrite(done.Errors.constData(), 1, static_cast<size_t>(done.Errors.size()), stderr);
+        std::fflush(stderr);
+    }
     // The removal that could not start, or ended abnormally, has told the
     // user nothing.
     const int code = done.End == TOutsideAnswer::NotStarted    ? -2
@@ -245,38 +310,20 @@ int Uninstall(const QString& folder, const QString& ownFolder)
     const QString root = installRootValue;
     const QString dataFolder = templateDir.isEmpty() ? QString() : QFileInfo(templateDir).path();
 
-    // Installed files still as installed.
-    {
-        const QString listFile = root + QStringLiteral("/install_files.txt");
-        QFile f(listFile);
-        if (f.open(QIODevice::ReadOnly)) {
-            QString text = QString::fromUtf8(f.readAll());
-            f.close();
-            if (text.startsWith(QChar(0xFEFF)))
-                text.remove(0, 1);
-            for (const QString& raw : text.split(u'\n', Qt::SkipEmptyParts)) {
-                const QString line = raw.trimmed();
-                const qsizetype eq = line.lastIndexOf(u'=');
-                if (eq <= 0)
-                    continue;
-                const QString path = Clean(line.left(eq));
-                if (!IsUnder(path, root) && !IsUnder(path, dataFolder) && !IsUnder(path, puzzleDir))
-                    continue;
-                const QFileInfo info(path);
-                if (!info.isFile() || info.isSymLink())
-                    continue;
-                if (FileMD5(path) == line.mid(eq + 1))
-                    DeleteOne(path);
-            }
-            QFile::remove(listFile);
-        }
+    // The files the installs wrote, while they hold what was written; what
+    // the user made or changed stays unless a question naming it says Yes.
+    TInstallManifest manifest;
+    manifest.Load(root);
+    for (const QString& path : manifest.Paths()) {
+        if ((IsUnder(path, root) || IsUnder(path, dataFolder) || IsUnder(path, puzzleDir)) && manifest.Unchanged(path))
+            DeleteOne(path);
     }
+    QFile::remove(root + QStringLiteral("/install_files.txt"));
+    QFile::remove(root + u'/' + TInstallManifest::FileName());
 
     // Word lists: the user's lists only after Yes.
     if (!listDir.isEmpty() && QFileInfo(listDir).isDir()) {
         if (!silent && Ask(QStringLiteral("¿Desea eliminar todas sus listas de palabras?")) == IDYES) {
-            DeleteFilesByMask(listDir + u'/' + lang.DefaultName + QStringLiteral(".LST"));
-            DeleteFilesByMask(listDir + QStringLiteral("/Basic English.LST"));
             DeleteFilesByMask(listDir + QStringLiteral("/*.LST"));
             DeleteFilesByMask(listDir + QStringLiteral("/Themes/*.TXT"));
             if (QFileInfo(listDir + QStringLiteral("/Backups")).isDir())
@@ -287,41 +334,33 @@ int Uninstall(const QString& folder, const QString& ownFolder)
         RemoveDirIfEmpty(listDir);
     }
 
-    // Templates.
+    // Templates: only what the install wrote went.
     if (!templateDir.isEmpty() && QFileInfo(templateDir).isDir() && !QFileInfo(templateDir).isSymLink()) {
-        DeleteFilesByMask(templateDir + QStringLiteral("/*.CTM"));
-        DeleteFilesByMask(templateDir + QStringLiteral("/Grids/*.GLB"));
-        DeleteFilesByMask(templateDir + QStringLiteral("/Java/*.HTML"));
-        DeleteFilesByMask(templateDir + QStringLiteral("/Java/*.SET"));
-        DeleteFilesByMask(templateDir + QStringLiteral("/HTML/*.HTML"));
-        DeleteFilesByMask(templateDir + QStringLiteral("/Fill Settings/*"));
         for (const char* sub : {"HTML", "Grids", "Java", "Fill Settings"})
             RemoveDirIfEmpty(templateDir + u'/' + QLatin1String(sub));
         RemoveDirIfEmpty(templateDir);
     }
 
-    // Settings.
+    // Settings: the program's own caches and recovery lists go with it; the
+    // settings file, the look-up lists and the export settings only as
+    // installed.
+    QString settingsFolder;
     if (!settingsFile.isEmpty()) {
-        DeleteOne(settingsFile);
-        const QString settingsFolder = QFileInfo(settingsFile).path();
+        settingsFolder = QFileInfo(settingsFile).path();
         // The clue editor's dictionary-button cache, under the older name
         // and under the one the program writes now.
         for (const char* cache : {"/iconcache.bin", "/iconcache_v10.bin"})
             DeleteOne(settingsFolder + QLatin1String(cache));
-        // The look-up folder, and the one older versions restored into.
-        const QStringList lookups{settingsFolder + u'/' + LookupFolderName(),
-                                  settingsFolder + QStringLiteral("/Búsqueda personalizada")};
-        for (const QString& lookup : lookups)
-            DeleteFilesByMask(lookup + QStringLiteral("/*.txt"));
         DeleteFilesByMask(settingsFolder + QStringLiteral("/*.~bak"));
-        for (const QString& lookup : lookups)
+        // The look-up folder, and the one older versions restored into.
+        for (const QString& lookup :
+             {settingsFolder + u'/' + LookupFolderName(), settingsFolder + QStringLiteral("/Búsqueda personalizada")})
             RemoveDirIfEmpty(lookup);
-        DeleteFilesByMask(settingsFolder + QStringLiteral("/Exports/*"));
         RemoveDirIfEmpty(settingsFolder + QStringLiteral("/Exports"));
         RemoveDirIfEmpty(settingsFolder);
     }
 
-    // Puzzles: the blank ones go, the user's only after Yes.
+    // Puzzles: the user's only after Yes.
     QStringList puzzleFolders;
     if (!puzzleDir.isEmpty())
         puzzleFolders << puzzleDir;
@@ -330,7 +369,6 @@ int Uninstall(const QString& folder, const QString& ownFolder)
     for (const QString& puzzles : puzzleFolders) {
         if (!QFileInfo(puzzles).isDir() || QFileInfo(puzzles).isSymLink())
             continue;
-        DeleteFilesByMask(puzzles + QStringLiteral("/Blank*.qlx"));
         const bool others = !QDir(puzzles).entryList({QStringLiteral("*.qlx")}, QDir::Files).isEmpty();
         if (others && !silent && Ask(QStringLiteral("¿Desea eliminar todos sus rompecabezas?")) == IDYES) {
             DeleteFilesByMask(puzzles + QStringLiteral("/*.qlx"));
@@ -347,9 +385,8 @@ int Uninstall(const QString& folder, const QString& ownFolder)
         RemoveDirIfEmpty(documents + QStringLiteral("Rompecabezas"));
     }
 
-    // The web player.
-    DeleteTree(root + QStringLiteral("/QuorlexApp"), QStringLiteral("*"), true);
-    RemoveDirIfEmpty(root + QStringLiteral("/QuorlexApp"));
+    // The web player: its files went by the record; its empty folders go.
+    RemoveEmptyFolders(root + QStringLiteral("/QuorlexApp"));
 
     // Clue databases: empty ones and the indexes go; the user's only after
     // Yes, and never in a silent removal.
@@ -371,20 +408,6 @@ int Uninstall(const QString& folder, const QString& ownFolder)
         }
         RemoveDirIfEmpty(databaseDir);
         RemoveDirIfEmpty(QFileInfo(databaseDir).path());
-    }
-
-    // The program files; the hives that lie here wait for the registry.
-    const QStringList hives = {Clean(HivePath(HKEY_CURRENT_USER)), Clean(HivePath(HKEY_LOCAL_MACHINE))};
-    {
-        QDir rootDir(root);
-        for (const QString& f : rootDir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-            const QString path = Clean(rootDir.filePath(f));
-            bool isHive = false;
-            for (const QString& h : hives)
-                isHive = isHive || path == h || path == h + QStringLiteral(".lock");
-            if (!isHive)
-                DeleteOne(path);
-        }
     }
 
     // Registry, shortcuts and the uninstall entry.
@@ -411,12 +434,13 @@ int Uninstall(const QString& folder, const QString& ownFolder)
             m.CloseKey();
             if (!machineRoot.isEmpty() && Canonical(machineRoot) == Canonical(root)) {
                 allUsersInstall = true;
+                // Its data folders go when nothing of the users' is left.
                 for (const QString& sub :
                      {QStringLiteral("Word Lists/Themes"), QStringLiteral("Word Lists/Backups"),
                       QStringLiteral("Word Lists"), QStringLiteral("Clue Databases"), LookupFolderName(),
                       QStringLiteral("Templates/Grids"), QStringLiteral("Templates/HTML"),
                       QStringLiteral("Templates/Java"), QStringLiteral("Templates")})
-                    RemoveFolderFiles(root + u'/' + sub);
+                    RemoveDirIfEmpty(root + u'/' + sub);
                 DeleteRegKeyTree(m, lang.ProductRegKey);
                 if (m.OpenKeyReadOnly(lang.BaseRegKey)) {
                     const bool empty = m.GetKeyNames().isEmpty();
@@ -463,9 +487,19 @@ int Uninstall(const QString& folder, const QString& ownFolder)
     QDir::setCurrent(QFileInfo(root).path());
     RemoveDirIfEmpty(root);
 
+    // What stays is named: the files of the user's in the folders of the
+    // installation.
+    const QStringList hives = {Clean(HivePath(HKEY_CURRENT_USER)), Clean(HivePath(HKEY_LOCAL_MACHINE))};
+    QStringList tops{root, dataFolder, listDir, templateDir, settingsFolder, databaseDir};
+    tops += puzzleFolders;
+    const QStringList left = FilesLeftIn(tops, root, hives);
+    const QString leftText = left.isEmpty() ? QString() : LeftFilesText(left);
     if (!silent)
-        SetupBox(QStringLiteral("Desinstalación completa."), kUninstallCaption,
-                 MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
+        SetupBox(QStringLiteral("Desinstalación completa.")
+                     + (leftText.isEmpty() ? QString() : QStringLiteral("\n\n") + leftText),
+                 kUninstallCaption, MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
+    else if (!leftText.isEmpty())
+        SetupBox(leftText, kUninstallCaption, MB_OK | MB_ICONINFORMATION);
     return SetupFailed() ? 1 : 0;
 }
 

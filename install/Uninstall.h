@@ -1,8 +1,10 @@
 #pragma once
 // The uninstaller: the launcher started from the uninstall entry, and the
-// removal it starts, which deletes the program, the data files still as
-// installed, the product key, the uninstall entry, the file types and the
-// shortcuts, and asks before it deletes what the user made.
+// removal it starts, which deletes the files the installs wrote while they
+// are still as written (by their record), the product key, the uninstall
+// entry, the file types and the shortcuts. What the user made or changed
+// goes only after a question naming it (his word lists, puzzles and clue
+// databases); everything else of his stays, and the removal names it.
 
 #include "platform/Registry.h"
 
@@ -28,8 +30,9 @@ void RemoveHiveIfEmpty(HKEY root);
 
 // The launcher: unless silent it asks first; then it starts the program
 // itself again with "-uninsttmp" ("-uninstsilent" when silent) and its own
-// folder, waits, and returns that run's exit status (0 or 1; a run that
-// could not start or ended otherwise is told and gives 1).
+// folder, waits, passes on what that run wrote on its error output, and
+// returns its exit status (0 or 1; a run that could not start or ended
+// otherwise is told and gives 1).
 int StartUninstall(const QString& programPath, bool silent);
 
 // The removal of the installation whose install root is folder; ownFolder is

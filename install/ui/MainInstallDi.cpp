@@ -348,11 +348,13 @@ void TMainInstallDi::SetDefaultDir()
         m_allUsers->setChecked(false);
     if (!m_dirEdit->text().isEmpty())
         return;
+    // The folder of an earlier install of the same kind: a per-user one is
+    // never the folder of an install for all users.
     QString folder;
     {
-        TRegistry user(HKEY_CURRENT_USER, KEY_READ);
-        if (user.OpenKeyReadOnly(LanguageSettings().ProductRegKey))
-            folder = user.ReadString(QStringLiteral("InstallRoot")).trimmed();
+        TRegistry reg(m_allUsers->isChecked() ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, KEY_READ);
+        if (reg.OpenKeyReadOnly(LanguageSettings().ProductRegKey))
+            folder = reg.ReadString(QStringLiteral("InstallRoot")).trimmed();
     }
     folder = QDir::fromNativeSeparators(folder);
     while (folder.size() > 1 && folder.endsWith(u'/'))
@@ -438,6 +440,24 @@ void TMainInstallDi::StartInstall()
         folder.chop(1);
     if (!folder.isEmpty())
         folder = QDir(folder).absolutePath();
+    // The user's files in the folder stay, but they are his: the install
+    // goes there only when he says so, never in a silent run.
+    if (!folder.isEmpty() && QFileInfo(folder).isDir() && TBack::HoldsOtherFiles(folder)
+        && !TBack::IsEarlierInstall(folder)) {
+        if (SetupSilent()) {
+            SetupBox(QStringLiteral("La carpeta %1 no está vacía y no es una instalación anterior del Quorlex: no se "
+                                    "instala en ella sin preguntar. Elija una carpeta vacía o nueva.")
+                         .arg(QDir::toNativeSeparators(folder)),
+                     kInstallCaption, MB_OK | MB_ICONERROR);
+            return;
+        }
+        if (SetupBox(QStringLiteral("La carpeta %1 no está vacía y no es una instalación anterior del Quorlex. Sus "
+                                    "archivos se conservan. ¿Desea instalar en ella?")
+                         .arg(QDir::toNativeSeparators(folder)),
+                     kInstallCaption, MB_YESNO | MB_ICONQUESTION)
+            != IDYES)
+            return;
+    }
     if (folder.isEmpty() || !m_back.MakePath(folder)) {
         m_back.RemoveWhatThisRunMade();
         SetupBox(QStringLiteral("No se pudo crear directorio. Por favor revise su entrada de directorio."),
@@ -503,8 +523,7 @@ void TMainInstallDi::ApplyLanguagePage()
     if (!m_langListBut->isHidden() && m_langListBut->isChecked()) {
         const QString language = m_langListBut->toolTip();
         try {
-            m_back.InstallLang(language, m_defaultLangBut->isChecked());
-            if (m_defaultLangBut->isChecked())
+            if (m_back.InstallLang(language, m_defaultLangBut->isChecked()))
                 defaultLanguage = language;
         } catch (const std::exception& e) {
             SetupBox(QString::fromUtf8(e.what()), kInstallCaption, MB_OK | MB_ICONERROR);

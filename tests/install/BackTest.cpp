@@ -20,6 +20,7 @@
 #include <zip.h>
 
 #include <deque>
+#include <map>
 
 using namespace qlx;
 using namespace qlx::test;
@@ -132,9 +133,11 @@ TEST(SetupFiles, AForcedCopyThatFailsKeepsTheTarget)
 TEST(SetupFiles, APlayerFileThatCannotBeCopiedKeepsItsOldCopy)
 {
     BackFixture f(true);
-    WriteTestFile(f.Src(QStringLiteral("QuorlexApp/Quorlex.js")), "new player");
+    WriteTestFile(f.Src(QStringLiteral("QuorlexApp/Quorlex.js")), "old player");
     const QString installed = f.back.InstallFolder + QStringLiteral("QuorlexApp/Quorlex.js");
-    WriteTestFile(installed, "old player");
+    f.back.CopyFiles();
+    ASSERT_EQ(ReadTestFile(installed), QByteArray("old player"));
+    WriteTestFile(f.Src(QStringLiteral("QuorlexApp/Quorlex.js")), "new player");
     {
         TFailingDisk disk(f.back.InstallFolder + QStringLiteral("QuorlexApp"), 0);
         f.back.CopyFiles();
@@ -279,42 +282,77 @@ TEST(SetupReplace, ListAnswers)
     EXPECT_TRUE(same.ui.asked.isEmpty());
 }
 
-TEST(SetupReplace, ASilentInstallMovesAChangedListAside)
+// A silent run asks no one: a list the user changed, which no install
+// wrote as it is, stays as it is and the new one is not installed.
+TEST(SetupReplace, ASilentInstallKeepsAChangedList)
 {
     BackFixture f(true);
     WriteTestFile(f.r.UserData() + QStringLiteral("/Word Lists/Default.lst"), "changed\n");
     f.back.InstallFile(f.Src(QStringLiteral("Default.lst")));
     EXPECT_TRUE(f.ui.asked.isEmpty());
-    EXPECT_EQ(ReadTestFile(f.r.UserData() + QStringLiteral("/Word Lists/Default_old.lst")), QByteArray("changed\n"));
-    EXPECT_EQ(ReadTestFile(f.r.UserData() + QStringLiteral("/Word Lists/Default.lst")),
-              QByteArray("default list v1\n"));
-    EXPECT_TRUE(f.back.NewDefaultList);
+    EXPECT_FALSE(QFileInfo::exists(f.r.UserData() + QStringLiteral("/Word Lists/Default_old.lst")));
+    EXPECT_EQ(ReadTestFile(f.r.UserData() + QStringLiteral("/Word Lists/Default.lst")), QByteArray("changed\n"));
+    EXPECT_FALSE(f.back.NewDefaultList);
 }
 
 // A changed list that a new one replaces goes to its "_old" name only once
 // the new list is in: on a full disk both names keep what they held, and
-// nothing of the attempt stays in the folder.
+// nothing of the attempt stays in the folder. An "_old" list already there
+// is the user's too: the list then stays where it is.
 TEST(SetupReplace, AListThatCannotBeReplacedStaysWithItsOldCopy)
 {
-    BackFixture f(true);
+    BackFixture f;
     const QString lists = f.r.UserData() + QStringLiteral("/Word Lists");
     WriteTestFile(lists + QStringLiteral("/Default.lst"), "changed\n");
-    WriteTestFile(lists + QStringLiteral("/Default_old.lst"), "older\n");
     const QStringList files = QDir(lists).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    f.ui.listAnswers = {kReplaceListRename, kReplaceListRename, kReplaceListRename};
     {
         TFailingDisk disk(lists, 3);
         f.back.InstallFile(f.Src(QStringLiteral("Default.lst")));
     }
-    EXPECT_TRUE(SetupFailed()); // a silent run writes the error to its output
+    EXPECT_TRUE(SetupFailed());
     EXPECT_EQ(ReadTestFile(lists + QStringLiteral("/Default.lst")), QByteArray("changed\n"));
-    EXPECT_EQ(ReadTestFile(lists + QStringLiteral("/Default_old.lst")), QByteArray("older\n"));
     EXPECT_EQ(QDir(lists).entryList(QDir::Files | QDir::Hidden, QDir::Name), files);
 
     // With room, the new list goes in and the changed one becomes the old.
     f.back.InstallFile(f.Src(QStringLiteral("Default.lst")));
     EXPECT_EQ(ReadTestFile(lists + QStringLiteral("/Default.lst")), QByteArray("default list v1\n"));
     EXPECT_EQ(ReadTestFile(lists + QStringLiteral("/Default_old.lst")), QByteArray("changed\n"));
-    EXPECT_EQ(QDir(lists).entryList(QDir::Files | QDir::Hidden, QDir::Name), files);
+
+    WriteTestFile(lists + QStringLiteral("/Default.lst"), "changed again\n");
+    f.back.InstallFile(f.Src(QStringLiteral("Default.lst")));
+    EXPECT_EQ(ReadTestFile(lists + QStringLiteral("/Default.lst")), QByteArray("changed again\n"));
+    EXPECT_EQ(ReadTestFile(lists + QStringLiteral("/Default_old.lst")), QByteArray("changed\n"));
+    EXPECT_EQ(QDir(lists).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              QStringList({QStringLiteral("Default.lst"), QStringLiteral("Default_old.lst")}));
+}
+
+// A copy that fails part way (the program does not fit) puts back what it
+// renamed and replaced before: the user's list under its own name and no
+// "_old" copy, the installed list as it was, and no file of the attempt.
+TEST(SetupReplace, AFailedCopyPutsBackWhatItRenamedAndReplaced)
+{
+    BackFixture f;
+    f.back.CopyFiles();
+    ASSERT_FALSE(SetupFailed());
+    const QString lists = f.r.UserData() + QStringLiteral("/Word Lists/");
+    WriteTestFile(lists + QStringLiteral("Default.lst"), "mis palabras\n");
+    WriteTestFile(f.Src(QStringLiteral("Default.lst")), "default list v2\n");
+    WriteTestFile(f.Src(QStringLiteral("Basic English.lst")), "basic list v2\n");
+    WriteTestFile(f.Src(QStringLiteral("qlx")), "#!/bin/sh\n" + QByteArray(4000, '#') + "\n", true);
+    const std::map<QString, QString> before = DigestListing(f.r);
+    f.ui.listAnswers = {kReplaceListYes, kReplaceListRename};
+    {
+        TFailingDisk disk(f.r.root, 200);
+        f.back.CopyFiles();
+        EXPECT_GT(disk.Disarm(), 0);
+    }
+    EXPECT_TRUE(SetupFailed());
+    EXPECT_TRUE(f.ui.asked.contains(QStringLiteral("Lista de palabras \"Default\" ya existe. ¿Desea remplazarla?")));
+    EXPECT_EQ(ReadTestFile(lists + QStringLiteral("Default.lst")), QByteArray("mis palabras\n"));
+    EXPECT_FALSE(QFileInfo::exists(lists + QStringLiteral("Default_old.lst")));
+    EXPECT_EQ(ReadTestFile(lists + QStringLiteral("Basic English.lst")), QByteArray("basic list\n"));
+    EXPECT_TRUE(DigestListing(f.r) == before);
 }
 
 TEST(SetupReplace, ARecordedDefaultListIsNotInstalledAgain)
@@ -388,11 +426,12 @@ TEST(SetupReplace, IdenticalFilesAndSilentRunsAskNothing)
     WriteTestFile(f.r.UserData() + QStringLiteral("/Templates/Default.ctm"), "template\n");
     f.back.InstallFile(f.Src(QStringLiteral("Default.ctm")));
     EXPECT_TRUE(f.ui.asked.isEmpty());
+    // A silent run keeps the user's own file without asking.
     BackFixture s(true);
     WriteTestFile(s.r.UserData() + QStringLiteral("/Templates/Default.ctm"), "mine");
     s.back.InstallFile(s.Src(QStringLiteral("Default.ctm")));
     EXPECT_TRUE(s.ui.asked.isEmpty());
-    EXPECT_EQ(ReadTestFile(s.r.UserData() + QStringLiteral("/Templates/Default.ctm")), QByteArray("template\n"));
+    EXPECT_EQ(ReadTestFile(s.r.UserData() + QStringLiteral("/Templates/Default.ctm")), QByteArray("mine"));
 }
 
 TEST(SetupFiles, ShortNames)

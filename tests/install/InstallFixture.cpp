@@ -4,11 +4,15 @@
 #include "install/SetupStart.h"
 #include "install/SetupState.h"
 #include "install/ui/MainInstallDi.h"
+#include "base/FileDigest.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+
+#include <unistd.h>
 
 namespace qlx::test {
 
@@ -106,6 +110,54 @@ QStringList TSetupRoot::Snapshot() const
 QString TSetupRoot::TextOf(const QString& file) const
 {
     return QString::fromUtf8(ReadTestFile(file)).replace(root, QStringLiteral("@ROOT@"));
+}
+
+std::map<QString, QString> DigestListing(const TSetupRoot& r)
+{
+    std::map<QString, QString> out;
+    QDirIterator it(r.root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        out[QDir(r.root).relativeFilePath(path)] = FileMD5(path);
+    }
+    return out;
+}
+
+QProcessEnvironment SetupEnvironment(const TSetupRoot& r)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), r.home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), r.config);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), r.data);
+    env.insert(QStringLiteral("XDG_DATA_DIRS"), r.sysData);
+    env.insert(QStringLiteral("XDG_CONFIG_DIRS"), r.sysConfig);
+    env.insert(QStringLiteral("QLX_USER_HIVE"), r.userHive);
+    env.insert(QStringLiteral("QLX_MACHINE_HIVE"), r.machineHive);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("sfxcmd"));
+    return env;
+}
+
+std::optional<QStringList> AloneLauncher()
+{
+    const QList<QStringList> ways = {
+        {QStringLiteral("unshare"), QStringLiteral("--pid"), QStringLiteral("--fork"), QStringLiteral("--mount-proc")},
+        {QStringLiteral("unshare"), QStringLiteral("--user"), QStringLiteral("--map-root-user"),
+         QStringLiteral("--pid"), QStringLiteral("--fork"), QStringLiteral("--mount-proc")},
+    };
+    for (const QStringList& way : ways) {
+        // The namespace must hide this test's own process from the check.
+        QProcess p;
+        p.start(way.first(),
+                way.mid(1)
+                    + QStringList{QStringLiteral("sh"), QStringLiteral("-c"),
+                                  QStringLiteral("test ! -e /proc/%1").arg(::getpid())});
+        if (p.waitForFinished(kPatienceMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+            return way;
+    }
+    if (!QlxIsRunning())
+        return QStringList();
+    return std::nullopt;
 }
 
 int RunSetupAs(const QString& programPath, const QStringList& args, const QString& sfxcmd)

@@ -4,9 +4,12 @@
 // laid out as the setup's own folder. Every path the setup writes lies
 // below the root.
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
+#include <map>
+#include <optional>
 #include <ostream>
 
 // Texts in failure messages as text.
@@ -47,6 +50,20 @@ struct TSetupRoot {
 
 void WriteTestFile(const QString& fileName, const QByteArray& bytes, bool executable = false);
 QByteArray ReadTestFile(const QString& fileName);
+
+// Every file below the root with the digest of its bytes, by its path
+// relative to the root.
+std::map<QString, QString> DigestListing(const TSetupRoot& r);
+
+// The environment of a setup program started as its own process: this
+// process's, with the folders of the root.
+QProcessEnvironment SetupEnvironment(const TSetupRoot& r);
+
+// How the real setup is started so that its running-program check sees only
+// its own processes: in a private PID namespace with its own /proc (as the
+// super-user, or in a user namespace of its own). Empty when the machine
+// allows neither; nullopt when the setup cannot be run alone at all.
+std::optional<QStringList> AloneLauncher();
 
 // Runs the setup as the program at programPath with the arguments, in this
 // process, with "sfxcmd" set to sfxcmd (unset when empty).

@@ -300,16 +300,26 @@ TEST(SetupFlow, UninstallKeepsTheUsersWork)
                 texts << b.text;
                 EXPECT_EQ(b.caption, QStringLiteral("Desinstalar Quorlex"));
             }
+            // The report names every file it left.
+            QStringList left;
+            for (const QString& k : kept)
+                if (!k.endsWith(u'/'))
+                    left << r.root + u'/' + k;
+            left.sort();
             EXPECT_EQ(texts,
                       QStringList({QStringLiteral("¿Desea eliminar todas sus listas de palabras?"),
                                    QStringLiteral("¿Desea eliminar todos sus rompecabezas?"),
                                    QStringLiteral("¿Desea eliminar su base de datos de pistas?"),
-                                   QStringLiteral("Desinstalación completa.")}));
+                                   QStringLiteral("Desinstalación completa.\n\nSe han conservado estos archivos, que "
+                                                  "usted creó o cambió:\n")
+                                       + left.join(u'\n')}));
         }
     }
 }
 
-TEST(SetupFlow, UninstallWithYesLeavesNothing)
+// Yes to every question leaves only the user's files that no question
+// named: here the look-up lists the user put beside the settings.
+TEST(SetupFlow, UninstallWithYesLeavesOnlyWhatNoQuestionNamed)
 {
     TSetupRoot r;
     StarterGuard starter;
@@ -324,7 +334,15 @@ TEST(SetupFlow, UninstallWithYesLeavesNothing)
     WriteTestFile(r.UserData() + QStringLiteral("/Búsqueda personalizada/Viejos.txt"), "dos\n");
     AnswerQuestions(IDYES);
     EXPECT_EQ(RunUninstall(r.UserInstall(), false), 0);
-    EXPECT_EQ(r.Snapshot().join(u'\n').toStdString(), (skeleton).join(u'\n').toStdString());
+    EXPECT_EQ(r.Snapshot().join(u'\n').toStdString(),
+              Merged(skeleton,
+                     {QStringLiteral("home/.local/share/Quorlex 11/"),
+                      QStringLiteral("home/.local/share/Quorlex 11/Custom lookup/"),
+                      QStringLiteral("home/.local/share/Quorlex 11/Custom lookup/Mis índices.txt"),
+                      QStringLiteral("home/.local/share/Quorlex 11/Búsqueda personalizada/"),
+                      QStringLiteral("home/.local/share/Quorlex 11/Búsqueda personalizada/Viejos.txt")})
+                  .join(u'\n')
+                  .toStdString());
 
     // Once more: it is gone already.
     MsgBoxes().Clear();
@@ -494,32 +512,6 @@ TEST(SetupFlow, TheWizardStaysOnItsFolderPageWhenTheFolderCannotBeMade)
     wizard.findChild<QPushButton*>(QStringLiteral("CancelBtn"))->click();
     EXPECT_FALSE(wizard.isVisible());
     EXPECT_TRUE(starter.started.isEmpty());
-}
-
-// How the real setup is started so that its running-program check sees only
-// its own processes: in a private PID namespace with its own /proc (as the
-// super-user, or in a user namespace of its own). Empty when the machine
-// allows neither; nullopt when the setup cannot be run alone at all.
-static std::optional<QStringList> AloneLauncher()
-{
-    const QList<QStringList> ways = {
-        {QStringLiteral("unshare"), QStringLiteral("--pid"), QStringLiteral("--fork"), QStringLiteral("--mount-proc")},
-        {QStringLiteral("unshare"), QStringLiteral("--user"), QStringLiteral("--map-root-user"),
-         QStringLiteral("--pid"), QStringLiteral("--fork"), QStringLiteral("--mount-proc")},
-    };
-    for (const QStringList& way : ways) {
-        // The namespace must hide this test's own process from the check.
-        QProcess p;
-        p.start(way.first(),
-                way.mid(1)
-                    + QStringList{QStringLiteral("sh"), QStringLiteral("-c"),
-                                  QStringLiteral("test ! -e /proc/%1").arg(::getpid())});
-        if (p.waitForFinished(qlx::test::kPatienceMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
-            return way;
-    }
-    if (!QlxIsRunning())
-        return QStringList();
-    return std::nullopt;
 }
 
 TEST(SetupFlow, TheRealProgramInstallsSilentlyAndFailsLoudly)

@@ -183,10 +183,16 @@ TEST(SetupLimits, EverySetupProgramEndsWithAStatusAndAReason)
         const QString out = LimitFileText(r.root + QStringLiteral("/out.txt"));
         EXPECT_TRUE(code == 0 || code == 1) << "exit " << code << "\n" << out.toStdString();
         EXPECT_FALSE(out.contains(QStringLiteral("terminate"))) << out.toStdString();
-        // A silent run says why it failed on its error output, as
-        // "caption: reason".
+        // A silent run says why it failed on its error output, as a line
+        // "caption: reason" under its own caption: the toolkit's warnings
+        // (about XDG_RUNTIME_DIR, say) are no reason.
         if (code != 0) {
-            EXPECT_TRUE(out.contains(QStringLiteral(": "))) << out.toStdString();
+            bool own = false;
+            for (const QString& line : out.split(u'\n'))
+                own = own || line.startsWith(QStringLiteral("Instalar: "))
+                    || line.startsWith(QStringLiteral("Desinstalar Quorlex: "))
+                    || line.startsWith(QStringLiteral("Error: An error occurred copying "));
+            EXPECT_TRUE(own) << out.toStdString();
         }
         const QString before = LimitFileText(r.root + QStringLiteral("/before.txt"));
         const QString after = LimitFileText(r.root + QStringLiteral("/after.txt"));

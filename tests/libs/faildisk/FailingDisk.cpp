@@ -4,7 +4,8 @@
 // files below that folder succeed until the given number of bytes is used
 // up, the write that crosses it is cut short, and every later one fails with
 // the chosen error number, as a full disk does. Unarmed it only passes the
-// call on.
+// call on. Preloaded into another program, it is armed from that program's
+// environment.
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -97,3 +99,22 @@ __attribute__((visibility("default"))) long long QlxFailingDiskDisarm()
 }
 
 } // extern "C"
+
+namespace {
+
+// A program of the tests' own run as a process (the setup, say) gets the
+// failing disk through LD_PRELOAD, armed from its environment:
+// QLX_FAILING_DISK="<bytes>:<folder>".
+__attribute__((constructor)) void ArmFromEnvironment()
+{
+    const char* spec = std::getenv("QLX_FAILING_DISK");
+    if (!spec)
+        return;
+    char* end = nullptr;
+    const long long bytes = std::strtoll(spec, &end, 10);
+    if (end == spec || *end != ':' || end[1] != '/')
+        return;
+    QlxFailingDiskArm(end + 1, bytes, ENOSPC);
+}
+
+} // namespace
