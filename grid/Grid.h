@@ -1239,6 +1239,15 @@ private:
     QHash<QString, QString> FCodeLetterDict;
     // Letters the code took on since the last renumbering told the user.
     QStringList FCodeLettersAdded;
+    // Every letter the code took on because a square held it, oldest first:
+    // its line of the code and whether it joined the alphabet too.
+    struct TJoinedCodeLetter {
+        QString Letter;
+        QString Line;
+        bool Alphabet = false;
+    };
+    std::vector<TJoinedCodeLetter> FCodeLettersJoined;
+    void DropUnusedJoinedCodeLetters();
     std::unique_ptr<THistList> m_histList;
     bool FHasChanged = false;
     QPoint CPos{1, 1};

@@ -68,12 +68,17 @@ void TGrid::FixupSolutionWords(bool noAdd, bool newNumbers)
             DetachClue(sq, across);
         }
     }
-    // A keyword whose letters changed no longer carries its typed word.
+    // A keyword whose letters changed no longer carries its typed word; it
+    // keeps it aside, and carries it again once its letters spell it again.
     for (const auto& k : KeyWords) {
-        if (k->KWord.isEmpty() || KeyWordString(*k, true) == k->GridString)
-            continue;
-        k->KWord.clear();
-        k->GridString.clear();
+        const QString letters = KeyWordString(*k, true);
+        if (!k->KWord.isEmpty() && letters != k->GridString) {
+            k->KeptWord = std::exchange(k->KWord, QString());
+            k->KeptGridString = std::exchange(k->GridString, QString());
+        } else if (k->KWord.isEmpty() && !k->KeptWord.isEmpty() && letters == k->KeptGridString) {
+            k->KWord = std::exchange(k->KeptWord, QString());
+            k->GridString = std::exchange(k->KeptGridString, QString());
+        }
     }
     if (noOrphaning)
         return;
@@ -85,7 +90,7 @@ void TGrid::FixupSolutionWords(bool noAdd, bool newNumbers)
                 if (!sq->HasStart(across))
                     continue;
                 const TClue* clue = sq->Clue(across);
-                if (clue && (TClue::HasClue(clue) || clue->Links))
+                if (clue && (TClue::HasClue(clue) || clue->Links || !clue->Solution.isEmpty()))
                     continue;
                 const QString gs = GetGridString(sq->Pos(), across);
                 if (gs.contains(QChar(BlankLetter)))
@@ -601,7 +606,7 @@ void TGrid::DeleteAllClues(bool prompt)
     for (const auto& owned : m_squares) {
         TSquare* sq = owned.get();
         if (answer != IDNO && sq->IsClueSquare()) {
-            static_cast<TClueSquare*>(sq)->SetClueLines({QStringLiteral("Pista")});
+            static_cast<TClueSquare*>(sq)->SetClueLines({TClueSquare::PlaceholderText()});
             RedrawSquareFully(*sq);
             changed = true;
         }

@@ -5,6 +5,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <utility>
 
 namespace qlx {
@@ -45,6 +46,33 @@ void TGrid::GetNewNumbers()
     }
 }
 
+void TGrid::DropUnusedJoinedCodeLetters()
+{
+    // A letter the code took on for a square leaves it again once no square
+    // holds it (its typing undone or deleted): the code is what it was before.
+    // Newest first, so the numbers stay a run; a code edited since is left.
+    while (!FCodeLettersJoined.empty()) {
+        const TJoinedCodeLetter& j = FCodeLettersJoined.back();
+        QStringList& code = Kind().WorkoutSolution;
+        if (code.isEmpty() || code.back() != j.Line) {
+            FCodeLettersJoined.clear();
+            return;
+        }
+        const bool held = std::any_of(m_squares.begin(), m_squares.end(), [&j](const auto& sq) {
+            return sq->IsNonBlankLetter() && sq->LetterText().toUpper() == j.Letter;
+        });
+        if (held)
+            return;
+        code.removeLast();
+        if (j.Alphabet) {
+            const qsizetype at = Kind().AlphabetW.lastIndexOf(j.Letter);
+            if (at >= 0)
+                Kind().AlphabetW.remove(at, j.Letter.size());
+        }
+        FCodeLettersJoined.pop_back();
+    }
+}
+
 QString TGrid::CodeOf(const QString& letter) const
 {
     // A letter typed in the other case is the same letter of the code.
@@ -56,6 +84,8 @@ const QHash<QString, QString>& TGrid::BuildCodeLetterDict()
 {
     if (Kind().SeqCode)
         GetSeqCodeSolution(Kind().WorkoutSolution); // numbers in the order the letters first appear
+    else
+        DropUnusedJoinedCodeLetters();
     FCodeLetterDict.clear();
     for (const QString& line : Kind().WorkoutSolution) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
@@ -75,9 +105,12 @@ const QHash<QString, QString>& TGrid::BuildCodeLetterDict()
             if (letter.size() != 1 || !CodeOf(letter).isEmpty())
                 continue;
             const QString number = QString::number(Kind().WorkoutSolution.size() + 1);
-            Kind().WorkoutSolution << number + QLatin1Char('=') + letter;
-            if (!Kind().AlphabetW.contains(letter))
+            const QString line = number + QLatin1Char('=') + letter;
+            Kind().WorkoutSolution << line;
+            const bool alphabet = !Kind().AlphabetW.contains(letter);
+            if (alphabet)
                 Kind().AlphabetW += letter;
+            FCodeLettersJoined.push_back({letter, line, alphabet});
             FCodeLetterDict.insert(letter, number);
             FCodeLettersAdded << letter + QStringLiteral(" = ") + number;
         }

@@ -25,8 +25,10 @@ void TGrid::DetachClue(TSquare* sq, bool across)
         clue->TextClue.clear();
         clue->PlainText = true;
     }
+    // A clue, or an answer spelt otherwise than the letters (accents, a
+    // phrase), waits among the orphans for letters that spell it again.
     std::unique_ptr<TClue> detached = sq->TakeClue(across);
-    if (TClue::HasClue(detached.get()) && !detached->GridString.isEmpty())
+    if ((TClue::HasClue(detached.get()) || !detached->Solution.isEmpty()) && !detached->GridString.isEmpty())
         m_orphanClues.push_back(std::move(detached));
 }
 
