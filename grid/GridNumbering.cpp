@@ -2,10 +2,10 @@
 // effects, and the normal clue numbers.
 
 #include "grid/Grid.h"
+#include "grid/History.h"
 
 #include <QLocale>
 
-#include <algorithm>
 #include <utility>
 
 namespace qlx {
@@ -46,31 +46,20 @@ void TGrid::GetNewNumbers()
     }
 }
 
-void TGrid::DropUnusedJoinedCodeLetters()
+QString TGrid::CodeForUndo() const
 {
-    // A letter the code took on for a square leaves it again once no square
-    // holds it (its typing undone or deleted): the code is what it was before.
-    // Newest first, so the numbers stay a run; a code edited since is left.
-    while (!FCodeLettersJoined.empty()) {
-        const TJoinedCodeLetter& j = FCodeLettersJoined.back();
-        QStringList& code = Kind().WorkoutSolution;
-        if (code.isEmpty() || code.back() != j.Line) {
-            FCodeLettersJoined.clear();
-            return;
-        }
-        const bool held = std::any_of(m_squares.begin(), m_squares.end(), [&j](const auto& sq) {
-            return sq->IsNonBlankLetter() && sq->LetterText().toUpper() == j.Letter;
-        });
-        if (held)
-            return;
-        code.removeLast();
-        if (j.Alphabet) {
-            const qsizetype at = Kind().AlphabetW.lastIndexOf(j.Letter);
-            if (at >= 0)
-                Kind().AlphabetW.remove(at, j.Letter.size());
-        }
-        FCodeLettersJoined.pop_back();
-    }
+    // The alphabet, then the code's lines: none holds a line break.
+    return (QStringList{Kind().AlphabetW} + Kind().WorkoutSolution).join(QLatin1Char('\n'));
+}
+
+void TGrid::RestoreCode(const QString& kept)
+{
+    QStringList lines = kept.split(QLatin1Char('\n'));
+    Kind().AlphabetW = lines.takeFirst();
+    Kind().WorkoutSolution = lines;
+    // Looked up again at the renumbering that ends the undo, once the
+    // letters are back too.
+    FCodeLetterDict.clear();
 }
 
 QString TGrid::CodeOf(const QString& letter) const
@@ -84,8 +73,6 @@ const QHash<QString, QString>& TGrid::BuildCodeLetterDict()
 {
     if (Kind().SeqCode)
         GetSeqCodeSolution(Kind().WorkoutSolution); // numbers in the order the letters first appear
-    else
-        DropUnusedJoinedCodeLetters();
     FCodeLetterDict.clear();
     for (const QString& line : Kind().WorkoutSolution) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
@@ -97,20 +84,24 @@ const QHash<QString, QString>& TGrid::BuildCodeLetterDict()
     // letters beyond the alphabet) would stand in the puzzle with no number,
     // and no solver could solve it: it takes the next number and joins the
     // alphabet.
+    // The code as it was goes into the undo step of the edit that brought
+    // the letter, so that its undo takes the letter out of the code too.
     if (!Kind().SeqCode && !Kind().WorkoutSolution.isEmpty()) {
+        bool kept = false;
         for (const auto& sq : m_squares) {
             if (!sq->IsNonBlankLetter())
                 continue;
             const QString letter = sq->LetterText().toUpper();
             if (letter.size() != 1 || !CodeOf(letter).isEmpty())
                 continue;
+            if (!kept) {
+                m_histList->AddItem(sq->X(), sq->Y(), QChar(HistCode) + CodeForUndo());
+                kept = true;
+            }
             const QString number = QString::number(Kind().WorkoutSolution.size() + 1);
-            const QString line = number + QLatin1Char('=') + letter;
-            Kind().WorkoutSolution << line;
-            const bool alphabet = !Kind().AlphabetW.contains(letter);
-            if (alphabet)
+            Kind().WorkoutSolution << number + QLatin1Char('=') + letter;
+            if (!Kind().AlphabetW.contains(letter))
                 Kind().AlphabetW += letter;
-            FCodeLettersJoined.push_back({letter, line, alphabet});
             FCodeLetterDict.insert(letter, number);
             FCodeLettersAdded << letter + QStringLiteral(" = ") + number;
         }
