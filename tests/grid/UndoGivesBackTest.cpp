@@ -7,6 +7,7 @@
 
 #include "EditFakes.h"
 #include "Property.h"
+#include "SavedFile.h"
 
 #include "base/KeyCodes.h"
 #include "grid/Clue.h"
@@ -28,29 +29,6 @@ using namespace qlx;
 using namespace qlx::test;
 
 namespace {
-
-QByteArray FileBytes(TGrid& g)
-{
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    g.SaveToStream(buf, true);
-    return bytes;
-}
-
-// Where two files part, with a few bytes of each from there.
-std::string Differs(const QByteArray& a, const QByteArray& b)
-{
-    qsizetype i = 0;
-    while (i < a.size() && i < b.size() && a[i] == b[i])
-        ++i;
-    return QStringLiteral("sizes %1/%2, first difference at %3: %4 / %5")
-        .arg(a.size())
-        .arg(b.size())
-        .arg(i)
-        .arg(QString::fromLatin1(a.mid(i, 24).toHex()), QString::fromLatin1(b.mid(i, 24).toHex()))
-        .toStdString();
-}
 
 struct UndoRow {
     const char* name;

@@ -12,6 +12,7 @@
 #include "grid/History.h"
 #include "shell/CWWin.h"
 #include "shell/Main.h"
+#include "tests/grid/SavedFile.h"
 #include "tests/shell/WizardStyles.h"
 
 #include <QAction>
@@ -33,32 +34,6 @@ using namespace qlx;
 using namespace qlx::test;
 
 namespace {
-
-QByteArray FileBytes(TGrid& g)
-{
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    g.SaveToStream(buf, true);
-    return bytes;
-}
-
-// Where two files part, with a few bytes of each from there; empty when
-// they are the same.
-std::string Differs(const QByteArray& a, const QByteArray& b)
-{
-    if (a == b)
-        return {};
-    qsizetype i = 0;
-    while (i < a.size() && i < b.size() && a[i] == b[i])
-        ++i;
-    return QStringLiteral("sizes %1/%2, first difference at %3: %4 / %5")
-        .arg(a.size())
-        .arg(b.size())
-        .arg(i)
-        .arg(QString::fromLatin1(a.mid(i, 24).toHex()), QString::fromLatin1(b.mid(i, 24).toHex()))
-        .toStdString();
-}
 
 // What the user sees of the puzzle besides its file: the selected squares,
 // the cursor and its direction, the changed mark.
@@ -134,13 +109,9 @@ protected:
     void SetUp() override
     {
         StartedMainTest::SetUp();
-        // The templates the program ships: a kind's look-only windows read
-        // their names.
-        const QDir shipped(TestPath(QStringLiteral("data")) + QStringLiteral("/../../data/Templates"));
-        for (const QString& name : shipped.entryList({QStringLiteral("*.ctm")}, QDir::Files)) {
-            QFile::remove(templates + u'/' + name);
-            ASSERT_TRUE(QFile::copy(shipped.filePath(name), templates + u'/' + name)) << name.toStdString();
-        }
+        CopyShippedTemplates(templates);
+        if (HasFatalFailure())
+            return;
         MsgBoxes().Clear();
         main = Start();
         ASSERT_NE(main, nullptr);

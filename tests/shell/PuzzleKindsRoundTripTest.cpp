@@ -262,11 +262,9 @@ protected:
     void SetUp() override
     {
         StartedMainTest::SetUp();
-        const QDir shipped(TestPath(QStringLiteral("data")) + QStringLiteral("/../../data/Templates"));
-        for (const QString& name : shipped.entryList({QStringLiteral("*.ctm")}, QDir::Files)) {
-            QFile::remove(templates + u'/' + name);
-            ASSERT_TRUE(QFile::copy(shipped.filePath(name), templates + u'/' + name)) << name.toStdString();
-        }
+        CopyShippedTemplates(templates);
+        if (HasFatalFailure())
+            return;
     }
 
     // Closes the window as a user would once its puzzle is saved.

@@ -13,7 +13,11 @@
 #include "tests/shell/PuzzleWindowFixture.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QImage>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
@@ -181,6 +185,18 @@ inline TCWWin* OpenStyle(TMain& main, const TStyle& style, const QString& author
         g.Texts().AuthorText = author;
     style.make(g);
     return w;
+}
+
+// The templates the program ships, copied into the test's template folder
+// (a sudoku file opens from the sudoku template; a kind's windows read
+// their names).
+inline void CopyShippedTemplates(const QString& templates)
+{
+    const QDir shipped(TestPath(QStringLiteral("data")) + QStringLiteral("/../../data/Templates"));
+    for (const QString& name : shipped.entryList({QStringLiteral("*.ctm")}, QDir::Files)) {
+        QFile::remove(templates + u'/' + name);
+        ASSERT_TRUE(QFile::copy(shipped.filePath(name), templates + u'/' + name)) << name.toStdString();
+    }
 }
 
 } // namespace qlx::test
