@@ -71,7 +71,7 @@ QString SplitLabelText(const QString& text, int textWidth, int available);
 // ---------------------------------------------------------------- text
 
 // The placeholder of a new clue square.
-inline const QString kNewClueText = QStringLiteral("Pista");
+inline const QString kNewClueText = TClueSquare::PlaceholderText();
 
 // The end mark of a divider shown with half lines: the hair space when it is
 // narrower than a space in the font, else the degree sign.

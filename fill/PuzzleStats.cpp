@@ -116,7 +116,7 @@ TPuzzleStats GetStats(TGrid& g, TLetterSortOrder order, const TShownFillWord& sh
     auto clueSquareTexts = [&g](TSquare* start, bool across) {
         try {
             if (const TClueSquare* q = g.ClueSquareForSlot(start->SlotId(across)))
-                return q->SeparateClues(false).join(QStringLiteral(" / ")).trimmed();
+                return q->WrittenClues().join(QStringLiteral(" / "));
         } catch (const SimpleMessageException&) {
             // Two arrows into one word: the style check names it.
         }
@@ -390,8 +390,8 @@ TPuzzleStats GetStats(TGrid& g, TLetterSortOrder order, const TShownFillWord& sh
         clueChars = 0;
         for (int i = 0; i < g.xmaxymax(); ++i)
             if (g.Square(i)->IsClueSquare())
-                for (const QString& t : static_cast<const TClueSquare*>(g.Square(i))->SeparateClues(false))
-                    clueChars += int(t.trimmed().size());
+                for (const QString& t : static_cast<const TClueSquare*>(g.Square(i))->WrittenClues())
+                    clueChars += int(t.size());
     }
     s.ClueChars = QString::number(clueChars);
     if (s.ClueLists && clueChars > 0) {

@@ -235,13 +235,10 @@ std::vector<TSimGroup> CalcSimWords(TGrid& g, const std::vector<TStatWordRow>& r
                     continue;
                 const auto* cs = static_cast<const TClueSquare*>(sq);
                 const QString all = cs->ClueLines().join(QLatin1Char(' ')).trimmed();
-                if (all.size() <= 2 || all == QStringLiteral("Pista"))
+                if (all.size() <= 2 || !cs->HasWrittenClue())
                     continue;
                 const TSimRef ref{TSimRef::ClueSquare, QPoint(x, y), true, -1};
-                for (const QString& c : cs->SeparateClues(false)) {
-                    const QString clueText = c.trimmed();
-                    if (clueText.isEmpty())
-                        continue;
+                for (const QString& clueText : cs->WrittenClues()) {
                     const int u = int(words.size());
                     words.push_back({clueText, ref});
                     addClueKey(kClueKey + SimUpper(clueText), u);

@@ -25,6 +25,8 @@ TClue& TClue::operator=(const TClue& other)
     IsTheme = other.IsTheme;
     Tags = other.Tags;
     DefaultNumber = other.DefaultNumber;
+    OrphanedAt = other.OrphanedAt;
+    OrphanedAcross = other.OrphanedAcross;
     return *this;
 }
 

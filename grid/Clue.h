@@ -42,6 +42,10 @@ public:
     bool IsTheme = false;
     QStringList Tags;
     bool DefaultNumber = false;
+    // Where an orphaned clue stood before its letters changed: when they
+    // spell it again (an undo), it goes back there before anywhere else.
+    QPoint OrphanedAt{0, 0};
+    bool OrphanedAcross = false;
 
     // The plain text last read from RTFClue under the grid's clue RTF head:
     // the statistics and the clue lists read every formatted clue on each

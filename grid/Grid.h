@@ -272,6 +272,11 @@ public:
     // Takes a slot's clue off its square: a linked chain falls apart first;
     // a clue with text goes to the orphans, any other is freed.
     void DetachClue(TSquare* sq, bool across);
+    // Takes a slot's clue off its square as it is: a clue with text, or an
+    // answer spelt otherwise than the letters (accents, a phrase), waits
+    // among the orphans for letters that spell it again, remembering its
+    // slot; any other is freed.
+    void OrphanClue(TSquare* sq, bool across);
     std::vector<std::unique_ptr<TClue>>& OrphanClues() { return m_orphanClues; }
     // The letters under a keyword (" " off a letter square, "?" for a blank).
     // Without gridString a keyword with a stored word gives that word while
@@ -527,6 +532,10 @@ public:
     void RestoreVoid(TSquare* sq);
     void ToggleBarForUndo(TSquare* sq, bool top);
     void RestoreArrows(TSquare* sq, uint16_t arrows);
+    // A coded puzzle's code and alphabet as an undo entry keeps them, and
+    // back from one.
+    QString CodeForUndo() const;
+    void RestoreCode(const QString& kept);
     void RestoreWholeSquare(TSquare* sq, const TSquare& kept);
 
     // ---- change state

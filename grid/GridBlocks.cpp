@@ -421,7 +421,7 @@ namespace {
 
 // Written clues go to the orphans, so that they come back to their slot
 // when its letters return (an undo); empty clues are freed.
-void OrphanCluesOf(TGrid& grid, TSquare* sq, std::vector<std::unique_ptr<TClue>>& orphans, bool keepTheme)
+void OrphanCluesOf(TGrid& grid, TSquare* sq, bool keepTheme)
 {
     for (bool across : {false, true}) {
         TClue* clue = sq->Clue(across);
@@ -429,9 +429,7 @@ void OrphanCluesOf(TGrid& grid, TSquare* sq, std::vector<std::unique_ptr<TClue>>
             continue;
         if (clue->Links)
             grid.ClearClueLinks(sq, across);
-        std::unique_ptr<TClue> taken = sq->TakeClue(across);
-        if (TClue::HasClue(taken.get()) && !taken->GridString.isEmpty())
-            orphans.push_back(std::move(taken));
+        grid.OrphanClue(sq, across);
     }
 }
 
@@ -442,7 +440,7 @@ void TGrid::ClearLetters(TSquare* sq)
     if (!sq || sq->Locked() || !IsPlaced(*sq))
         return;
     PauseBackgroundFiller();
-    OrphanCluesOf(*this, sq, m_orphanClues, false);
+    OrphanCluesOf(*this, sq, false);
     if (sq->IsNonBlankLetter()) {
         AddHist(*sq);
         sq->SetLetterText(QString());
@@ -455,7 +453,7 @@ void TGrid::ClearNonThemeLetters(TSquare* sq)
     if (!sq || sq->Locked() || !sq->IsLet() || !IsPlaced(*sq))
         return;
     PauseBackgroundFiller();
-    OrphanCluesOf(*this, sq, m_orphanClues, true);
+    OrphanCluesOf(*this, sq, true);
     if (sq->IsNonBlankLetter() && !sq->HasThemeClue()) {
         AddHist(*sq);
         sq->SetLetterText(QString());
@@ -468,7 +466,7 @@ void TGrid::ClearSquareAll(TSquare* sq)
     if (!sq || sq->Locked() || !IsPlaced(*sq))
         return;
     PauseBackgroundFiller();
-    OrphanCluesOf(*this, sq, m_orphanClues, false);
+    OrphanCluesOf(*this, sq, false);
     if (sq->IsNonBlankLetter()) {
         AddHist(*sq);
         sq->SetLetterText(QString());

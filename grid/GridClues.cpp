@@ -68,30 +68,62 @@ void TGrid::FixupSolutionWords(bool noAdd, bool newNumbers)
             DetachClue(sq, across);
         }
     }
-    // A keyword whose letters changed no longer carries its typed word.
+    // A keyword whose letters changed no longer carries its typed word; it
+    // keeps it aside, and carries it again once its letters spell it again.
     for (const auto& k : KeyWords) {
-        if (k->KWord.isEmpty() || KeyWordString(*k, true) == k->GridString)
-            continue;
-        k->KWord.clear();
-        k->GridString.clear();
+        const QString letters = KeyWordString(*k, true);
+        if (!k->KWord.isEmpty() && letters != k->GridString) {
+            k->KeptWord = std::exchange(k->KWord, QString());
+            k->KeptGridString = std::exchange(k->GridString, QString());
+        } else if (k->KWord.isEmpty() && !k->KeptWord.isEmpty() && letters == k->KeptGridString) {
+            k->KWord = std::exchange(k->KeptWord, QString());
+            k->GridString = std::exchange(k->KeptGridString, QString());
+        }
     }
     if (noOrphaning)
         return;
-    // Re-attach orphans to empty slots whose letters match.
+    // Re-attach orphans to empty slots whose letters match: each to the slot
+    // it left first, then to any.
+    const auto freeSlot = [this](TSquare* sq, bool across, QString& gs) {
+        if (!sq->HasStart(across))
+            return false;
+        const TClue* clue = sq->Clue(across);
+        if (clue && (TClue::HasClue(clue) || clue->Links || !clue->Solution.isEmpty()))
+            return false;
+        gs = GetGridString(sq->Pos(), across);
+        return !gs.contains(QChar(BlankLetter));
+    };
+    if (!noAdd) {
+        for (auto it = m_orphanClues.begin(); it != m_orphanClues.end();) {
+            const QPoint at = (*it)->OrphanedAt;
+            const bool across = (*it)->OrphanedAcross;
+            TSquare* sq
+                = at.x() >= 1 && at.x() <= m_xmax && at.y() >= 1 && at.y() <= m_ymax ? GetSq(at.x(), at.y()) : nullptr;
+            QString gs;
+            if (sq && freeSlot(sq, across, gs) && gs == (*it)->GridString) {
+                sq->SetClue(across, std::move(*it));
+                it = m_orphanClues.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    // A clue whose slot still starts a word waits for its own letters: a
+    // word elsewhere that happens to spell the same does not take it.
+    const auto waitsForItsSlot = [this](const TClue& orphan) {
+        const QPoint at = orphan.OrphanedAt;
+        return at.x() >= 1 && at.x() <= m_xmax && at.y() >= 1 && at.y() <= m_ymax
+            && GetSq(at.x(), at.y())->HasStart(orphan.OrphanedAcross);
+    };
     if (!m_orphanClues.empty() && !noAdd) {
         for (auto& owned : m_squares) {
             TSquare* sq = owned.get();
             for (bool across : {false, true}) {
-                if (!sq->HasStart(across))
-                    continue;
-                const TClue* clue = sq->Clue(across);
-                if (clue && (TClue::HasClue(clue) || clue->Links))
-                    continue;
-                const QString gs = GetGridString(sq->Pos(), across);
-                if (gs.contains(QChar(BlankLetter)))
+                QString gs;
+                if (!freeSlot(sq, across, gs))
                     continue;
                 for (auto it = m_orphanClues.rbegin(); it != m_orphanClues.rend(); ++it) {
-                    if ((*it)->GridString != gs)
+                    if ((*it)->GridString != gs || waitsForItsSlot(**it))
                         continue;
                     sq->SetClue(across, std::move(*it));
                     m_orphanClues.erase(std::next(it).base());
@@ -601,7 +633,7 @@ void TGrid::DeleteAllClues(bool prompt)
     for (const auto& owned : m_squares) {
         TSquare* sq = owned.get();
         if (answer != IDNO && sq->IsClueSquare()) {
-            static_cast<TClueSquare*>(sq)->SetClueLines({QStringLiteral("Pista")});
+            static_cast<TClueSquare*>(sq)->SetClueLines({TClueSquare::PlaceholderText()});
             RedrawSquareFully(*sq);
             changed = true;
         }

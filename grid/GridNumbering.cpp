@@ -2,6 +2,7 @@
 // effects, and the normal clue numbers.
 
 #include "grid/Grid.h"
+#include "grid/History.h"
 
 #include <QLocale>
 
@@ -45,6 +46,22 @@ void TGrid::GetNewNumbers()
     }
 }
 
+QString TGrid::CodeForUndo() const
+{
+    // The alphabet, then the code's lines: none holds a line break.
+    return (QStringList{Kind().AlphabetW} + Kind().WorkoutSolution).join(QLatin1Char('\n'));
+}
+
+void TGrid::RestoreCode(const QString& kept)
+{
+    QStringList lines = kept.split(QLatin1Char('\n'));
+    Kind().AlphabetW = lines.takeFirst();
+    Kind().WorkoutSolution = lines;
+    // Looked up again at the renumbering that ends the undo, once the
+    // letters are back too.
+    FCodeLetterDict.clear();
+}
+
 QString TGrid::CodeOf(const QString& letter) const
 {
     // A letter typed in the other case is the same letter of the code.
@@ -67,13 +84,20 @@ const QHash<QString, QString>& TGrid::BuildCodeLetterDict()
     // letters beyond the alphabet) would stand in the puzzle with no number,
     // and no solver could solve it: it takes the next number and joins the
     // alphabet.
+    // The code as it was goes into the undo step of the edit that brought
+    // the letter, so that its undo takes the letter out of the code too.
     if (!Kind().SeqCode && !Kind().WorkoutSolution.isEmpty()) {
+        bool kept = false;
         for (const auto& sq : m_squares) {
             if (!sq->IsNonBlankLetter())
                 continue;
             const QString letter = sq->LetterText().toUpper();
             if (letter.size() != 1 || !CodeOf(letter).isEmpty())
                 continue;
+            if (!kept) {
+                m_histList->AddItem(sq->X(), sq->Y(), QChar(HistCode) + CodeForUndo());
+                kept = true;
+            }
             const QString number = QString::number(Kind().WorkoutSolution.size() + 1);
             Kind().WorkoutSolution << number + QLatin1Char('=') + letter;
             if (!Kind().AlphabetW.contains(letter))

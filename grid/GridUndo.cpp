@@ -134,6 +134,8 @@ void TGrid::RestoreVoid(TSquare* sq)
     if (sq->IsClueSquare())
         sq = MakePlainSquare(sq);
     PauseBackgroundFiller();
+    // A void holds no letter: the one typed into it goes with the undo.
+    sq->SetLetterText(QString());
     sq->SetBlockType(TBlock::Void);
     // The void meets its void neighbours without gaps, as when it was made.
     ApplyVoidGeometry(sq);

@@ -25,9 +25,17 @@ void TGrid::DetachClue(TSquare* sq, bool across)
         clue->TextClue.clear();
         clue->PlainText = true;
     }
-    std::unique_ptr<TClue> detached = sq->TakeClue(across);
-    if (TClue::HasClue(detached.get()) && !detached->GridString.isEmpty())
-        m_orphanClues.push_back(std::move(detached));
+    OrphanClue(sq, across);
+}
+
+void TGrid::OrphanClue(TSquare* sq, bool across)
+{
+    std::unique_ptr<TClue> taken = sq->TakeClue(across);
+    if (!taken || (!TClue::HasClue(taken.get()) && taken->Solution.isEmpty()) || taken->GridString.isEmpty())
+        return;
+    taken->OrphanedAt = sq->Pos();
+    taken->OrphanedAcross = across;
+    m_orphanClues.push_back(std::move(taken));
 }
 
 void TGrid::InsertWordAt(QPoint p, bool across, const QString& s, bool draw, const QString& gridString,

@@ -93,6 +93,8 @@ void THistList::UndoEntry(const THist& entry)
         m_grid->RestoreWholeSquare(sq, *entry.Kept);
     else if (ch.size() == 2 && ch[0].unicode() == HistArrows)
         m_grid->RestoreArrows(sq, ch[1].unicode());
+    else if (!ch.isEmpty() && ch[0].unicode() == HistCode)
+        m_grid->RestoreCode(ch.mid(1));
     else if (ch.size() == 1 && ch[0].unicode() == HistClueSquare)
         m_grid->InsertClueSqUndo(sq);
     else if (ch.size() == 1 && ch[0].unicode() == HistVoid)

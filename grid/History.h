@@ -23,6 +23,9 @@ constexpr char16_t HistLeftBar = 0x0004;
 // Followed by one character holding a clue square's previous arrow set.
 constexpr char16_t HistArrows = 0x0005;
 constexpr char16_t HistFilledSq = 0x0007;
+// Followed by a coded puzzle's alphabet and code as they were, before the
+// edit brought a letter the code lacked.
+constexpr char16_t HistCode = 0x0008;
 // The whole square as it was (colours, circle, numbers, a clue square's
 // lines and arrows...): its copy is the entry's `Kept`.
 constexpr char16_t HistWholeSquare = 0x0006;

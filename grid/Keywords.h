@@ -22,6 +22,11 @@ public:
     QString KWord;
     bool Selected = false;
     QString GridString; // the word as the grid spells it along the keyword
+    // The typed word and its grid string while other letters stand over
+    // the keyword: they come back when the letters do (an undo), as a clue
+    // does to its answer. Never saved.
+    QString KeptWord;
+    QString KeptGridString;
 
     bool IsBent() const { return Npoints > 0; }
     // On one of the three lines through StartP and inside the rectangle of

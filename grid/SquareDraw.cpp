@@ -790,7 +790,7 @@ void TClueSquare::Draw(int cellSize, int /*letterHeight*/, TCanvas& canvas)
     // A clue square nobody wrote yet holds the placeholder: the edit view
     // flags it in its own colour; the puzzle and solution views, their
     // printouts and pictures leave the square empty.
-    const bool placeholder = AClueLines.size() == 1 && AClueLines.front() == QLatin1String("Pista");
+    const bool placeholder = !HasWrittenClue();
     const bool editing = g.ViewState().EditView && !g.ViewState().FPuzView && !g.ViewState().SolutionView;
     const bool showText = !(g.ViewState().SolutionView && !g.Look().ClueSquaresInSol)
         && !(g.ViewState().FPuzView && BlankInPuz()) && !(placeholder && !editing);

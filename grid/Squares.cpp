@@ -776,7 +776,7 @@ std::vector<TSquare*> TSquare::AdjacentSquares() const
 TClueSquare::TClueSquare(TGrid* grid, int cellSize, int y, int x)
     : TSquare(grid, cellSize, y, x)
 {
-    AClueLines << QStringLiteral("Pista");
+    AClueLines << PlaceholderText();
     BType = TBlock::ClueBlock;
 }
 
@@ -886,6 +886,27 @@ int TClueSquare::GetNumDividerLines(bool lenient) const
 QStringList TClueSquare::SeparateClues(bool keepLineBreaks) const
 {
     return SplitClueLines(AClueLines, keepLineBreaks);
+}
+
+const QString& TClueSquare::PlaceholderText()
+{
+    static const QString placeholder = QStringLiteral("Pista");
+    return placeholder;
+}
+
+bool TClueSquare::IsWrittenClue(const QString& text)
+{
+    const QString t = text.trimmed();
+    return !t.isEmpty() && t != PlaceholderText();
+}
+
+QStringList TClueSquare::WrittenClues() const
+{
+    QStringList written;
+    for (const QString& c : SeparateClues(false))
+        if (IsWrittenClue(c))
+            written << c.trimmed();
+    return written;
 }
 
 QStringList TClueSquare::SplitClueLines(const QStringList& lines, bool keepLineBreaks)

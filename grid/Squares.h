@@ -502,6 +502,16 @@ public:
     QStringList SeparateClues(bool keepLineBreaks) const;
     static QStringList SplitClueLines(const QStringList& lines, bool keepLineBreaks);
 
+    // The text a new clue square holds until somebody writes a clue in it.
+    static const QString& PlaceholderText();
+    // A written clue: neither empty nor the placeholder. The one test of
+    // whether a clue square's text counts as a clue, for every count, check,
+    // printout, picture and writer.
+    static bool IsWrittenClue(const QString& text);
+    // The clues written in the square, each once, trimmed.
+    QStringList WrittenClues() const;
+    bool HasWrittenClue() const { return !WrittenClues().isEmpty(); }
+
     // --- drawing (SquareDraw.cpp) ---
     void Draw(int cellSize, int letterHeight, TCanvas& canvas) override;
     void DrawPS(int cellSize, TScripter& ps) override;

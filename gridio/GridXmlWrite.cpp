@@ -901,8 +901,10 @@ void TXmlWriter::MarkUnclued()
         TSquare* sq = grid.Square(i);
         if (!sq->IsClueSquare())
             continue;
-        const QStringList lines = static_cast<TClueSquare*>(sq)->ClueLines();
-        if (lines.size() == 1 && lines.front().trimmed() == QLatin1String("Pista")) {
+        const auto* cs = static_cast<const TClueSquare*>(sq);
+        // A square pointing into a word, or holding the placeholder, owes
+        // the solver a clue; an empty one without arrows is only a block.
+        if (!cs->HasWrittenClue() && (cs->Direcs().Bits() != 0 || !cs->ClueLines().isEmpty())) {
             opt.HasUnclued = true;
             grid.Input().SomeSel = true;
             sq->SetSelected(true);
@@ -988,7 +990,7 @@ std::vector<TClueRow> TGrid::GetClueSquareClues()
                 continue;
             const QString text = XMLNodeText(c);
             int32_t w = 0;
-            if (text.isEmpty() || text == QLatin1String("Pista") || !ParseXMLInt(XMLAttrText(c, "word"), w) || w < 1
+            if (!TClueSquare::IsWrittenClue(text) || !ParseXMLInt(XMLAttrText(c, "word"), w) || w < 1
                 || size_t(w) >= words.size())
                 continue;
             rows.push_back({text, words[size_t(w)]});

@@ -29,6 +29,7 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QScopeGuard>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -705,6 +706,12 @@ void TCWWin::SaveXML(QIODevice* S, bool NoErr, bool ExcludeSolution, bool Exclud
     o.PictureOpt = PictureOpt;
     o.HasUnclued = false;
     QString err;
+    // Writing selects the words it finds without a clue, to show them while
+    // the hint names them; the user's selection comes back with the command's
+    // end, whichever way it ends, so the next Delete acts on what the user
+    // chose.
+    const TGridMarks marks = TheGrid->Marks();
+    const auto restoreMarks = qScopeGuard([this, &marks] { TheGrid->RestoreMarks(marks); });
     TheGrid->GetXML(top, o, err);
     if (!err.isEmpty()) {
         if (NoErr)

@@ -198,9 +198,10 @@ bool TThePrintDi::ForcedByKind(QCheckBox* box, bool coded, bool wordSearch) cons
     if (coded && (box == Clues || box == WithAnswers))
         return true;
     // The fill-in list takes the clue list's place: where the clues were
-    // not the user's to choose, neither was the list.
+    // not the user's to choose, neither was the list; but a coded puzzle
+    // lists its words by length whatever its clues, so there it is.
     if (box == FillIn)
-        return wordSearch || ForcedByKind(Clues, coded, wordSearch);
+        return wordSearch || (!coded && ForcedByKind(Clues, coded, wordSearch));
     return false;
 }
 
@@ -290,7 +291,8 @@ void TThePrintDi::FormShow()
         Clues->setChecked(false);
         WithAnswers->setChecked(false);
         NumSol->setChecked(false);
-        FillIn->setChecked(false);
+        if (!g.IsCoded())
+            FillIn->setChecked(false);
     }
     if (g.IsWordSearch()) {
         FillIn->setText(QStringLiteral("Palabras clave (palabras para encontrar)"));

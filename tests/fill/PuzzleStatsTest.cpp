@@ -14,6 +14,9 @@
 
 #include <QDir>
 
+#include <algorithm>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace qlx;
@@ -303,4 +306,179 @@ TEST(Spelling, WordsLongerThanTheListsAreMarked)
         s.g->GetSq(x, 1)->SetLetterText(QStringLiteral("A"));
     const TPuzzleStats st = GetStats(*s.g, TLetterSortOrder::LetSortAlph);
     EXPECT_EQ(SpellingMisses(st.Words, *l.list, 0), (std::vector<int>{0}));
+}
+
+namespace {
+
+// The statistics of each kind against a count of the painted rows made
+// here, square by square: blocks, clue squares, voids, letters, blanks, the
+// words (runs of two letters or more between non-letters and bars), the
+// words owed a clue and the characters of the written ones.
+struct KindCount {
+    const char* kind;
+    std::vector<QString> rows;
+    std::function<void(TGrid&)> make;
+    // Clue texts by square for an arrow word ("Pista" and blanks unwritten).
+    std::vector<std::pair<QPoint, QString>> clueSquareTexts;
+    bool clueLists = true; // every word owed a clue in the lists
+    std::vector<QPoint> bars; // left bars
+};
+
+struct Counted {
+    int blocks = 0, clueSquares = 0, voids = 0, letters = 0, blanks = 0, words = 0, unwritten = 0, clueChars = 0;
+};
+
+Counted CountRows(const KindCount& k)
+{
+    Counted c;
+    const int h = int(k.rows.size()), w = int(k.rows.front().size());
+    auto at = [&](int x, int y) {
+        return k.rows[size_t(y - 1)][x - 1];
+    };
+    auto letter = [&](int x, int y) {
+        const QChar ch = at(x, y);
+        return ch != u'#' && ch != u'*' && ch != u'~';
+    };
+    auto barBefore = [&](int x, int y) {
+        return std::find(k.bars.begin(), k.bars.end(), QPoint(x, y)) != k.bars.end();
+    };
+    for (int y = 1; y <= h; ++y)
+        for (int x = 1; x <= w; ++x) {
+            const QChar ch = at(x, y);
+            c.blocks += ch == u'#';
+            c.clueSquares += ch == u'*';
+            c.voids += ch == u'~';
+            c.letters += letter(x, y);
+            c.blanks += ch == u'.';
+        }
+    for (int y = 1; y <= h; ++y) {
+        int run = 0;
+        for (int x = 1; x <= w + 1; ++x) {
+            if (x <= w && letter(x, y) && !(run > 0 && barBefore(x, y))) {
+                ++run;
+                continue;
+            }
+            c.words += run >= 2;
+            run = x <= w && letter(x, y) ? 1 : 0;
+        }
+    }
+    for (int x = 1; x <= w; ++x) {
+        int run = 0;
+        for (int y = 1; y <= h + 1; ++y) {
+            if (y <= h && letter(x, y)) {
+                ++run;
+                continue;
+            }
+            c.words += run >= 2;
+            run = 0;
+        }
+    }
+    if (!k.clueSquareTexts.empty()) {
+        // Each clue square points down into one word; every other word is
+        // owed a clue as much as one under the placeholder.
+        c.unwritten = c.words;
+        for (const auto& [p, text] : k.clueSquareTexts) {
+            const bool written = !text.trimmed().isEmpty() && text != QStringLiteral("Pista");
+            c.unwritten -= written;
+            c.clueChars += written ? int(text.size()) : 0;
+        }
+    } else if (k.clueLists) {
+        c.unwritten = c.words;
+    }
+    return c;
+}
+
+void ArrowDown(TGrid& g, QPoint p, const QString& text)
+{
+    auto* cs = static_cast<TClueSquare*>(g.GetSq(p.x(), p.y()));
+    cs->SetClueLines({text});
+    cs->SetDirecs(DirSet{TDirecClue::DClue});
+}
+
+const KindCount kKindCounts[] = {
+    {"crossword",
+     {"CASA#", "A#OSO", "SOL#R", "A#ERA", "#TAPA"},
+     [](TGrid&) {
+     }},
+    {"barred",
+     {"CASAS", "OSOLO", "SA.AS"},
+     [](TGrid& g) {
+         g.GetSq(3, 1)->SetLeftBar(true);
+         for (int i = 0; i < g.xmaxymax(); ++i)
+             g.UpdateAttribs(g.Square(i)->Pos());
+     },
+     {},
+     true,
+     {{3, 1}}},
+    {"shape",
+     {"~SOL~", "MARES", "~A.A~"},
+     [](TGrid&) {
+     }},
+    {"arrow words, placeholders and one clue written",
+     {"***", "SOL", "ALA"},
+     [](TGrid& g) {
+         ArrowDown(g, {1, 1}, QStringLiteral("Pista"));
+         ArrowDown(g, {2, 1}, QStringLiteral("Pista"));
+         ArrowDown(g, {3, 1}, QStringLiteral("Ala de ave"));
+     },
+     {{{1, 1}, QStringLiteral("Pista")}, {{2, 1}, QStringLiteral("Pista")}, {{3, 1}, QStringLiteral("Ala de ave")}}},
+    {"coded",
+     {"CASA#", "A#OSO", "SOL.R"},
+     [](TGrid& g) {
+         g.ClueSettings().Numbering = TNumberingMethod::ByLetter;
+         g.Kind().AlphabetW = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+         g.GenerateWorkoutSolution();
+     },
+     {},
+     false},
+};
+
+} // namespace
+
+TEST(PuzzleStats, EveryKindCountsWhatTheGridHolds)
+{
+    for (const KindCount& k : kKindCounts) {
+        SCOPED_TRACE(k.kind);
+        StatGrid s(int(k.rows.front().size()), int(k.rows.size()), k.rows);
+        s.g->SetDefClueBlock(!k.clueSquareTexts.empty());
+        k.make(*s.g);
+        s.g->UpdateNumbers();
+        const TPuzzleStats st = GetStats(*s.g, TLetterSortOrder::LetSortAlph);
+        const Counted c = CountRows(k);
+        EXPECT_EQ(st.Blocks, c.blocks);
+        EXPECT_EQ(st.ClueSquares, c.clueSquares);
+        EXPECT_EQ(st.Voids, c.voids);
+        EXPECT_EQ(st.LetterSquares, c.letters);
+        EXPECT_EQ(st.BlankLetters, c.blanks);
+        EXPECT_EQ(st.Total, c.words);
+        EXPECT_EQ(st.Unwritten, c.unwritten);
+        if (!k.clueSquareTexts.empty()) {
+            EXPECT_EQ(st.ClueChars, QString::number(c.clueChars));
+        }
+    }
+}
+
+TEST(PuzzleStats, WordSearchAndSudokuCountTheirOwnWords)
+{
+    StatGrid ws(5, 2, {"GATOX", "PERRO"});
+    ws.g->SetWordSearch();
+    for (const auto& [from, to] : std::vector<std::pair<QPoint, QPoint>>{{{1, 1}, {4, 1}}, {{1, 2}, {5, 2}}}) {
+        auto k = std::make_unique<TKeyWord>();
+        k->StartP = from;
+        k->EndP = to;
+        ws.g->KeyWords.push_back(std::move(k));
+    }
+    TPuzzleStats st = GetStats(*ws.g, TLetterSortOrder::LetSortAlph);
+    EXPECT_EQ(st.Total, 2);
+    EXPECT_EQ(st.LetterSquares, 10);
+    EXPECT_EQ(st.Unwritten, 0);
+
+    StatGrid su(4, 4, {"1234", "3412", "2143", "43.1"});
+    su.g->SetSudoku();
+    su.g->MakeSudokuGrid(2, 2);
+    su.g->Kind().AlphabetW = QStringLiteral("1234");
+    st = GetStats(*su.g, TLetterSortOrder::LetSortAlph);
+    EXPECT_EQ(st.LetterSquares, 16);
+    EXPECT_EQ(st.BlankLetters, 1);
+    EXPECT_EQ(st.Unwritten, 0);
 }

@@ -16,6 +16,7 @@
 #include "ScriptedFileDialogs.h"
 #include "TestSupport.h"
 #include "UserClicks.h"
+#include "tests/grid/SavedFile.h"
 #include "tests/shell/PuzzleWindowFixture.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/wordlists/ListHelpers.h"
@@ -117,16 +118,6 @@ QString State(const TGrid& g)
              .arg(g.Kind().SeqCode)
              .arg(g.Kind().CodeHintLetters);
     return s;
-}
-
-// The puzzle's file as a save writes it at this moment.
-QByteArray FileBytes(TGrid& g)
-{
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    g.SaveToStream(buf, true);
-    return bytes;
 }
 
 // A puzzle kind as the table makes it from painted rows, with the letters a

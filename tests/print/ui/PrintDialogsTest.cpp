@@ -198,6 +198,27 @@ TEST_F(PrintDialogs, APuzzleWithCluesGetsItsChoiceBackAfterAnotherKind)
     EXPECT_TRUE(d->Clues->isChecked());
 }
 
+// A box the dialog leaves enabled is the user's to save: a coded puzzle's
+// "Rellenar palabras" comes back as it was saved, ticked or not.
+TEST_F(PrintDialogs, ACodedPuzzleKeepsItsSavedFillInChoice)
+{
+    TGrid coded(5, 5);
+    MakeCluedPuzzle(coded);
+    coded.ClueSettings().Numbering = TNumberingMethod::ByLetter;
+    for (bool tick : {false, true}) {
+        SCOPED_TRACE(tick ? "ticked" : "unticked");
+        {
+            auto d = Dialog(coded);
+            ASSERT_TRUE(d->FillIn->isEnabled());
+            d->FillIn->setChecked(tick);
+            d->Solution->setChecked(true);
+            d->SaveButClick();
+        }
+        auto d = Dialog(coded);
+        EXPECT_EQ(d->FillIn->isChecked(), tick);
+    }
+}
+
 TEST_F(PrintDialogs, ControlRulesAndOptions)
 {
     TGrid g(5, 5);

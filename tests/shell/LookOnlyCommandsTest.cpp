@@ -1,0 +1,230 @@
+// Commands that only look leave the puzzle as the user had it: every
+// window that shows, prints or writes the puzzle, given in a puzzle of each
+// of the wizard's styles and closed again, leaves the file a save writes,
+// the selection, the cursor and the "changed" mark as they were; the next
+// Delete and Ctrl+Z then act as they did on the puzzle before it.
+
+#include "ModalAnswers.h"
+#include "ShellFixture.h"
+#include "TestSupport.h"
+#include "base/KeyCodes.h"
+#include "grid/Grid.h"
+#include "grid/History.h"
+#include "shell/CWWin.h"
+#include "shell/Main.h"
+#include "tests/grid/SavedFile.h"
+#include "tests/shell/WizardStyles.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+using namespace qlx;
+using namespace qlx::test;
+
+namespace {
+
+// What the user sees of the puzzle besides its file: the selected squares,
+// the cursor and its direction, the changed mark.
+QString Looks(const TGrid& g)
+{
+    QString s;
+    for (int i = 0; i < g.xmaxymax(); ++i)
+        s += g.Square(i)->Selected() ? u'S' : u'.';
+    s += QStringLiteral(" cursor %1,%2 %3 changed %4")
+             .arg(g.CursorPos().x())
+             .arg(g.CursorPos().y())
+             .arg(g.CurDirec() ? u'A' : u'D')
+             .arg(g.HasChanged());
+    return s;
+}
+
+// A command that only looks; false when the window does not offer it.
+struct LookOnly {
+    const char* name;
+    std::function<bool(TMain&, TCWWin*)> run;
+};
+
+// A main-window menu item as a click runs it, when it is offered.
+bool MainItem(TMain& main, const char* menu, const char* item)
+{
+    if (QMenu* m = main.findChild<QMenu*>(QLatin1String(menu)))
+        Q_EMIT m->aboutToShow();
+    QAction* a = main.findChild<QAction*>(QLatin1String(item));
+    if (!a || !a->isVisible() || !a->isEnabled())
+        return false;
+    a->trigger();
+    return true;
+}
+
+const LookOnly kLookOnly[] = {
+    {"Estadísticas",
+     [](TMain& m, TCWWin*) {
+         return MainItem(m, "FileMenu", "Statistics1");
+     }},
+    {"Imprimir/PDF para revisión",
+     [](TMain& m, TCWWin*) {
+         return MainItem(m, "FileMenu", "Print1");
+     }},
+    {"Imprimir/Exportar hoja de trabajo",
+     [](TMain& m, TCWWin*) {
+         return MainItem(m, "FileMenu", "WordPrintMen");
+     }},
+    {"Página estática imprimible",
+     [](TMain& m, TCWWin*) {
+         return MainItem(m, "FileMenu", "Printablestaticpage1");
+     }},
+    {"Información",
+     [](TMain& m, TCWWin*) {
+         return MainItem(m, "FileMenu", "Information1");
+     }},
+    // The export's "Rompecabezas XML" writes through the window's writer.
+    {"Rompecabezas XML",
+     [](TMain&, TCWWin* w) {
+         QByteArray xml;
+         QBuffer buf(&xml);
+         buf.open(QIODevice::WriteOnly);
+         try {
+             w->SaveXML(&buf, false, false, false, 1);
+         } catch (const std::exception&) {
+             // Refused with its message: it still only looked.
+         }
+         return true;
+     }},
+};
+
+class LookOnlyCommands : public StartedMainTest {
+protected:
+    void SetUp() override
+    {
+        StartedMainTest::SetUp();
+        CopyShippedTemplates(templates);
+        if (HasFatalFailure())
+            return;
+        MsgBoxes().Clear();
+        main = Start();
+        ASSERT_NE(main, nullptr);
+        main->S.GridInsightOptions.Enabled = false;
+        main->show();
+    }
+    void TearDown() override
+    {
+        for (TCWWin* w : main->PuzzleWindows())
+            w->TheGrid->SetHasChanged(false);
+        MsgBoxes().Clear();
+        StartedMainTest::TearDown();
+    }
+    // The puzzle as the user left it after a save: the cursor inside the
+    // grid, nothing selected, nothing to undo.
+    TCWWin* Open(TCWWin* w)
+    {
+        TGrid& g = *w->TheGrid;
+        g.SetCursorPos({std::min(2, g.xmax()), std::min(2, g.ymax())});
+        g.SetCurDirec(true);
+        g.ClearSelection();
+        g.HistList()->Clear();
+        FileBytes(g); // the save settles what a save settles
+        g.SetHasChanged(false);
+        main->MdiArea()->setActiveSubWindow(w);
+        QApplication::processEvents();
+        return w;
+    }
+    // The command given and its windows closed: the puzzle looks as before,
+    // saves the same file, and Delete and Ctrl+Z then do what they did
+    // before it.
+    void Check(TCWWin* w, const LookOnly& command)
+    {
+        TGrid& g = *w->TheGrid;
+        const QByteArray file = FileBytes(g);
+        const QString looks = Looks(g);
+        const QPoint cursor = g.CursorPos();
+        const auto [untouchedDeleted, untouchedUndone] = DeleteAndUndo(g);
+        ASSERT_EQ(Differs(untouchedUndone, file), "");
+        g.SetCursorPos(cursor);
+        g.SetCurDirec(true);
+        g.SetHasChanged(false);
+        ASSERT_EQ(Looks(g), looks);
+        MsgBoxes().Clear();
+        if (command.run(*main, w)) {
+            SettleEvents();
+            EXPECT_EQ(Looks(g), looks);
+            EXPECT_EQ(Differs(FileBytes(g), file), "");
+            const auto [deleted, undone] = DeleteAndUndo(g);
+            EXPECT_EQ(Differs(deleted, untouchedDeleted), "");
+            EXPECT_EQ(Differs(undone, file), "");
+        }
+        g.SetHasChanged(false);
+        w->close();
+        SettleEvents();
+    }
+    // Delete, then Undo as often as it takes, and the file after each.
+    static std::pair<QByteArray, QByteArray> DeleteAndUndo(TGrid& g)
+    {
+        TKeyCode del = VK_DELETE;
+        g.KeyDown(del, {});
+        const QByteArray deleted = FileBytes(g);
+        for (int i = 0; i < 3 && g.HistList()->HistPos() >= 0; ++i)
+            g.Undo();
+        return {deleted, FileBytes(g)};
+    }
+
+    TMain* main = nullptr;
+};
+
+TEST_F(LookOnlyCommands, EveryKindLooksAsBeforeAndDeletesAsTheUntouchedPuzzle)
+{
+    // Every window the commands open is closed as "Cerrar" closes it;
+    // every question gets its default answer.
+    ModalAnswers closeAll([](QDialog&) { return int(QDialog::Rejected); });
+    std::vector<TStyle> styles = WizardStyles();
+    // As a new user leaves them: no clue written yet.
+    styles.push_back({"Americano, sin pistas", {"CAT#", "ARE#", "BOAT", "#WET"}, [](TGrid&) {
+                      }});
+    styles.push_back({"Autodefinido, sin pistas", {"***", "SOL", "ALA"}, [](TGrid& g) {
+                          g.SetDefClueBlock(true);
+                          for (int x = 1; x <= 3; ++x) {
+                              auto* q = static_cast<TClueSquare*>(g.GetSq(x, 1));
+                              q->SetClueLines({QStringLiteral("Pista")});
+                              q->SetDirecs(DirSet{TDirecClue::DClue});
+                          }
+                          g.UpdateNumbers();
+                      }});
+    for (const TStyle& style : styles)
+        for (const LookOnly& command : kLookOnly) {
+            SCOPED_TRACE(std::string(style.name) + " / " + command.name);
+            Check(Open(OpenStyle(*main, style)), command);
+        }
+}
+
+// A new puzzle from each template the program ships, as the wizard opens
+// one: its kind's settings, its template's name.
+TEST_F(LookOnlyCommands, EveryShippedTemplateLooksAsBefore)
+{
+    ModalAnswers closeAll([](QDialog&) { return int(QDialog::Rejected); });
+    main->LoadTemplateLists();
+    const QDir shipped(templates);
+    for (const QString& file : shipped.entryList({QStringLiteral("*.ctm")}, QDir::Files)) {
+        const QString name = QFileInfo(file).completeBaseName();
+        for (const LookOnly& command : kLookOnly) {
+            SCOPED_TRACE((name + QStringLiteral(" / ")).toStdString() + command.name);
+            const int ix = main->TemplateList.IndexOf(name);
+            ASSERT_GE(ix, 0);
+            TCWWin* w = main->GetNewForm(ix, QPoint(0, 0), QString());
+            ASSERT_NE(w, nullptr);
+            Check(Open(w), command);
+        }
+    }
+}
+
+} // namespace
