@@ -947,14 +947,14 @@ void TRestoreSet::Commit(const std::function<void()>& last)
             if (!s.Dest.endsWith(QLatin1String(".lst"), Qt::CaseInsensitive) || !QFileInfo(s.Dest).isFile()
                 || !(BackupInside(d->Folders.ListDir, s.Dest) || BackupInside(d->Folders.ThemeListDir, s.Dest)))
                 continue;
-            QString copy;
+            bool kept = false;
             try {
                 QDir().mkpath(backups);
-                copy = GetListBackupName(backups, s.Dest);
+                kept = KeepListBackup(backups, s.Dest);
             } catch (const std::exception&) {
                 continue; // the backup folder is the list folder: no copies
             }
-            if (!CopyFileChecked(s.Dest, copy))
+            if (!kept)
                 throw EBackupError(QStringLiteral("No se puede copiar ") + Native(s.Dest) + QStringLiteral(" a ")
                                    + Native(backups));
         }

@@ -1,5 +1,6 @@
 #include "wordlists/ui/AutoBackupDi.h"
 
+#include "base/CheckedFile.h"
 #include "base/Exceptions.h"
 #include "base/OSProcs.h"
 #include "base/ui/FileDialogs.h"
@@ -276,8 +277,7 @@ void TAutoBackupDi::DelButClick()
         return;
     StopWatching();
     const QString path = v->F;
-    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
-    if (!QFile::remove(path) && QFileInfo::exists(path))
+    if (!RemoveProgramFile(path, TRemoveWhy::ListBackup))
         MsgBoxWnd(this, QStringLiteral("No se puede eliminar %1.").arg(QDir::toNativeSeparators(path)), kHistoryCaption,
                   MB_ICONERROR);
     SetFiles(SelectedName());
