@@ -125,10 +125,14 @@ void PruneListBackups(const TPruneListBackups& request, const std::atomic<bool>&
     try {
         if (IsRefusedBackupFolder(request.Folder, request.RefusedFolders))
             return;
+        // The settings reader holds the limits to the history window's
+        // range; here a limit of nothing (not above 0, or rounding to no
+        // byte at all) still means the default, never "keep nothing".
         const TListBackupLimits defaults;
         const double maxGb = LimitOr(request.Limits.MaxSizeGB, defaults.MaxSizeGB);
         const double maxMonths = LimitOr(request.Limits.MaxAgeMonths, defaults.MaxAgeMonths);
-        const qint64 limit = std::llround(maxGb * double(qint64(1) << 30));
+        const qint64 bytes = std::llround(std::min(maxGb, 1e6) * double(qint64(1) << 30));
+        const qint64 limit = bytes >= 1 ? bytes : std::llround(defaults.MaxSizeGB * double(qint64(1) << 30));
         const QDateTime now = request.Now.isValid() ? request.Now : QDateTime::currentDateTime();
         const QDir dir(request.Folder);
         const auto check = [&cancel] {

@@ -14,8 +14,9 @@
 
 namespace qlx {
 
-// The limits of the backup folder; a limit that is not above 0 means the
-// default, never "keep nothing".
+// The limits of the backup folder, as the settings reader holds them to the
+// history window's range (base/PreferenceRanges.h); a limit of nothing
+// (not above 0, or no byte) means the default, never "keep nothing".
 struct TListBackupLimits {
     double MaxSizeGB = 1; // units of 2^30 bytes
     double MaxAgeMonths = 6; // months of kBackupMonthDays days
