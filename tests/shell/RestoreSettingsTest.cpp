@@ -7,6 +7,7 @@
 #include "ShellFixture.h"
 
 #include "base/OSProcs.h"
+#include "base/PreferenceRanges.h"
 #include "platform/Registry.h"
 #include "shell/Backup.h"
 
@@ -372,8 +373,13 @@ TEST_F(RestoreSettingsTest, OnlyPreferencesComeInAndServersOnlyWithAYesWhateverT
             for (const TItem& i : items) {
                 const bool comes = sp.reaches
                     && (i.Class == TSettingClass::Preference || (i.Class == TSettingClass::Server && agree));
+                // A number of the table of ranges given as text is of no
+                // number at all: it comes in as its default.
+                const TPreferenceRange* range = i.Key.isEmpty() ? PreferenceRangeOf(i.Name) : nullptr;
                 if (comes)
-                    expected[PathOf(i)] = Theirs(i).toUtf8();
+                    expected[PathOf(i)] = !range ? Theirs(i).toUtf8()
+                        : range->Float           ? QByteArray("<otro tipo>")
+                                                 : QByteArray::number(int(range->Default));
             }
             const THive after = ProductTree();
             for (const auto& [path, data] : expected) {
