@@ -541,9 +541,13 @@ QString RestoreRefusal(const QString& entryName, const QString& dest, const TBac
         if (BackupInside(k.Root(f), dest)
             && (!kind || QDir::cleanPath(k.Root(f)).size() > QDir::cleanPath(kind->Root(f)).size()))
             kind = &k;
+    const QFileInfo fi(dest);
+    // Look-up files are kept by their bare names.
+    const QString lookup = QDir::cleanPath(LookupFolderFor(f.TemplateDir));
+    if (!kind && BackupInside(lookup, dest) && QDir::cleanPath(fi.path()) != lookup)
+        return QStringLiteral("no va en una subcarpeta de %1").arg(kBackupLookupFolder);
     if (!kind)
         return QString();
-    const QFileInfo fi(dest);
     if (!kind->Deep && QDir::cleanPath(fi.path()) != QDir::cleanPath(kind->Root(f)))
         return QStringLiteral("no va en una subcarpeta de %1").arg(kind->ArchiveFolder);
     if (!kind->Suffix.isEmpty() && fi.suffix().compare(kind->Suffix, Qt::CaseInsensitive) != 0)

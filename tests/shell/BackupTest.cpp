@@ -75,6 +75,29 @@ QByteArray NoiseBytes(int n, quint32 seed)
     return b;
 }
 
+// An archive of these entries, written as another program may write it.
+QString ZipWith(const QString& path, const QList<std::pair<QByteArray, QByteArray>>& entries,
+                const QByteArray& linkName = QByteArray())
+{
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    EXPECT_NE(z, nullptr);
+    std::vector<QByteArray> keep;
+    for (const auto& [name, data] : entries) {
+        keep.push_back(data);
+        zip_source_t* src = zip_source_buffer(z, keep.back().constData(), zip_uint64_t(data.size()), 0);
+        zip_int64_t i = zip_file_add(z, name.constData(), src, ZIP_FL_ENC_UTF_8);
+        // Control characters go in as raw bytes, as another program may
+        // store them.
+        if (i < 0)
+            i = zip_file_add(z, name.constData(), src, 0);
+        if (name == linkName)
+            zip_file_set_external_attributes(z, zip_uint64_t(i), 0, ZIP_OPSYS_UNIX, (0120777u) << 16);
+    }
+    EXPECT_EQ(zip_close(z), 0);
+    return path;
+}
+
 // The user's files of one computer below root.
 struct TUserTree {
     explicit TUserTree(const QString& root)
@@ -133,29 +156,81 @@ protected:
         EXPECT_EQ(WriteBackupArchive(zip, BackupCandidates(t.F, false), {}), TArchiveOutcome::Done);
         return zip;
     }
-
-    static QString ZipWith(const QString& path, const QList<std::pair<QByteArray, QByteArray>>& entries,
-                           const QByteArray& linkName = QByteArray())
-    {
-        int err = 0;
-        zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-        EXPECT_NE(z, nullptr);
-        std::vector<QByteArray> keep;
-        for (const auto& [name, data] : entries) {
-            keep.push_back(data);
-            zip_source_t* src = zip_source_buffer(z, keep.back().constData(), zip_uint64_t(data.size()), 0);
-            zip_int64_t i = zip_file_add(z, name.constData(), src, ZIP_FL_ENC_UTF_8);
-            // Control characters go in as raw bytes, as another program may
-            // store them.
-            if (i < 0)
-                i = zip_file_add(z, name.constData(), src, 0);
-            if (name == linkName)
-                zip_file_set_external_attributes(z, zip_uint64_t(i), 0, ZIP_OPSYS_UNIX, (0120777u) << 16);
-        }
-        EXPECT_EQ(zip_close(z), 0);
-        return path;
-    }
 };
+
+// Names crafted for every folder: each folder takes only names of its own
+// kind. A database's side file would be taken by the database for its own,
+// a folder in other letters is no folder of ours, and two entries landing
+// on one name would overwrite each other: all refused, all named, and a
+// restore of nothing but them takes nothing.
+TEST_F(BackupLogicTest, CraftedNamesInEveryFolderAreRefusedAndNamed)
+{
+    TUserTree pc(root + "/pc");
+    pc.Fill();
+    const QList<QByteArray> files = {"Word Lists/English.lst",
+                                     "Word Lists/Themes/animals.txt",
+                                     "Exportar Formatos/Web.exf",
+                                     "Templates/Default.ctm",
+                                     "Templates/Grids/Cryptic.ctm",
+                                     "Clue Databases/Main.cluedatabase",
+                                     "Búsqueda personalizada/sinonimos.txt"};
+    std::vector<QList<QByteArray>> cases;
+    for (const QByteArray& f : files)
+        for (const char* side : {"-journal", "-wal", "-shm", "-JOURNAL"})
+            cases.push_back({f + side});
+    for (const QByteArray& f : {QByteArray("word lists/English.lst"), QByteArray("WORD LISTS/Themes/animals.txt"),
+                                QByteArray("exportar formatos/Web.exf"), QByteArray("templates/Default.ctm"),
+                                QByteArray("clue databases/Main.cluedatabase"),
+                                QByteArray("búsqueda personalizada/sinonimos.txt"), QByteArray("Settings.REG.txt")})
+        cases.push_back({f});
+    cases.push_back({"Word Lists/a/English.lst", "Word Lists/b/English.lst"});
+    cases.push_back({"Word Lists/Themes/a/animals.txt", "Word Lists/Themes/b/animals.txt"});
+    cases.push_back({"Exportar Formatos/a/Web.exf", "Exportar Formatos/b/Web.exf"});
+    cases.push_back({"Templates/a/Default.ctm", "Templates/A/Default.ctm"});
+    cases.push_back({"Clue Databases/Notas/Main.cluedatabase", "Clue Databases/Otras/Main.cluedatabase"});
+    cases.push_back({"Búsqueda personalizada/a/sinonimos.txt", "Búsqueda personalizada/b/sinonimos.txt"});
+    cases.push_back({"Word Lists/English.lst", "Word Lists/english.lst"});
+    cases.push_back({"Word Lists/.qlxtmp-4711-Ab3xYz.lst"});
+    const TTree before = TreeOf(pc.Root);
+    int n = 0;
+    for (const QList<QByteArray>& names : cases) {
+        SCOPED_TRACE(names.join(" + ").toStdString());
+        QList<std::pair<QByteArray, QByteArray>> entries;
+        for (const QByteArray& name : names)
+            entries.push_back({name, "theirs " + name});
+        const QString zip = ZipWith(root + QStringLiteral("/crafted%1.zip").arg(++n), entries);
+        TRestoreSet set(pc.F);
+        EXPECT_EQ(set.StageZip(zip, {}, {}), TArchiveOutcome::Empty);
+        EXPECT_EQ(set.Destinations(), QStringList());
+        const QStringList refused = set.Refused();
+        ASSERT_EQ(refused.size(), names.size()) << refused.join(u'\n').toStdString();
+        for (const QByteArray& name : names)
+            EXPECT_TRUE(refused.join(u'\n').contains(QString::fromUtf8(name) + ": ")) << name.toStdString();
+        set.Commit();
+        EXPECT_EQ(TreeOf(pc.Root), before);
+        EXPECT_TRUE(NothingRestoredText(refused).contains(refused.front()));
+    }
+}
+
+// Beside the refused names, the rest of a backup comes in.
+TEST_F(BackupLogicTest, TheRestOfABackupComesInBesideItsRefusedNames)
+{
+    TUserTree pc(root + "/pc");
+    pc.Fill();
+    const QString zip = ZipWith(root + "/mixed.zip",
+                                {{"Clue Databases/Main.cluedatabase-journal", "hostile"},
+                                 {"Word Lists/Nueva.lst", "nueva"},
+                                 {"Templates/Grids/Nuevo.ctm", "plantilla"}});
+    TRestoreSet set(pc.F);
+    ASSERT_EQ(set.StageZip(zip, {}, {}), TArchiveOutcome::Done);
+    EXPECT_EQ(set.Refused(),
+              QStringList{"Clue Databases/Main.cluedatabase-journal: es un archivo auxiliar de una base de datos"});
+    set.Commit();
+    EXPECT_EQ(ReadFile(pc.F.ListDir + "/Nueva.lst"), "nueva");
+    EXPECT_EQ(ReadFile(pc.F.TemplateDir + "/Grids/Nuevo.ctm"), "plantilla");
+    EXPECT_FALSE(QFileInfo::exists(pc.F.DatabaseDir + "/Main.cluedatabase-journal"));
+    EXPECT_TRUE(RestoreReportText(set.Refused(), {}).contains("Main.cluedatabase-journal"));
+}
 
 TEST_F(BackupLogicTest, ProposedNamesCarryTheDate)
 {
