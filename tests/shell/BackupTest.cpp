@@ -10,6 +10,7 @@
 
 #include "base/LookupFolder.h"
 #include "base/OSProcs.h"
+#include "clues/ClueDatabase.h"
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
 #include "shell/Backup.h"
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 
+#include <sqlite3.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -1461,6 +1463,109 @@ TEST_F(BackupCommandsTest, AnOldClueFileWithRefusedLinesIsKept)
     main->RestoreFiles(main, false);
     EXPECT_TRUE(QFileInfo(root + "/databases/Viejas.cluedatabase").size() > 0);
     EXPECT_EQ(ReadFile(root + "/databases/Viejas.csv"), csv);
+}
+
+namespace {
+
+// Runs statements on a database file through SQLite itself.
+void RunSql(sqlite3* db, const char* sql)
+{
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
+    EXPECT_EQ(rc, SQLITE_OK) << (err ? err : "") << " in " << sql;
+    sqlite3_free(err);
+}
+
+const char* const kClueTable
+    = "create table tblClues(id integer primary key autoincrement, EQUIV VARCHAR(50) not null, Word TEXT NOT NULL, "
+      "Clue TEXT NULL, Date DATE NULL, Citation TEXT NULL)";
+
+// A clue database of `clues` rows at path.
+void MakeClueFile(const QString& path, int clues)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    RunSql(db, kClueTable);
+    RunSql(db,
+           QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i < %1) "
+                          "insert into tblClues(EQUIV, Word, Clue) select 'SOL', 'sol', 'Pista ' || i from n")
+               .arg(clues)
+               .toUtf8()
+               .constData());
+    sqlite3_close(db);
+}
+
+// The rollback journal of a sender's one-clue database in the middle of a
+// change: beside another database of the same name, SQLite takes it for
+// that database's unfinished change and rolls it back into it.
+QByteArray SendersHotJournal(const QString& folder)
+{
+    const QString path = folder + "/Default.cluedatabase";
+    MakeClueFile(path, 1);
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    RunSql(db, "pragma synchronous = off");
+    RunSql(db, "begin");
+    RunSql(db, "delete from tblClues");
+    RunSql(db, "insert into tblClues(EQUIV, Word, Clue) select 'X', 'x', zeroblob(100000)");
+    QFile journal(path + "-journal");
+    EXPECT_TRUE(journal.open(QIODevice::ReadOnly));
+    const QByteArray bytes = journal.readAll();
+    journal.close();
+    RunSql(db, "rollback");
+    sqlite3_close(db);
+    return bytes;
+}
+
+} // namespace
+
+// As a user would: a received backup holds a journal under the name of the
+// user's clue database. The restore refuses it, says it took nothing and
+// asks for no restart, and the user's clues are all there.
+TEST_F(BackupCommandsTest, ARestoredJournalBesideTheUsersDatabaseLeavesEveryClue)
+{
+    const QString users = root + "/databases/Default.cluedatabase";
+    MakeClueFile(users, 3000);
+    const QByteArray journal = SendersHotJournal(Folder("sender"));
+    ASSERT_GT(journal.size(), 512);
+    TMain* main = Start();
+    ASSERT_NE(main, nullptr);
+    const QString zip = ZipWith(root + "/ajeno.zip", {{"Clue Databases/Notas/Default.cluedatabase-journal", journal}});
+    dialogs.ChooseFiles({zip});
+    MsgBoxes().Clear();
+    MsgBoxes().Queue(IDOK); // replace the files
+    MsgBoxes().Queue(IDOK); // what was refused
+    main->RestoreFiles(main, false);
+    EXPECT_FALSE(QFileInfo::exists(users + "-journal"));
+    EXPECT_FALSE(AskedTexts().contains("Debe reiniciar el Quorlex.")) << AskedTexts().join("|").toStdString();
+    EXPECT_TRUE(AskedTexts().join("|").contains("Notas/Default.cluedatabase-journal"))
+        << AskedTexts().join("|").toStdString();
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_FALSE(main->NoSaveSettings);
+    TClueDatabase db(users, false);
+    EXPECT_EQ(db.ClueCount(), 3000);
+}
+
+// A backup whose folders are spelt in other letters restores nothing: the
+// restore says so and the program keeps running.
+TEST_F(BackupCommandsTest, ARestoreThatTakesNothingSaysSoAndAsksForNoRestart)
+{
+    TMain* main = Start();
+    ASSERT_NE(main, nullptr);
+    const QString zip = ZipWith(root + "/out-of-case.zip",
+                                {{"templates/Grids/Otro.ctm", "plantilla"}, {"word lists/Otra.lst", "lista"}});
+    const TTree withZip = TreeOf(root);
+    dialogs.ChooseFiles({zip});
+    MsgBoxes().Clear();
+    MsgBoxes().Queue(IDOK); // replace the files
+    MsgBoxes().Queue(IDOK); // nothing restored
+    main->RestoreFiles(main, false);
+    EXPECT_FALSE(AskedTexts().contains("Debe reiniciar el Quorlex.")) << AskedTexts().join("|").toStdString();
+    EXPECT_TRUE(AskedTexts().join("|").contains(NothingRestoredText({}).left(40)))
+        << AskedTexts().join("|").toStdString();
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_FALSE(main->NoSaveSettings);
+    EXPECT_EQ(TreeOf(root), withZip);
 }
 
 TEST_F(BackupCommandsTest, TheFirstStartOffersOnceToConvertOldClueFiles)
