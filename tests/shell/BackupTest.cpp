@@ -205,12 +205,12 @@ TEST_F(BackupLogicTest, CraftedNamesInEveryFolderAreRefusedAndNamed)
         EXPECT_EQ(set.StageZip(zip, {}, {}), TArchiveOutcome::Empty);
         EXPECT_EQ(set.Destinations(), QStringList());
         const QStringList refused = set.Refused();
-        ASSERT_EQ(refused.size(), names.size()) << refused.join(u'\n').toStdString();
+        EXPECT_EQ(refused.size(), names.size()) << refused.join(u'\n').toStdString();
         for (const QByteArray& name : names)
             EXPECT_TRUE(refused.join(u'\n').contains(QString::fromUtf8(name) + ": ")) << name.toStdString();
         set.Commit();
         EXPECT_EQ(TreeOf(pc.Root), before);
-        EXPECT_TRUE(NothingRestoredText(refused).contains(refused.front()));
+        EXPECT_TRUE(!refused.isEmpty() && NothingRestoredText(refused).contains(refused.front()));
     }
 }
 

@@ -75,6 +75,12 @@ struct TStep {
     int Pick;
 };
 
+void showValue(const TStep& s, std::ostream& os)
+{
+    static const char* const kinds[] = {"change +", "change -", "merge", "drop", "revert", "restore"};
+    os << kinds[s.Kind] << " after " << s.GapSeconds << " s (" << s.Pick << ")";
+}
+
 // One list's life in a folder of its own.
 class TListLife {
 public:
@@ -229,4 +235,31 @@ QLX_PROP(ListHistory, EveryVersionYoungerThanTheAgeLimitIsTheListOrABackup, 20, 
     for (const auto& [size, age] : lost)
         RC_LOG() << "lost: " << size << " bytes, last the list " << age << " s ago\n";
     RC_ASSERT(lost.empty());
+}
+
+// Histories the property found or the reports told, kept as fixed rows;
+// the limits are the lowest the history window allows.
+TEST(ListHistory, KnownHistoriesKeepEveryVersion)
+{
+    const struct {
+        const char* what;
+        std::vector<TStep> steps;
+    } rows[] = {
+        {"two changes a second apart", {{Add, 1, 1}, {Add, 1, 2}}},
+        {"a list merged in twice, then a word deleted", {{Merge, 5, 3}, {Merge, 5, 4}, {Remove, 5, 1}}},
+        {"a revert, then a change 46 s later", {{Add, 1, 1}, {Add, 1, 2}, {Revert, 2, 0}, {Add, 46, 5}}},
+        {"a revert to each version in turn", {{Add, 1, 1}, {Add, 1, 2}, {Revert, 1, 0}, {Revert, 1, 1}, {Add, 1, 3}}},
+        {"drops and restores over versions backups hold",
+         {{Drop, 1, 4}, {Revert, 1, 0}, {Drop, 1, 4}, {Restore, 1, 4}, {Restore, 1, 9}}},
+    };
+    TListBackupLimits limits;
+    limits.MaxAgeMonths = 0.1;
+    limits.MaxSizeGB = 0.01;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TListLife life;
+        for (const TStep& s : row.steps)
+            life.Run(s, limits);
+        EXPECT_TRUE(life.Lost(limits.MaxAgeMonths).empty());
+    }
 }

@@ -21,6 +21,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 
 using namespace qlx;
 using namespace qlx::test;
@@ -801,7 +802,7 @@ TEST_F(RestoreReproductionTest, EveryRangedNumberComesInWithinItsDialogsRangeOrA
     int rows = 0;
     for (const TPreferenceRange& r : PreferenceRanges()) {
         for (const double v : values) {
-            SCOPED_TRACE(r.Value.toStdString() + " = " + std::to_string(v));
+            SCOPED_TRACE((r.Value + " = " + QString::number(v, 'g')).toStdString());
             const QString file = root + "/pc/user/crafted.reg";
             WriteFile(file, kRegHead + top + "\"" + r.Value.toUtf8() + "\"=" + stored(r, v) + "\r\n");
             QStringList defaulted;
@@ -815,8 +816,13 @@ TEST_F(RestoreReproductionTest, EveryRangedNumberComesInWithinItsDialogsRangeOrA
             const bool within = sameType && (v == r.Default || (v >= r.Min && v <= r.Max));
             TRegistry reg(HKEY_CURRENT_USER);
             ASSERT_TRUE(reg.OpenKey(kProductKey, false));
-            const double now = r.Float ? reg.ReadFloat(r.Value) : double(reg.ReadInteger(r.Value));
-            EXPECT_EQ(now, within ? v : r.Default);
+            std::optional<double> now;
+            try {
+                now = r.Float ? reg.ReadFloat(r.Value) : double(reg.ReadInteger(r.Value));
+            } catch (const ERegistryException&) {
+                // Of another type: no number the program reads.
+            }
+            EXPECT_EQ(now, std::optional<double>(within ? v : r.Default));
             EXPECT_EQ(defaulted.size(), within ? 0 : 1);
             if (!within && !defaulted.isEmpty()) {
                 EXPECT_TRUE(defaulted.front().startsWith(r.Value + " = ")) << defaulted.front().toStdString();
