@@ -666,7 +666,7 @@ QString RecoverInterruptedRestore(const QString& journalFile)
                 failed << Native(dest) + QStringLiteral(": ") + WriteErrorText(errno);
         }
         if (!temp.isEmpty())
-            QFile::remove(temp);
+            RemoveProgramFile(temp, TRemoveWhy::OwnTemporary);
     }
     const QStringList folders = doc.value(QStringLiteral("folders")).toVariant().toStringList();
     for (auto it = folders.crbegin(); it != folders.crend(); ++it)
@@ -811,7 +811,7 @@ struct TRestoreSet::Impl {
     void Discard()
     {
         for (const TStaged& s : Staged)
-            QFile::remove(s.Temp);
+            RemoveProgramFile(s.Temp, TRemoveWhy::OwnTemporary);
         Staged.clear();
         for (auto it = CreatedFolders.crbegin(); it != CreatedFolders.crend(); ++it)
             QDir().rmdir(*it);
@@ -1179,7 +1179,7 @@ void TRestoreSet::Commit(const std::function<void()>& last)
     QFile::remove(journal);
     for (const TDone& p : plan)
         if (!p.Aside.isEmpty())
-            QFile::remove(p.Aside);
+            RemoveProgramFile(p.Aside, TRemoveWhy::OwnTemporary);
 }
 
 QStringList TRestoreSet::Destinations() const

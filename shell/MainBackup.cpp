@@ -326,7 +326,7 @@ void TMain::ConvertOldClueFiles(const QStringList& files, bool startUp)
         if (!fi.isFile())
             continue;
         if (fi.size() == 0) {
-            QFile::remove(c);
+            RemoveProgramFile(c, TRemoveWhy::UserChoice);
             continue;
         }
         TClueImportOptions options;
@@ -340,7 +340,7 @@ void TMain::ConvertOldClueFiles(const QStringList& files, bool startUp)
             options.CodePage = int(CharsetCodePage(charset1));
         const QString database = fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".cluedatabase");
         if (QFileInfo::exists(database) && IsInstalledSample(database, ExeDir))
-            QFile::remove(database);
+            RemoveProgramFile(database, TRemoveWhy::UserChoice);
         if (QFileInfo::exists(database)) {
             // At start-up the user's own database wins; a restore asks.
             if (startUp || !DeleteToRecycleBin(this, database, false))
@@ -352,7 +352,7 @@ void TMain::ConvertOldClueFiles(const QStringList& files, bool startUp)
         if (!startUp) {
             // A line the import refused is only in the old file: it stays.
             if (bad.isEmpty())
-                QFile::remove(c);
+                RemoveProgramFile(c, TRemoveWhy::UserChoice);
             continue;
         }
         // Kept aside, not deleted: the old file and its side file.
