@@ -545,11 +545,11 @@ QString RestoreRefusal(const QString& entryName, const QString& dest, const TBac
     // Look-up files are kept by their bare names.
     const QString lookup = QDir::cleanPath(LookupFolderFor(f.TemplateDir));
     if (!kind && BackupInside(lookup, dest) && QDir::cleanPath(fi.path()) != lookup)
-        return QStringLiteral("no va en una subcarpeta de %1").arg(kBackupLookupFolder);
+        return QStringLiteral("está en una carpeta dentro de %1").arg(kBackupLookupFolder);
     if (!kind)
         return QString();
     if (!kind->Deep && QDir::cleanPath(fi.path()) != QDir::cleanPath(kind->Root(f)))
-        return QStringLiteral("no va en una subcarpeta de %1").arg(kind->ArchiveFolder);
+        return QStringLiteral("está en una carpeta dentro de %1").arg(kind->ArchiveFolder);
     if (!kind->Suffix.isEmpty() && fi.suffix().compare(kind->Suffix, Qt::CaseInsensitive) != 0)
         return QStringLiteral("no es un archivo .%1").arg(kind->Suffix);
     return QString();

@@ -7,6 +7,7 @@
 #include "FailingDisk.h"
 #include "ScriptedFileDialogs.h"
 #include "ShellFixture.h"
+#include "UserFolders.h"
 
 #include "base/LookupFolder.h"
 #include "base/OSProcs.h"
@@ -104,17 +105,8 @@ QString ZipWith(const QString& path, const QList<std::pair<QByteArray, QByteArra
 struct TUserTree {
     explicit TUserTree(const QString& root)
         : Root(root)
+        , F(UserFoldersBelow(root))
     {
-        F.ListDir = root + "/lists";
-        F.ThemeListDir = F.ListDir + "/Themes";
-        F.TemplateDir = root + "/user/Templates";
-        F.ExportFormatDir = root + "/user/Exports";
-        F.DatabaseDir = root + "/user/Clue Databases";
-        F.SettingFile = root + "/user/settings.bin";
-        F.ListBackupDir = root + "/listbackups";
-        F.ExeDir = root + "/prog";
-        for (const QString& d : {F.ListDir, F.ThemeListDir, F.TemplateDir, F.ExportFormatDir, F.DatabaseDir})
-            QDir().mkpath(d);
     }
 
     void Put(const QString& path, const QByteArray& bytes) const

@@ -6,6 +6,7 @@
 
 #include "tests/wordlists/ListHelpers.h"
 #include "Property.h"
+#include "UserFolders.h"
 
 #include "base/OSProcs.h"
 #include "shell/Backup.h"
@@ -87,17 +88,9 @@ public:
     TListLife()
     {
         Root = Dir.path();
-        F.ListDir = Root + "/lists";
-        F.ThemeListDir = F.ListDir + "/Themes";
-        F.TemplateDir = Root + "/user/Templates";
-        F.ExportFormatDir = Root + "/user/Exports";
-        F.DatabaseDir = Root + "/user/Clue Databases";
-        F.SettingFile = Root + "/user/settings.bin";
-        F.ListBackupDir = Root + "/backups";
-        F.ExeDir = Root + "/prog";
-        for (const QString& d : {F.ListDir, F.ThemeListDir, F.TemplateDir, F.ExportFormatDir, F.DatabaseDir,
-                                 Root + "/src", F.ListBackupDir})
-            QDir().mkpath(d);
+        F = UserFoldersBelow(Root);
+        QDir().mkpath(Root + "/src");
+        QDir().mkpath(F.ListBackupDir);
         Path = F.ListDir + "/mia.lst";
         SetListBackupFolder(F.ListBackupDir + u'/');
         List = MakeList(Path, kCharsetUTF8, {{"casa", 50}, {"perro", 40}});
