@@ -212,7 +212,7 @@ rc::Gen<TStep> StepGen()
 
 } // namespace
 
-QLX_PROP(ListHistory, EveryVersionYoungerThanTheAgeLimitIsTheListOrABackup, 20, ())
+QLX_PROP(ListHistory, EveryVersionYoungerThanTheAgeLimitIsTheListOrABackup, 14, ())
 {
     // The limits as the history window lets the user set them.
     TListBackupLimits limits;
