@@ -1,6 +1,7 @@
 #include "base/CheckedFile.h"
 
 #include "base/FileNameBytes.h"
+#include "base/OSProcs.h"
 
 #include <QDir>
 #include <QFile>
@@ -178,6 +179,34 @@ std::optional<long> OwnTempOwner(const QString& fileName)
     if (!m.hasMatch())
         return std::nullopt;
     return m.captured(1).toLong();
+}
+
+bool IsOwnTempName(const QString& fileName)
+{
+    static const QRegularExpression own(QStringLiteral("^\\.qlx(tmp|restore|old)-[1-9]\\d{0,9}-."));
+    return own.match(fileName).hasMatch();
+}
+
+bool RemoveProgramFile(const QString& path, TRemoveWhy why)
+{
+    const QFileInfo fi(path);
+    const QString name = fi.fileName();
+    switch (why) {
+    case TRemoveWhy::ListBackup:
+        if (!IsListBackupFile(name) || !fi.isFile())
+            return false;
+        break;
+    case TRemoveWhy::OwnTemporary:
+        if (!IsOwnTempName(name))
+            return false;
+        break;
+    case TRemoveWhy::UserChoice: break;
+    }
+    if (fi.isDir() && !fi.isSymLink())
+        return why == TRemoveWhy::OwnTemporary && QDir(path).removeRecursively();
+    if (why != TRemoveWhy::UserChoice)
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+    return QFile::remove(path) || !QFileInfo::exists(path);
 }
 
 bool ProcessEnded(long pid)

@@ -59,6 +59,24 @@ std::optional<long> OwnTempOwner(const QString& fileName);
 // cannot be a process: false, the file is kept).
 bool ProcessEnded(long pid);
 
+// Why the program deletes a file in the user's folders (lists, list
+// backups, templates, clue databases, puzzles, exports). Each reason
+// carries its proof: a list backup has a backup's name, a temporary file
+// the program's own prefix; a file the user chose is the user's word.
+enum class TRemoveWhy {
+    ListBackup, // a list backup past its limits, or one the user deleted from the history
+    OwnTemporary, // a temporary or staged file of the program's own (its prefix and a process number)
+    UserChoice, // a file the user chose to delete or to replace
+};
+// Whether a name (without folder) is one of the program's temporary or
+// staged names: ".qlxtmp-", ".qlxrestore-" or ".qlxold-" and a process number.
+bool IsOwnTempName(const QString& fileName);
+// The one place the program deletes a file of the user's folders: refused
+// (false, nothing touched) when the name does not prove the reason; a
+// write-protected backup or temporary file is made writable first. An own
+// temporary folder goes with what it holds. True when the file is gone.
+bool RemoveProgramFile(const QString& path, TRemoveWhy why);
+
 // The one way a file is replaced: written under the program's own temporary
 // name beside the target (OwnTempTemplate), flushed, its size on disk
 // compared with what was written and synced, and only then renamed over the

@@ -21,6 +21,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QTemporaryDir>
@@ -36,6 +37,8 @@
 #include <mutex>
 #include <optional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qlx {
@@ -376,6 +379,35 @@ QDateTime GetBuildDate()
                      QTime::fromString(QStringLiteral(__TIME__), QStringLiteral("hh:mm:ss")));
 }
 
+const QRegularExpression& ListBackupNamePattern()
+{
+    static const QRegularExpression re(QStringLiteral(R"(^(.+)\.(\d{4})-(\d{2})-(\d{2})-(\d{1,2})\.lst$)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+QString BackupListName(const QString& path)
+{
+    QString name = QFileInfo(QDir::fromNativeSeparators(path)).fileName();
+    for (int i = 0; i < 2; ++i) {
+        const qsizetype dot = name.lastIndexOf(u'.');
+        if (dot < 0)
+            break;
+        name.truncate(dot);
+    }
+    return name;
+}
+
+bool IsListBackupFile(const QString& fileName)
+{
+    const QRegularExpressionMatch m = ListBackupNamePattern().match(fileName);
+    if (!m.hasMatch())
+        return false;
+    const QDate d(m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+    const int n = m.captured(5).toInt();
+    return d.isValid() && n >= 1 && n <= 99;
+}
+
 QString GetListBackupName(const QString& backupFolder, const QString& listFile)
 {
     const QFileInfo list(QDir::fromNativeSeparators(listFile));
@@ -385,9 +417,17 @@ QString GetListBackupName(const QString& backupFolder, const QString& listFile)
         throw EAbort();
     if (!QDir().mkpath(folder))
         throw EAbort();
+    // A backup is the old version itself: one that holds these very bytes
+    // already keeps this version, whatever its date says. A copy's time
+    // tells nothing, for a copy carries the time it was made.
+    const QDir dir(folder);
+    const qint64 size = list.size();
+    for (const QString& f : dir.entryList(QStringList{QStringLiteral("*.lst")}, QDir::Files | QDir::Hidden, QDir::Name))
+        if (IsListBackupFile(f) && BackupListName(f).compare(name, Qt::CaseInsensitive) == 0
+            && QFileInfo(dir.filePath(f)).size() == size && FilesEqual(dir.filePath(f), list.filePath()))
+            return dir.filePath(f);
     const QDateTime listDate = GetFileDate(list.filePath());
     const QString stem = folder + name + u'.' + DateToISOStr(listDate.date()) + u'-';
-    constexpr qint64 kSameDateMs = 172800; // 0.002 day
     QString oldest;
     QDateTime oldestDate;
     for (int n = 1; n <= 99; ++n) {
@@ -395,17 +435,27 @@ QString GetListBackupName(const QString& backupFolder, const QString& listFile)
         const QDateTime d = GetFileDate(candidate);
         if (!d.isValid())
             return candidate;
-        if (listDate.isValid() && qAbs(d.msecsTo(listDate)) <= kSameDateMs)
-            return candidate;
         if (oldest.isEmpty() || d < oldestDate) {
             oldest = candidate;
             oldestDate = d;
         }
     }
     // Every number is taken: the oldest backup makes room for the new one.
-    if (!QFile::remove(oldest) && QFileInfo::exists(oldest))
+    if (!RemoveProgramFile(oldest, TRemoveWhy::ListBackup))
         throw EAbort();
     return oldest;
+}
+
+bool KeepListBackup(const QString& backupFolder, const QString& listFile)
+{
+    const QString name = GetListBackupName(backupFolder, listFile);
+    if (QFileInfo::exists(name)) {
+        // The version is kept already; it was in use until now, and the
+        // age limit counts from then.
+        (void)::utimensat(AT_FDCWD, FileNameToBytes(name).constData(), nullptr, 0);
+        return true;
+    }
+    return CopyFileChecked(listFile, name);
 }
 
 // ---- System state ----------------------------------------------------------

@@ -85,11 +85,30 @@ constexpr qint64 kMaxWordListBytes = qint64(256) << 20;
 // "La lista de palabras %1 pasa de 256 MB, ..." for the refusal.
 QString WordListTooLargeText(const QString& name);
 
-// The name for a copy of a replaced word list: backupFolder + name + "." +
-// ISO date of the list file + "-" + n + ".lst". Ends with EAbort when the
-// backup folder is the list's own folder. When all 99 numbers of that date are
-// taken, the oldest of those backups is deleted and its name returned.
+// The list a backup belongs to: its file name without the folder, ".lst" and
+// the date-and-number part ("English.2024-05-01-2.lst" gives "English").
+QString BackupListName(const QString& path);
+
+// Whether a file name has the form of a backup copy,
+// <root>.yyyy-mm-dd-n.lst with a real date and n from 1 to 99; a list that
+// merely lies in the folder has not.
+bool IsListBackupFile(const QString& fileName);
+
+// The name for a copy of a replaced word list. A backup of the list that
+// holds the list's very bytes (size and digest) already keeps this version:
+// its name comes back, and nothing need be copied. Otherwise a free name,
+// backupFolder + name + "." + ISO date of the list file + "-" + n + ".lst";
+// an existing backup is never offered to be written over, whatever its
+// date. Ends with EAbort when the backup folder is the list's own folder.
+// When all 99 numbers of that date are taken, the oldest of those backups
+// is deleted and its name returned.
 QString GetListBackupName(const QString& backupFolder, const QString& listFile);
+
+// Keeps the list file's current version among the backups: copied to a new
+// name, or, when a backup holds it already, that backup's date is made
+// today's (the version was in use until now, and the age limit counts from
+// then). False when the copy failed; EAbort as GetListBackupName.
+bool KeepListBackup(const QString& backupFolder, const QString& listFile);
 
 // ---- System state ----------------------------------------------------------
 

@@ -414,8 +414,8 @@ void ImportClueTextFile(const QString& textFile, const QString& dbFile, IClueFil
         if (!MoveFileOver(tmpName, target.absoluteFilePath(), &why))
             throw SimpleMessageException(QStringLiteral("No se pudo reemplazar el archivo %1: %2").arg(dbFile, why));
     } catch (...) {
-        QFile::remove(tmpName);
-        QFile::remove(tmpName + QStringLiteral("-journal"));
+        RemoveProgramFile(tmpName, TRemoveWhy::OwnTemporary);
+        RemoveProgramFile(tmpName + QStringLiteral("-journal"), TRemoveWhy::OwnTemporary);
         throw;
     }
 }

@@ -1,5 +1,7 @@
 #include "settings/MainSettings.h"
 
+#include "base/PreferenceRanges.h"
+
 #include "base/GeneralProcs.h"
 
 #include "base/CodePages.h"
@@ -61,6 +63,21 @@ int32_t ReadIntGuarded(TRegistry& reg, const QString& name, int32_t def)
     } catch (const ERegistryException&) {
         return def;
     }
+}
+
+// A number of the table of ranges: within its dialog's range, or the
+// default (also when missing or mistyped).
+int32_t ReadRangedInt(TRegistry& reg, const QString& name)
+{
+    const TPreferenceRange& r = *PreferenceRangeOf(name);
+    return int32_t(HeldToRange(r, ReadRegIntDef(reg, name, int32_t(r.Default))));
+}
+
+// The same for a number stored as a floating-point value; raises as
+// ReadFloat when missing or mistyped.
+double ReadRangedFloat(TRegistry& reg, const QString& name)
+{
+    return HeldToRange(*PreferenceRangeOf(name), reg.ReadFloat(name));
 }
 
 bool ReadBoolGuarded(TRegistry& reg, const QString& name, bool def)
@@ -172,8 +189,8 @@ void ReadFolders(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
         s.ListBackupDir += QLatin1Char('/');
     if (limitsOk) {
         try {
-            s.ListAutoBackupOptions.MaxAgeMonths = reg.ReadFloat(QStringLiteral("List backup max age"));
-            s.ListAutoBackupOptions.MaxSizeGB = reg.ReadFloat(QStringLiteral("List backup max size"));
+            s.ListAutoBackupOptions.MaxAgeMonths = ReadRangedFloat(reg, QStringLiteral("List backup max age"));
+            s.ListAutoBackupOptions.MaxSizeGB = ReadRangedFloat(reg, QStringLiteral("List backup max size"));
         } catch (const ERegistryException&) {
             limitsOk = false;
         }
@@ -309,8 +326,8 @@ void ReadGeneralOptions(TRegistry& reg, const TSettingsEnv& env, TMainSettings& 
     QByteArray block;
     if (ReadBlock(reg, QStringLiteral("GridInsight options"), 17, block))
         UnpackGridInsight(block, s.GridInsightOptions);
-    s.RefillNumSmall = ReadRegIntDef(reg, QStringLiteral("Refill small"), 10);
-    s.RefillNumLarge = ReadRegIntDef(reg, QStringLiteral("Refill large"), 100);
+    s.RefillNumSmall = ReadRangedInt(reg, QStringLiteral("Refill small"));
+    s.RefillNumLarge = ReadRangedInt(reg, QStringLiteral("Refill large"));
     s.AlwaysShowusedWordsAutofill = ReadRegIntDef(reg, QStringLiteral("Show used words"), 0) != 0;
     s.UsedTagList = TrimmedNonEmpty(SplitCommaText(reg.ReadString(QStringLiteral("Used tags")), TCommaBlanks::Keep));
     s.UsedTagList.sort(Qt::CaseInsensitive);
@@ -545,19 +562,13 @@ void ReadClueGridAndReview(TRegistry& reg, TMainSettings& s)
     s.AllowClueGridEditing = ReadRegIntDef(reg, QStringLiteral("Clue Grid Editing"), 1);
     s.AllowClueGridTips = ReadRegIntDef(reg, QStringLiteral("Clue Grid hints"), 1);
     // The review options hold only what their dialog can set.
-    auto inRange = [&reg](const QString& name, int def, int lo, int hi) {
-        const int v = ReadRegIntDef(reg, name, def);
-        return v < lo || v > hi ? def : v;
-    };
-    s.ReviewCitations = inRange(QStringLiteral("Review cites"), 0, 0, 2);
+    s.ReviewCitations = ReadRangedInt(reg, QStringLiteral("Review cites"));
     if (s.ReviewCitations != 0)
         s.ReviewCitationColor = uint32_t(ReadRegIntDef(reg, QStringLiteral("Review cite color"), 0x808080));
-    s.ReviewSpacing = inRange(QStringLiteral("Review spacing"), 0, 0, 1);
-    s.ReviewFontSize = inRange(QStringLiteral("Review fontsize"), 0, 0, 24);
-    if (s.ReviewFontSize != 0 && s.ReviewFontSize < 8)
-        s.ReviewFontSize = 0;
-    s.ReviewTags = inRange(QStringLiteral("Review tags"), 1, 0, 1);
-    s.ReviewClueAnswerSpacing = inRange(QStringLiteral("Review answer pos"), 55, 40, 80);
+    s.ReviewSpacing = ReadRangedInt(reg, QStringLiteral("Review spacing"));
+    s.ReviewFontSize = ReadRangedInt(reg, QStringLiteral("Review fontsize"));
+    s.ReviewTags = ReadRangedInt(reg, QStringLiteral("Review tags"));
+    s.ReviewClueAnswerSpacing = ReadRangedInt(reg, QStringLiteral("Review answer pos"));
     if (s.ReviewTags != 0)
         s.ReviewTagColor = uint32_t(ReadRegIntDef(reg, QStringLiteral("Review tag color"), 0x3CB371));
     s.HideObsolete = ReadBoolGuarded(reg, QStringLiteral("Ocultar obsoleto"), true);

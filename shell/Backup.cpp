@@ -5,6 +5,7 @@
 #include "base/LookupFolder.h"
 #include "base/CabReader.h"
 #include "base/CheckedFile.h"
+#include "base/PreferenceRanges.h"
 #include "base/GeneralProcs.h"
 #include "base/OSProcs.h"
 #include "platform/Registry.h"
@@ -20,6 +21,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QtEndian>
 
 #include <zip.h>
 #include <zlib.h>
@@ -31,6 +33,8 @@
 #include <cstring>
 #include <csignal>
 #include <iterator>
+#include <limits>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -274,21 +278,48 @@ QString BackupFileProposal(const QDate& day, bool listsOnly)
         + day.toString(QStringLiteral("yyyy_MM_dd"));
 }
 
+namespace {
+
+// The files of one of the user's folders that a backup takes, and so the
+// only names a restore writes there: its own kind, directly in it unless
+// Deep.
+struct TFolderKind {
+    QString ArchiveFolder;
+    QString (*Root)(const TBackupFolders&);
+    QString Suffix; // empty: any name
+    bool Deep;
+    bool ListsOnly; // part of a backup of the lists alone
+};
+
+const std::vector<TFolderKind>& FolderKinds()
+{
+    static const std::vector<TFolderKind> kinds = {
+        {kBackupListFolder, [](const TBackupFolders& d) { return d.ListDir; }, QStringLiteral("lst"), false, true},
+        {kBackupListFolder + QStringLiteral("/Themes"), [](const TBackupFolders& d) { return d.ThemeListDir; },
+         QString(), false, true},
+        {kBackupExportFolder, [](const TBackupFolders& d) { return d.ExportFormatDir; }, QString(), false, false},
+        {kBackupTemplateFolder, [](const TBackupFolders& d) { return d.TemplateDir; }, QString(), true, false},
+        {kBackupDatabaseFolder, [](const TBackupFolders& d) { return d.DatabaseDir; }, QStringLiteral("cluedatabase"),
+         false, false},
+    };
+    return kinds;
+}
+
+} // namespace
+
 std::vector<TBackupEntry> BackupCandidates(const TBackupFolders& f, bool listsOnly)
 {
     std::vector<TBackupEntry> out;
-    const auto add
-        = [&out](const QString& archiveFolder, const QString& folder, const QStringList& filters, bool deep) {
-              for (const QString& rel : FilesBelow(folder, filters, deep))
-                  out.push_back({archiveFolder + QLatin1Char('/') + rel, QDir(folder).filePath(rel)});
-          };
-    add(kBackupListFolder, f.ListDir, {QStringLiteral("*.lst")}, false);
-    add(kBackupListFolder + QStringLiteral("/Themes"), f.ThemeListDir, {}, false);
+    for (const TFolderKind& k : FolderKinds()) {
+        if (listsOnly && !k.ListsOnly)
+            break;
+        const QString folder = k.Root(f);
+        const QStringList filters = k.Suffix.isEmpty() ? QStringList() : QStringList{QStringLiteral("*.") + k.Suffix};
+        for (const QString& rel : FilesBelow(folder, filters, k.Deep))
+            out.push_back({k.ArchiveFolder + QLatin1Char('/') + rel, QDir(folder).filePath(rel)});
+    }
     if (listsOnly)
         return out;
-    add(kBackupExportFolder, f.ExportFormatDir, {}, false);
-    add(kBackupTemplateFolder, f.TemplateDir, {}, true);
-    add(kBackupDatabaseFolder, f.DatabaseDir, {QStringLiteral("*.cluedatabase")}, false);
     for (const QString& file : f.LookupFiles) {
         const QFileInfo fi(file);
         if (fi.isFile() && !fi.isSymLink())
@@ -487,6 +518,66 @@ QString RestoreDestination(const QString& entryName, const TBackupFolders& f)
     return rule ? RuleDestination(*rule, n, f, entryName) : QString();
 }
 
+const QString kRestoreTwiceText = QStringLiteral("dos entradas llegarían al mismo archivo");
+
+QString RestoreRefusal(const QString& entryName, const QString& dest, const TBackupFolders& f, bool cabinet)
+{
+    if (dest.isEmpty())
+        return QStringLiteral("no pertenece a ninguna carpeta del programa");
+    const QString file = QFileInfo(dest).fileName();
+    static const QRegularExpression sideFile(QStringLiteral("-(journal|wal|shm)$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    if (sideFile.match(file).hasMatch())
+        return QStringLiteral("es un archivo auxiliar de una base de datos");
+    if (IsOwnTempName(file))
+        return QStringLiteral("es un archivo temporal");
+    if (cabinet)
+        return QString();
+    Q_UNUSED(entryName);
+    // The innermost of the user's folders the name lands in (theme lists
+    // lie inside the list folder) decides its kind.
+    const TFolderKind* kind = nullptr;
+    for (const TFolderKind& k : FolderKinds())
+        if (BackupInside(k.Root(f), dest)
+            && (!kind || QDir::cleanPath(k.Root(f)).size() > QDir::cleanPath(kind->Root(f)).size()))
+            kind = &k;
+    const QFileInfo fi(dest);
+    // Look-up files are kept by their bare names.
+    const QString lookup = QDir::cleanPath(LookupFolderFor(f.TemplateDir));
+    if (!kind && BackupInside(lookup, dest) && QDir::cleanPath(fi.path()) != lookup)
+        return QStringLiteral("está en una carpeta dentro de %1").arg(kBackupLookupFolder);
+    if (!kind)
+        return QString();
+    if (!kind->Deep && QDir::cleanPath(fi.path()) != QDir::cleanPath(kind->Root(f)))
+        return QStringLiteral("está en una carpeta dentro de %1").arg(kind->ArchiveFolder);
+    if (!kind->Suffix.isEmpty() && fi.suffix().compare(kind->Suffix, Qt::CaseInsensitive) != 0)
+        return QStringLiteral("no es un archivo .%1").arg(kind->Suffix);
+    return QString();
+}
+
+QString RestoreReportText(const QStringList& refused, const QStringList& defaulted)
+{
+    QString text;
+    if (!refused.isEmpty())
+        text += QStringLiteral("No se restauraron estos archivos:\n") + refused.join(u'\n');
+    if (!defaulted.isEmpty()) {
+        if (!text.isEmpty())
+            text += QStringLiteral("\n\n");
+        text += QStringLiteral("Estos valores de la configuración estaban fuera de su rango; se usa el valor "
+                               "predeterminado:\n")
+            + defaulted.join(u'\n');
+    }
+    return text;
+}
+
+QString NothingRestoredText(const QStringList& refused)
+{
+    QString text = QStringLiteral("La copia de respaldo no tiene nada que restaurar aquí; no se cambió nada.");
+    if (!refused.isEmpty())
+        text += QStringLiteral("\n\n") + RestoreReportText(refused, {});
+    return text;
+}
+
 QString CabinetDestination(const QString& storedName, const QString& proposed, const TBackupFolders& f,
                            bool* oldDatabase)
 {
@@ -575,7 +666,7 @@ QString RecoverInterruptedRestore(const QString& journalFile)
                 failed << Native(dest) + QStringLiteral(": ") + WriteErrorText(errno);
         }
         if (!temp.isEmpty())
-            QFile::remove(temp);
+            RemoveProgramFile(temp, TRemoveWhy::OwnTemporary);
     }
     const QStringList folders = doc.value(QStringLiteral("folders")).toVariant().toStringList();
     for (auto it = folders.crbegin(); it != folders.crend(); ++it)
@@ -697,6 +788,7 @@ struct TRestoreSet::Impl {
         QString Temp, Dest, Entry;
     };
     std::vector<TStaged> Staged;
+    QStringList Refused; // "entry: why"
     QStringList CreatedFolders;
     QStringList OldDatabases;
     bool Committed = false;
@@ -719,7 +811,7 @@ struct TRestoreSet::Impl {
     void Discard()
     {
         for (const TStaged& s : Staged)
-            QFile::remove(s.Temp);
+            RemoveProgramFile(s.Temp, TRemoveWhy::OwnTemporary);
         Staged.clear();
         for (auto it = CreatedFolders.crbegin(); it != CreatedFolders.crend(); ++it)
             QDir().rmdir(*it);
@@ -835,35 +927,49 @@ TArchiveOutcome TRestoreSet::StageZipEntries(const QString& zipName, const std::
     ReadArchiveEntryNames(zipName);
     auto z = OpenArchive(zipName);
     const zip_int64_t n = zip_get_num_entries(z.get(), 0);
+    // What each chosen entry would become; only a name of its folder's kind
+    // that no other entry lands on comes in.
+    struct TPlanned {
+        zip_uint64_t Index;
+        QString Name, Dest;
+    };
+    std::vector<TPlanned> planned;
+    std::map<QString, int> landing;
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const QString name = QString::fromUtf8(zip_get_name(z.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS));
+        if (name.endsWith(QLatin1Char('/')) || (chosen && !chosen(name)))
+            continue;
+        const QString dest = RestoreDestination(name, d->Folders);
+        if (const QString why = RestoreRefusal(name, dest, d->Folders); !why.isEmpty()) {
+            d->Refused << name + QStringLiteral(": ") + why;
+            continue;
+        }
+        planned.push_back({zip_uint64_t(i), name, dest});
+        ++landing[dest.toCaseFolded()];
+    }
+    std::erase_if(planned, [&](const TPlanned& p) {
+        if (landing[p.Dest.toCaseFolded()] < 2)
+            return false;
+        d->Refused << p.Name + QStringLiteral(": ") + kRestoreTwiceText;
+        return true;
+    });
     // Every entry's stated size is checked before the first is read, so a
     // restore that would pass a limit writes nothing.
-    for (zip_int64_t i = 0; i < n; ++i) {
-        const QString name = QString::fromUtf8(zip_get_name(z.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS));
-        if (name.endsWith(QLatin1Char('/')) || (chosen && !chosen(name)))
-            continue;
-        const QString dest = RestoreDestination(name, d->Folders);
+    for (const TPlanned& p : planned) {
         zip_stat_t st;
         zip_stat_init(&st);
-        if (dest.isEmpty() || zip_stat_index(z.get(), zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        if (zip_stat_index(z.get(), p.Index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
             continue;
-        const qint64 limit = RestoreSizeLimit(dest, d->Folders);
+        const qint64 limit = RestoreSizeLimit(p.Dest, d->Folders);
         if (st.size > zip_uint64_t(limit))
-            throw EBackupError(EntryTooLargeText(name, dest, limit));
+            throw EBackupError(EntryTooLargeText(p.Name, p.Dest, limit));
     }
-    bool any = false;
-    for (zip_int64_t i = 0; i < n; ++i) {
-        const QString name = QString::fromUtf8(zip_get_name(z.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS));
-        if (name.endsWith(QLatin1Char('/')) || (chosen && !chosen(name)))
-            continue;
-        const QString dest = RestoreDestination(name, d->Folders);
-        if (dest.isEmpty())
-            continue;
-        if (progress && !progress(name))
+    for (const TPlanned& p : planned) {
+        if (progress && !progress(p.Name))
             return TArchiveOutcome::Cancelled;
-        d->StageEntry(z.get(), zip_uint64_t(i), name, dest);
-        any = true;
+        d->StageEntry(z.get(), p.Index, p.Name, p.Dest);
     }
-    return any ? TArchiveOutcome::Done : TArchiveOutcome::Empty;
+    return planned.empty() ? TArchiveOutcome::Empty : TArchiveOutcome::Done;
 }
 
 TArchiveOutcome TRestoreSet::StageCabinet(const QString& cabName, const TBackupProgress& progress)
@@ -881,6 +987,7 @@ TArchiveOutcome TRestoreSet::StageCabinetFiles(const QString& cabName, const TBa
     TSTCabReader reader;
     QString failure;
     bool cancelled = false;
+    QSet<QString> twice; // destinations two entries land on
     reader.OnCopyFile
         = [&](const QString& src, uint32_t size, uint16_t, uint16_t, uint16_t, int, QString& dst, bool& abort) {
               try {
@@ -893,11 +1000,35 @@ TArchiveOutcome TRestoreSet::StageCabinetFiles(const QString& cabName, const TBa
                       dst.clear();
                       return;
                   }
+                  if (const QString why = RestoreRefusal(src, dest, d->Folders, true); !why.isEmpty()) {
+                      d->Refused << src + QStringLiteral(": ") + why;
+                      dst.clear();
+                      return;
+                  }
+                  if (twice.contains(dest.toCaseFolded())) {
+                      d->Refused << src + QStringLiteral(": ") + kRestoreTwiceText;
+                      dst.clear();
+                      return;
+                  }
                   if (const qint64 limit = RestoreSizeLimit(dest, d->Folders); qint64(size) > limit)
                       throw EBackupError(EntryTooLargeText(src, dest, limit));
                   if (progress && !progress(src)) {
                       cancelled = true;
                       abort = true;
+                      return;
+                  }
+                  // A name that lands twice: neither copy comes in.
+                  const auto earlier = std::find_if(d->Staged.begin(), d->Staged.end(), [&](const Impl::TStaged& s) {
+                      return s.Dest.toCaseFolded() == dest.toCaseFolded();
+                  });
+                  if (earlier != d->Staged.end()) {
+                      twice.insert(dest.toCaseFolded());
+                      d->Refused << earlier->Entry + QStringLiteral(": ") + kRestoreTwiceText;
+                      d->Refused << src + QStringLiteral(": ") + kRestoreTwiceText;
+                      RemoveProgramFile(earlier->Temp, TRemoveWhy::OwnTemporary);
+                      d->OldDatabases.removeAll(earlier->Dest);
+                      d->Staged.erase(earlier);
+                      dst.clear();
                       return;
                   }
                   dst = d->NewTemp(dest, src);
@@ -947,14 +1078,14 @@ void TRestoreSet::Commit(const std::function<void()>& last)
             if (!s.Dest.endsWith(QLatin1String(".lst"), Qt::CaseInsensitive) || !QFileInfo(s.Dest).isFile()
                 || !(BackupInside(d->Folders.ListDir, s.Dest) || BackupInside(d->Folders.ThemeListDir, s.Dest)))
                 continue;
-            QString copy;
+            bool kept = false;
             try {
                 QDir().mkpath(backups);
-                copy = GetListBackupName(backups, s.Dest);
+                kept = KeepListBackup(backups, s.Dest);
             } catch (const std::exception&) {
                 continue; // the backup folder is the list folder: no copies
             }
-            if (!CopyFileChecked(s.Dest, copy))
+            if (!kept)
                 throw EBackupError(QStringLiteral("No se puede copiar ") + Native(s.Dest) + QStringLiteral(" a ")
                                    + Native(backups));
         }
@@ -1048,7 +1179,7 @@ void TRestoreSet::Commit(const std::function<void()>& last)
     QFile::remove(journal);
     for (const TDone& p : plan)
         if (!p.Aside.isEmpty())
-            QFile::remove(p.Aside);
+            RemoveProgramFile(p.Aside, TRemoveWhy::OwnTemporary);
 }
 
 QStringList TRestoreSet::Destinations() const
@@ -1057,6 +1188,11 @@ QStringList TRestoreSet::Destinations() const
     for (const Impl::TStaged& s : d->Staged)
         out << s.Dest;
     return out;
+}
+
+QStringList TRestoreSet::Refused() const
+{
+    return d->Refused;
 }
 
 QStringList TRestoreSet::OldDatabaseFiles() const
@@ -1430,11 +1566,43 @@ std::vector<TRegExportSection> ReadSettingsExport(const QByteArray& bytes, const
 
 } // namespace
 
-void ImportRegistryExport(const QString& fileName, const QString& productKey,
-                          const std::function<bool(const TServerQuestion&)>& askServer)
+namespace {
+
+// A stored number of the table of ranges as the program will read it: one
+// outside its dialog's range, or of another type, becomes its default.
+// Returns the number as it came when it was replaced.
+std::optional<QString> HoldToRange(const TPreferenceRange& range, TRegExportValue& v)
+{
+    double stored = std::numeric_limits<double>::quiet_NaN();
+    QString shown = QStringLiteral("?");
+    if (range.Float && v.Type == 3 && v.Data.size() == qsizetype(sizeof(double))) {
+        std::memcpy(&stored, v.Data.constData(), sizeof stored);
+        shown = QString::number(stored, 'g', 17);
+    } else if (!range.Float && v.Type == 4 && v.Data.size() == 4) {
+        stored = qFromLittleEndian<qint32>(v.Data.constData());
+        shown = QString::number(qint32(stored));
+    }
+    if (HeldToRange(range, stored) == stored)
+        return std::nullopt;
+    if (range.Float) {
+        const double d = range.Default;
+        v.Type = 3;
+        v.Data = QByteArray(reinterpret_cast<const char*>(&d), sizeof d);
+    } else {
+        v.Type = 4;
+        v.Data = QByteArray(4, '\0');
+        qToLittleEndian<qint32>(qint32(range.Default), v.Data.data());
+    }
+    return shown;
+}
+
+} // namespace
+
+QStringList ImportRegistryExport(const QString& fileName, const QString& productKey,
+                                 const std::function<bool(const TServerQuestion&)>& askServer)
 {
     if (!QFileInfo::exists(fileName))
-        return;
+        return {};
     QByteArray bytes;
     {
         QFile in(fileName);
@@ -1483,6 +1651,7 @@ void ImportRegistryExport(const QString& fileName, const QString& productKey,
         const TServerSettings* Group = nullptr;
     };
     std::vector<TTaken> taken;
+    QStringList defaulted;
     for (const TRegExportSection& sec : sections) {
         if (sec.Remove || !belowParent(sec) || RegNameKey(sec.Path[parent.size()]) != theirs)
             continue;
@@ -1503,7 +1672,11 @@ void ImportRegistryExport(const QString& fileName, const QString& productKey,
             const bool text = v.Type == 1 || v.Type == 2;
             if (*cls == TSettingClass::Server && (!group || !text))
                 continue;
-            taken.push_back({key, v, group});
+            TRegExportValue value = v;
+            if (const TPreferenceRange* range = key.isEmpty() ? PreferenceRangeOf(v.Name) : nullptr)
+                if (const std::optional<QString> shown = HoldToRange(*range, value))
+                    defaulted << v.Name + QStringLiteral(" = ") + *shown;
+            taken.push_back({key, value, group});
         }
     }
 
@@ -1562,6 +1735,7 @@ void ImportRegistryExport(const QString& fileName, const QString& productKey,
         throw EBackupError(e.Message());
     }
     ForceDeleteFile(fileName);
+    return defaulted;
 }
 void ExportProductKey(const QString& productKey, const QString& fileName)
 {

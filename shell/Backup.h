@@ -95,6 +95,20 @@ QString RestoreDestination(const QString& entryName, const TBackupFolders& folde
 QString CabinetDestination(const QString& storedName, const QString& proposed, const TBackupFolders& folders,
                            bool* oldDatabase = nullptr);
 
+// Why a restore leaves out an entry that would go to dest (empty: it comes
+// in; an empty dest is an entry of no folder of the program). Each folder
+// takes only names of the kind a backup takes from it (".lst" lists in the
+// list folder, ".cluedatabase" clue databases, no subfolders but the
+// templates'), and no folder takes a side file of a database ("-journal",
+// "-wal", "-shm": the database would take it for its own) or a name of the
+// program's own temporary files. A cabinet of an older version keeps its
+// old kinds; the rest holds for it too.
+QString RestoreRefusal(const QString& entryName, const QString& dest, const TBackupFolders& folders,
+                       bool cabinet = false);
+// "... llegaría dos veces al mismo archivo": every entry of a name that
+// two entries would land on is refused.
+extern const QString kRestoreTwiceText;
+
 // A restore staged file by file beside the destinations; nothing is replaced
 // before Commit. The destructor removes what was staged and not committed.
 class TRestoreSet {
@@ -120,6 +134,8 @@ public:
 
     // The destinations staged so far, in order.
     QStringList Destinations() const;
+    // The entries left out, each "entry: why", in archive order.
+    QStringList Refused() const;
     // Clue databases of the old comma-separated format a cabinet held.
     QStringList OldDatabaseFiles() const;
 
@@ -229,9 +245,12 @@ qint64 RestoreSizeLimit(const QString& destination, const TBackupFolders& folder
 // account or key group comes in only when askServer (with the servers
 // named) says yes; no key or value is ever deleted. The export's product
 // key may be another version's (Software\Quorlex\10): its keys land in
-// productKey. The file is deleted afterwards. Raises EBackupError.
-void ImportRegistryExport(const QString& fileName, const QString& productKey,
-                          const std::function<bool(const TServerQuestion& question)>& askServer = {});
+// productKey. A number of the table of ranges (base/PreferenceRanges.h)
+// outside its dialog's range, or of another type, comes in as its default;
+// those are returned, each "name = value". The file is deleted afterwards.
+// Raises EBackupError.
+QStringList ImportRegistryExport(const QString& fileName, const QString& productKey,
+                                 const std::function<bool(const TServerQuestion& question)>& askServer = {});
 
 // Whether a value of the product key holds a secret (a password or a key):
 // never written into a backup.
@@ -240,6 +259,13 @@ bool IsSecretSettingName(const QString& name);
 // Exports the user's product key into fileName (a file only its owner may
 // read) with the secret values left out. Raises EBackupError.
 void ExportProductKey(const QString& productKey, const QString& fileName);
+
+// What a restore tells of what it did not take as it stood (empty: all
+// came in): the entries it left out, and the preferences that took their
+// default.
+QString RestoreReportText(const QStringList& refused, const QStringList& defaulted);
+// What a restore that took nothing tells: nothing changed, no restart.
+QString NothingRestoredText(const QStringList& refused);
 
 // The windows of a backup or restore, a port so that tests can answer them.
 class IBackupWindows {

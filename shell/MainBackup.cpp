@@ -242,6 +242,11 @@ void TMain::RestoreFiles(QWidget* Owner, bool ListsOnly)
         }
         if (outcome == TArchiveOutcome::Cancelled)
             return;
+        if (outcome == TArchiveOutcome::Empty) {
+            // Nothing came in: nothing changed, and nothing needs a restart.
+            MsgBox(NothingRestoredText(set.Refused()), kBackupCaption, MB_OK | MB_ICONWARNING);
+            return;
+        }
 
         // Open puzzles are offered for saving before anything is replaced;
         // a puzzle the user keeps open cancels the restore.
@@ -253,10 +258,11 @@ void TMain::RestoreFiles(QWidget* Owner, bool ListsOnly)
         const QString regFile
             = settings.path() + QLatin1Char('/') + settings.completeBaseName() + QStringLiteral(".reg");
         const bool importKey = withSettings && set.Destinations().contains(regFile);
+        QStringList defaulted;
         set.Commit([&] {
             if (!importKey)
                 return;
-            ImportRegistryExport(regFile, ProductKey, [](const TServerQuestion& q) {
+            defaulted = ImportRegistryExport(regFile, ProductKey, [](const TServerQuestion& q) {
                 return MsgBox(ServerQuestionText(q), kBackupCaption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)
                     == IDYES;
             });
@@ -265,6 +271,9 @@ void TMain::RestoreFiles(QWidget* Owner, bool ListsOnly)
         if (!set.OldDatabaseFiles().isEmpty()
             && MsgBox(kOldClueQuestion, QStringLiteral("Base De Datos De Pista"), MB_YESNO | MB_ICONQUESTION) == IDYES)
             ConvertOldClueFiles(set.OldDatabaseFiles());
+
+        if (const QString report = RestoreReportText(set.Refused(), defaulted); !report.isEmpty())
+            MsgBox(report, kBackupCaption, MB_OK | MB_ICONINFORMATION);
 
         if (ListsOnly) {
             SyncWordLists(S.ListDir);
@@ -317,7 +326,7 @@ void TMain::ConvertOldClueFiles(const QStringList& files, bool startUp)
         if (!fi.isFile())
             continue;
         if (fi.size() == 0) {
-            QFile::remove(c);
+            RemoveProgramFile(c, TRemoveWhy::UserChoice);
             continue;
         }
         TClueImportOptions options;
@@ -331,7 +340,7 @@ void TMain::ConvertOldClueFiles(const QStringList& files, bool startUp)
             options.CodePage = int(CharsetCodePage(charset1));
         const QString database = fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".cluedatabase");
         if (QFileInfo::exists(database) && IsInstalledSample(database, ExeDir))
-            QFile::remove(database);
+            RemoveProgramFile(database, TRemoveWhy::UserChoice);
         if (QFileInfo::exists(database)) {
             // At start-up the user's own database wins; a restore asks.
             if (startUp || !DeleteToRecycleBin(this, database, false))
@@ -343,7 +352,7 @@ void TMain::ConvertOldClueFiles(const QStringList& files, bool startUp)
         if (!startUp) {
             // A line the import refused is only in the old file: it stays.
             if (bad.isEmpty())
-                QFile::remove(c);
+                RemoveProgramFile(c, TRemoveWhy::UserChoice);
             continue;
         }
         // Kept aside, not deleted: the old file and its side file.

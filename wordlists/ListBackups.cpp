@@ -1,5 +1,7 @@
 #include "wordlists/ListBackups.h"
 
+#include "base/CheckedFile.h"
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -15,13 +17,6 @@ namespace qlx {
 
 namespace {
 
-const QRegularExpression& BackupNamePattern()
-{
-    static const QRegularExpression re(QStringLiteral(R"(^(.+)\.(\d{4})-(\d{2})-(\d{2})-(\d{1,2})\.lst$)"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    return re;
-}
-
 struct TPruneFile {
     qint64 Size = 0;
     double AgeDays = 0;
@@ -36,8 +31,7 @@ struct TPruneStop { };
 // on it, and the next trim tries again.
 void DeleteBackupFile(const QString& path)
 {
-    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
-    QFile::remove(path);
+    RemoveProgramFile(path, TRemoveWhy::ListBackup);
 }
 
 bool SameFolder(const QString& a, const QString& b)
@@ -55,28 +49,6 @@ double LimitOr(double value, double fallback)
 }
 
 } // namespace
-
-QString BackupListName(const QString& path)
-{
-    QString name = QFileInfo(QDir::fromNativeSeparators(path)).fileName();
-    for (int i = 0; i < 2; ++i) {
-        const qsizetype dot = name.lastIndexOf(u'.');
-        if (dot < 0)
-            break;
-        name.truncate(dot);
-    }
-    return name;
-}
-
-bool IsListBackupFile(const QString& fileName)
-{
-    const QRegularExpressionMatch m = BackupNamePattern().match(fileName);
-    if (!m.hasMatch())
-        return false;
-    const QDate d(m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
-    const int n = m.captured(5).toInt();
-    return d.isValid() && n >= 1 && n <= 99;
-}
 
 QStringList ListBackupFiles(const QString& folder)
 {
@@ -153,10 +125,14 @@ void PruneListBackups(const TPruneListBackups& request, const std::atomic<bool>&
     try {
         if (IsRefusedBackupFolder(request.Folder, request.RefusedFolders))
             return;
+        // The settings reader holds the limits to the history window's
+        // range; here a limit of nothing (not above 0, or rounding to no
+        // byte at all) still means the default, never "keep nothing".
         const TListBackupLimits defaults;
         const double maxGb = LimitOr(request.Limits.MaxSizeGB, defaults.MaxSizeGB);
         const double maxMonths = LimitOr(request.Limits.MaxAgeMonths, defaults.MaxAgeMonths);
-        const qint64 limit = std::llround(maxGb * double(qint64(1) << 30));
+        const qint64 bytes = std::llround(std::min(maxGb, 1e6) * double(qint64(1) << 30));
+        const qint64 limit = bytes >= 1 ? bytes : std::llround(defaults.MaxSizeGB * double(qint64(1) << 30));
         const QDateTime now = request.Now.isValid() ? request.Now : QDateTime::currentDateTime();
         const QDir dir(request.Folder);
         const auto check = [&cancel] {

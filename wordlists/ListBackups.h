@@ -3,6 +3,8 @@
 // list each belongs to, and the trim that keeps the folder within its size
 // and age limits (run on a pool thread after backups were made).
 
+#include "base/OSProcs.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -12,23 +14,15 @@
 
 namespace qlx {
 
-// The limits of the backup folder; a limit that is not above 0 means the
-// default, never "keep nothing".
+// The limits of the backup folder, as the settings reader holds them to the
+// history window's range (base/PreferenceRanges.h); a limit of nothing
+// (not above 0, or no byte) means the default, never "keep nothing".
 struct TListBackupLimits {
     double MaxSizeGB = 1; // units of 2^30 bytes
     double MaxAgeMonths = 6; // months of kBackupMonthDays days
 };
 
 constexpr double kBackupMonthDays = 30.437;
-
-// The list a backup belongs to: its file name without the folder, ".lst" and
-// the date-and-number part ("English.2024-05-01-2.lst" gives "English").
-QString BackupListName(const QString& path);
-
-// Whether a file name has the form of a backup copy,
-// <root>.yyyy-mm-dd-n.lst with a real date and n from 1 to 99; a list that
-// merely lies in the folder has not.
-bool IsListBackupFile(const QString& fileName);
 
 // The backup copies of a folder (file names only), in the folder's order.
 QStringList ListBackupFiles(const QString& folder);

@@ -247,7 +247,7 @@ TTextImportReport PlaceDroppedList(const QString& source, const QString& target,
     // start could mistake for a user's file.
     const QString beside = NewOwnTempName(QFileInfo(target).absolutePath(), QStringLiteral(".lst"));
     const auto fail = [&beside](const QString& text) {
-        QFile::remove(beside);
+        RemoveProgramFile(beside, TRemoveWhy::OwnTemporary);
         throw SimpleMessageException(text);
     };
     if (source.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)) {
@@ -277,7 +277,7 @@ TTextImportReport PlaceDroppedList(const QString& source, const QString& target,
             report = MakeListFromTextFiles({source}, beside, kCharsetUTF8, eqAccents, 50, encoding, sep, QString(), 0,
                                            puncAll, QString(), WordImp_Any);
         } catch (...) {
-            QFile::remove(beside);
+            RemoveProgramFile(beside, TRemoveWhy::OwnTemporary);
             throw;
         }
     } else {
@@ -301,8 +301,9 @@ TTextImportReport PlaceDroppedList(const QString& source, const QString& target,
         bool kept = false;
         if (!folder.isEmpty()) {
             try {
-                const QString copy = GetListBackupName(folder, target);
-                kept = CopyFileChecked(target, copy);
+                // Never over a backup: a version a backup holds already
+                // stays there, and the one replaced gets a name of its own.
+                kept = KeepListBackup(folder, target);
             } catch (const std::exception&) {
             }
             if (kept)
@@ -314,7 +315,7 @@ TTextImportReport PlaceDroppedList(const QString& source, const QString& target,
             const QString work = NewOwnTempName(QFileInfo(target).absolutePath());
             const QString trash = work + u'/' + QFileInfo(target).fileName();
             const bool trashed = QDir().mkdir(work) && CopyFileChecked(target, trash) && QFile::moveToTrash(trash);
-            QDir(work).removeRecursively();
+            RemoveProgramFile(work, TRemoveWhy::OwnTemporary);
             if (!trashed)
                 fail(QStringLiteral("No se pudo guardar una copia de %1.").arg(QDir::toNativeSeparators(target)));
         }

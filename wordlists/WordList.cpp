@@ -444,7 +444,7 @@ void TWordList::SaveInfo()
 void TWordList::Delete()
 {
     QFile::setPermissions(FileName, QFile::permissions(FileName) | QFileDevice::WriteOwner);
-    QFile::remove(FileName);
+    RemoveProgramFile(FileName, TRemoveWhy::UserChoice);
 }
 
 void TWordList::QueryModify()

@@ -410,10 +410,8 @@ void TWordList::BackupBeforeReplace(uint32_t oldCount)
     if (oldCount == 0 || BackupsOff || folder.isEmpty())
         return;
     try {
-        const QString name = GetListBackupName(folder, FileName);
-        if (QFileInfo::exists(name) || !CopyFileChecked(FileName, name))
-            return;
-        NotifyListBackupMade();
+        if (KeepListBackup(folder, FileName))
+            NotifyListBackupMade();
     } catch (...) {
         // A copy that cannot be made is skipped, never the change.
     }
@@ -425,8 +423,7 @@ void TWordList::BackupCurrent()
     if (folder.isEmpty() || NumWords == 0 || BackupsOff)
         return;
     try {
-        const QString name = GetListBackupName(folder, FileName);
-        if (!CopyFileChecked(FileName, name))
+        if (!KeepListBackup(folder, FileName))
             return;
         std::function<void()> notify;
         {

@@ -539,7 +539,7 @@ TTextImportReport MakeListFromTextFiles(const QStringList& files, const QString&
             throw SimpleMessageException(
                 QStringLiteral("No se puede escribir la lista de palabras (%1):\n%2").arg(why, outFile));
     } catch (...) {
-        QFile::remove(tmp);
+        RemoveProgramFile(tmp, TRemoveWhy::OwnTemporary);
         throw;
     }
     return report;

@@ -1,5 +1,6 @@
 #include "clues/ui/ReviewOptionsDi.h"
 
+#include "base/PreferenceRanges.h"
 #include "base/ui/ColorComboBox.h"
 #include "clues/ui/ReviewDi.h"
 
@@ -72,7 +73,8 @@ TReviewOptionsDi::TReviewOptionsDi(QWidget* parent, IReviewHost* host, int clueF
     FontSizeRev->setObjectName(QStringLiteral("FontSizeRev"));
     FontSize = new QSpinBox(fontBox);
     FontSize->setObjectName(QStringLiteral("FontSize"));
-    FontSize->setRange(8, 24);
+    const TPreferenceRange& fontRange = *PreferenceRangeOf(QStringLiteral("Review fontsize"));
+    FontSize->setRange(int(fontRange.Min), int(fontRange.Max));
     fontLay->addWidget(FontSizeDef, 0, 0, 1, 2);
     fontLay->addWidget(FontSizeRev, 1, 0);
     fontLay->addWidget(FontSize, 1, 1);
@@ -82,7 +84,8 @@ TReviewOptionsDi::TReviewOptionsDi(QWidget* parent, IReviewHost* host, int clueF
     auto* posLabel = new QLabel(QStringLiteral("Posición respuesta %:"), this);
     ClueAnswerSpacing = new QSpinBox(this);
     ClueAnswerSpacing->setObjectName(QStringLiteral("ClueAnswerSpacing"));
-    ClueAnswerSpacing->setRange(40, 80);
+    const TPreferenceRange& spacingRange = *PreferenceRangeOf(QStringLiteral("Review answer pos"));
+    ClueAnswerSpacing->setRange(int(spacingRange.Min), int(spacingRange.Max));
     posLabel->setBuddy(ClueAnswerSpacing);
     posRow->addWidget(posLabel);
     posRow->addWidget(ClueAnswerSpacing);

@@ -487,7 +487,7 @@ void TAppletExportDi::SaveOptsClick()
         return;
     const QString set = SetFileName();
     if (!set.isEmpty())
-        QFile::remove(set);
+        RemoveProgramFile(set, TRemoveWhy::UserChoice);
     SaveJavaSettings(*reg, QStringLiteral("\\") + reg->CurrentPath(), JavaAppProps, Choices, WebPub);
     LastHadSettings = false;
     ShowHintDlg(kAppletCaption,
@@ -762,7 +762,7 @@ void TAppletExportDi::MenItemClick()
 {
     const QString set = SetFileName();
     if (!set.isEmpty())
-        QFile::remove(set);
+        RemoveProgramFile(set, TRemoveWhy::UserChoice);
     LastHadSettings = false;
     LoadSettings();
     AdaptToGrid();
@@ -797,18 +797,18 @@ void TAppletExportDi::MakeNewClick()
     // once its replacement is complete.
     const QString temp = NewOwnTempName(dir.absolutePath(), QStringLiteral(".html"));
     if (!CopyFileChecked(TemplateRoot() + QStringLiteral(".html"), temp)) {
-        QFile::remove(temp);
+        RemoveProgramFile(temp, TRemoveWhy::OwnTemporary);
         MsgBox(QStringLiteral("No se pudo copiar la plantilla a %1.").arg(target),
                QStringLiteral("Nueva plantilla HTML"), MB_OK | MB_ICONERROR);
         return;
     }
     if (!MoveFileOver(temp, target)) {
-        QFile::remove(temp);
+        RemoveProgramFile(temp, TRemoveWhy::OwnTemporary);
         MsgBox(QStringLiteral("No se pudo copiar la plantilla a %1.").arg(target),
                QStringLiteral("Nueva plantilla HTML"), MB_OK | MB_ICONERROR);
         return;
     }
-    QFile::remove(dir.filePath(name + QStringLiteral(".set")));
+    RemoveProgramFile(dir.filePath(name + QStringLiteral(".set")), TRemoveWhy::UserChoice);
     JavaTemplate->blockSignals(true);
     const int old = JavaTemplate->findText(name, Qt::MatchFixedString);
     if (old >= 0)

@@ -1,4 +1,5 @@
 #include "export/ui/ExportDialog.h"
+#include "base/CheckedFile.h"
 #include "base/ui/HelpTopics.h"
 #include "base/ui/ModalDialogs.h"
 
@@ -1246,7 +1247,7 @@ void TExportDi::DeleteGroup()
     QListWidgetItem* item = ExportGroupList->currentItem();
     if (!item)
         return;
-    QFile::remove(Exporter->GroupFileName(item->text()));
+    RemoveProgramFile(Exporter->GroupFileName(item->text()), TRemoveWhy::UserChoice);
     delete item;
     SaveGrpBut->setEnabled(false);
 }
@@ -1261,7 +1262,7 @@ void TExportDi::DeleteSettingFromList()
     question += name + u'?';
     if (MsgBox(question, kCaption, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return;
-    QFile::remove(Exporter->ExportFileFileName(name));
+    RemoveProgramFile(Exporter->ExportFileFileName(name), TRemoveWhy::UserChoice);
     const int at = ExportFormatCombo->findText(name);
     if (at >= 0)
         ExportFormatCombo->removeItem(at);

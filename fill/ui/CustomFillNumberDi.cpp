@@ -1,4 +1,5 @@
 #include "fill/ui/CustomFillNumberDi.h"
+#include "base/PreferenceRanges.h"
 #include "base/ui/Controls.h"
 
 #include <QDialogButtonBox>
@@ -20,12 +21,14 @@ TCustomFillNumberDi::TCustomFillNumberDi(QWidget* parent)
     auto* form = new QFormLayout;
     SmallNumber = new QSpinBox;
     SmallNumber->setObjectName(QStringLiteral("SmallNumber"));
-    SmallNumber->setRange(1, 1000);
+    const TPreferenceRange& small = *PreferenceRangeOf(QStringLiteral("Refill small"));
+    SmallNumber->setRange(int(small.Min), int(small.Max));
     SmallNumber->setSingleStep(5);
     SmallNumber->setValue(10);
     LargeNumber = new QSpinBox;
     LargeNumber->setObjectName(QStringLiteral("LargeNumber"));
-    LargeNumber->setRange(1, 10000);
+    const TPreferenceRange& large = *PreferenceRangeOf(QStringLiteral("Refill large"));
+    LargeNumber->setRange(int(large.Min), int(large.Max));
     LargeNumber->setSingleStep(10);
     LargeNumber->setValue(100);
     form->addRow(QStringLiteral("Número pequeño (predeterminado 10):"), SmallNumber);

@@ -1,4 +1,5 @@
 #include "newpuzzle/ui/VocabDi.h"
+#include "base/CheckedFile.h"
 #include "base/ui/HelpTopics.h"
 
 #include "base/ui/Controls.h"
@@ -946,7 +947,7 @@ void TVocabDi::ClearUsed(const QString& fileName)
     if (auto it = m_filled.find(fileName); it != m_filled.end())
         it->second = TUsedWordFile{};
     if (QFileInfo::exists(fileName))
-        QFile::remove(fileName);
+        RemoveProgramFile(fileName, TRemoveWhy::UserChoice);
 }
 
 void TVocabDi::RemoveUsedWords()

@@ -226,7 +226,7 @@ TEST(OSProcs, CopyFilesByMaskStopsAtTheFirstFailure)
 
 // ---- Word-list backups --------------------------------------------------------------
 
-TEST(OSProcs, ListBackupNameReusesTheSlotOfTheSameDate)
+TEST(OSProcs, ListBackupNameIsDecidedByContentNeverByTheCopysTime)
 {
     const QString lists = test::TempDir();
     const QString backup = test::TempDir() + "/Backup";
@@ -238,11 +238,28 @@ TEST(OSProcs, ListBackupNameReusesTheSlotOfTheSameDate)
     EXPECT_EQ(first, backup + "/English.2024-05-01-1.lst");
     EXPECT_TRUE(QFileInfo(backup).isDir());
     WriteFile(first, "words");
-    SetDate(first, when);
-    EXPECT_EQ(GetListBackupName(backup, lists + "/English.lst"), first); // same date
+    SetDate(first, when.addDays(-40));
+    // The same bytes: that backup keeps this version, whatever its date.
+    EXPECT_EQ(GetListBackupName(backup, lists + "/English.lst"), first);
 
-    SetDate(lists + "/English.lst", when.addSecs(3600));
+    // Other bytes of the same date and time are another version: a name of
+    // their own, never the backup written over.
+    WriteFile(lists + "/English.lst", "wordz");
+    SetDate(lists + "/English.lst", when);
+    SetDate(first, when);
     EXPECT_EQ(GetListBackupName(backup, lists + "/English.lst"), backup + "/English.2024-05-01-2.lst");
+    WriteFile(lists + "/English.lst", "more words");
+    SetDate(lists + "/English.lst", when);
+    EXPECT_EQ(GetListBackupName(backup, lists + "/English.lst"), backup + "/English.2024-05-01-2.lst");
+
+    // Kept: copied once; kept again, the backup that holds it is dated now.
+    EXPECT_TRUE(KeepListBackup(backup, lists + "/English.lst"));
+    EXPECT_EQ(ReadFile(backup + "/English.2024-05-01-2.lst"), QByteArray("more words"));
+    SetDate(backup + "/English.2024-05-01-2.lst", when);
+    EXPECT_TRUE(KeepListBackup(backup, lists + "/English.lst"));
+    EXPECT_GT(QFileInfo(backup + "/English.2024-05-01-2.lst").lastModified(), when.addDays(1));
+    EXPECT_FALSE(QFileInfo::exists(backup + "/English.2024-05-01-3.lst"));
+    EXPECT_EQ(ReadFile(first), QByteArray("words"));
 }
 
 TEST(OSProcs, ListBackupNameInTheListFolderItselfEndsSilently)

@@ -7,9 +7,11 @@
 #include "FailingDisk.h"
 #include "ScriptedFileDialogs.h"
 #include "ShellFixture.h"
+#include "UserFolders.h"
 
 #include "base/LookupFolder.h"
 #include "base/OSProcs.h"
+#include "clues/ClueDatabase.h"
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
 #include "shell/Backup.h"
@@ -26,6 +28,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 
+#include <sqlite3.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -75,21 +78,35 @@ QByteArray NoiseBytes(int n, quint32 seed)
     return b;
 }
 
+// An archive of these entries, written as another program may write it.
+QString ZipWith(const QString& path, const QList<std::pair<QByteArray, QByteArray>>& entries,
+                const QByteArray& linkName = QByteArray())
+{
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    EXPECT_NE(z, nullptr);
+    std::vector<QByteArray> keep;
+    for (const auto& [name, data] : entries) {
+        keep.push_back(data);
+        zip_source_t* src = zip_source_buffer(z, keep.back().constData(), zip_uint64_t(data.size()), 0);
+        zip_int64_t i = zip_file_add(z, name.constData(), src, ZIP_FL_ENC_UTF_8);
+        // Control characters go in as raw bytes, as another program may
+        // store them.
+        if (i < 0)
+            i = zip_file_add(z, name.constData(), src, 0);
+        if (name == linkName)
+            zip_file_set_external_attributes(z, zip_uint64_t(i), 0, ZIP_OPSYS_UNIX, (0120777u) << 16);
+    }
+    EXPECT_EQ(zip_close(z), 0);
+    return path;
+}
+
 // The user's files of one computer below root.
 struct TUserTree {
     explicit TUserTree(const QString& root)
         : Root(root)
+        , F(UserFoldersBelow(root))
     {
-        F.ListDir = root + "/lists";
-        F.ThemeListDir = F.ListDir + "/Themes";
-        F.TemplateDir = root + "/user/Templates";
-        F.ExportFormatDir = root + "/user/Exports";
-        F.DatabaseDir = root + "/user/Clue Databases";
-        F.SettingFile = root + "/user/settings.bin";
-        F.ListBackupDir = root + "/listbackups";
-        F.ExeDir = root + "/prog";
-        for (const QString& d : {F.ListDir, F.ThemeListDir, F.TemplateDir, F.ExportFormatDir, F.DatabaseDir})
-            QDir().mkpath(d);
     }
 
     void Put(const QString& path, const QByteArray& bytes) const
@@ -133,29 +150,81 @@ protected:
         EXPECT_EQ(WriteBackupArchive(zip, BackupCandidates(t.F, false), {}), TArchiveOutcome::Done);
         return zip;
     }
-
-    static QString ZipWith(const QString& path, const QList<std::pair<QByteArray, QByteArray>>& entries,
-                           const QByteArray& linkName = QByteArray())
-    {
-        int err = 0;
-        zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-        EXPECT_NE(z, nullptr);
-        std::vector<QByteArray> keep;
-        for (const auto& [name, data] : entries) {
-            keep.push_back(data);
-            zip_source_t* src = zip_source_buffer(z, keep.back().constData(), zip_uint64_t(data.size()), 0);
-            zip_int64_t i = zip_file_add(z, name.constData(), src, ZIP_FL_ENC_UTF_8);
-            // Control characters go in as raw bytes, as another program may
-            // store them.
-            if (i < 0)
-                i = zip_file_add(z, name.constData(), src, 0);
-            if (name == linkName)
-                zip_file_set_external_attributes(z, zip_uint64_t(i), 0, ZIP_OPSYS_UNIX, (0120777u) << 16);
-        }
-        EXPECT_EQ(zip_close(z), 0);
-        return path;
-    }
 };
+
+// Names crafted for every folder: each folder takes only names of its own
+// kind. A database's side file would be taken by the database for its own,
+// a folder in other letters is no folder of ours, and two entries landing
+// on one name would overwrite each other: all refused, all named, and a
+// restore of nothing but them takes nothing.
+TEST_F(BackupLogicTest, CraftedNamesInEveryFolderAreRefusedAndNamed)
+{
+    TUserTree pc(root + "/pc");
+    pc.Fill();
+    const QList<QByteArray> files = {"Word Lists/English.lst",
+                                     "Word Lists/Themes/animals.txt",
+                                     "Exportar Formatos/Web.exf",
+                                     "Templates/Default.ctm",
+                                     "Templates/Grids/Cryptic.ctm",
+                                     "Clue Databases/Main.cluedatabase",
+                                     "Búsqueda personalizada/sinonimos.txt"};
+    std::vector<QList<QByteArray>> cases;
+    for (const QByteArray& f : files)
+        for (const char* side : {"-journal", "-wal", "-shm", "-JOURNAL"})
+            cases.push_back({f + side});
+    for (const QByteArray& f : {QByteArray("word lists/English.lst"), QByteArray("WORD LISTS/Themes/animals.txt"),
+                                QByteArray("exportar formatos/Web.exf"), QByteArray("templates/Default.ctm"),
+                                QByteArray("clue databases/Main.cluedatabase"),
+                                QByteArray("búsqueda personalizada/sinonimos.txt"), QByteArray("Settings.REG.txt")})
+        cases.push_back({f});
+    cases.push_back({"Word Lists/a/English.lst", "Word Lists/b/English.lst"});
+    cases.push_back({"Word Lists/Themes/a/animals.txt", "Word Lists/Themes/b/animals.txt"});
+    cases.push_back({"Exportar Formatos/a/Web.exf", "Exportar Formatos/b/Web.exf"});
+    cases.push_back({"Templates/a/Default.ctm", "Templates/A/Default.ctm"});
+    cases.push_back({"Clue Databases/Notas/Main.cluedatabase", "Clue Databases/Otras/Main.cluedatabase"});
+    cases.push_back({"Búsqueda personalizada/a/sinonimos.txt", "Búsqueda personalizada/b/sinonimos.txt"});
+    cases.push_back({"Word Lists/English.lst", "Word Lists/english.lst"});
+    cases.push_back({"Word Lists/.qlxtmp-4711-Ab3xYz.lst"});
+    const TTree before = TreeOf(pc.Root);
+    int n = 0;
+    for (const QList<QByteArray>& names : cases) {
+        SCOPED_TRACE(names.join(" + ").toStdString());
+        QList<std::pair<QByteArray, QByteArray>> entries;
+        for (const QByteArray& name : names)
+            entries.push_back({name, "theirs " + name});
+        const QString zip = ZipWith(root + QStringLiteral("/crafted%1.zip").arg(++n), entries);
+        TRestoreSet set(pc.F);
+        EXPECT_EQ(set.StageZip(zip, {}, {}), TArchiveOutcome::Empty);
+        EXPECT_EQ(set.Destinations(), QStringList());
+        const QStringList refused = set.Refused();
+        EXPECT_EQ(refused.size(), names.size()) << refused.join(u'\n').toStdString();
+        for (const QByteArray& name : names)
+            EXPECT_TRUE(refused.join(u'\n').contains(QString::fromUtf8(name) + ": ")) << name.toStdString();
+        set.Commit();
+        EXPECT_EQ(TreeOf(pc.Root), before);
+        EXPECT_TRUE(!refused.isEmpty() && NothingRestoredText(refused).contains(refused.front()));
+    }
+}
+
+// Beside the refused names, the rest of a backup comes in.
+TEST_F(BackupLogicTest, TheRestOfABackupComesInBesideItsRefusedNames)
+{
+    TUserTree pc(root + "/pc");
+    pc.Fill();
+    const QString zip = ZipWith(root + "/mixed.zip",
+                                {{"Clue Databases/Main.cluedatabase-journal", "hostile"},
+                                 {"Word Lists/Nueva.lst", "nueva"},
+                                 {"Templates/Grids/Nuevo.ctm", "plantilla"}});
+    TRestoreSet set(pc.F);
+    ASSERT_EQ(set.StageZip(zip, {}, {}), TArchiveOutcome::Done);
+    EXPECT_EQ(set.Refused(),
+              QStringList{"Clue Databases/Main.cluedatabase-journal: es un archivo auxiliar de una base de datos"});
+    set.Commit();
+    EXPECT_EQ(ReadFile(pc.F.ListDir + "/Nueva.lst"), "nueva");
+    EXPECT_EQ(ReadFile(pc.F.TemplateDir + "/Grids/Nuevo.ctm"), "plantilla");
+    EXPECT_FALSE(QFileInfo::exists(pc.F.DatabaseDir + "/Main.cluedatabase-journal"));
+    EXPECT_TRUE(RestoreReportText(set.Refused(), {}).contains("Main.cluedatabase-journal"));
+}
 
 TEST_F(BackupLogicTest, ProposedNamesCarryTheDate)
 {
@@ -1386,6 +1455,109 @@ TEST_F(BackupCommandsTest, AnOldClueFileWithRefusedLinesIsKept)
     main->RestoreFiles(main, false);
     EXPECT_TRUE(QFileInfo(root + "/databases/Viejas.cluedatabase").size() > 0);
     EXPECT_EQ(ReadFile(root + "/databases/Viejas.csv"), csv);
+}
+
+namespace {
+
+// Runs statements on a database file through SQLite itself.
+void RunSql(sqlite3* db, const char* sql)
+{
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
+    EXPECT_EQ(rc, SQLITE_OK) << (err ? err : "") << " in " << sql;
+    sqlite3_free(err);
+}
+
+const char* const kClueTable
+    = "create table tblClues(id integer primary key autoincrement, EQUIV VARCHAR(50) not null, Word TEXT NOT NULL, "
+      "Clue TEXT NULL, Date DATE NULL, Citation TEXT NULL)";
+
+// A clue database of `clues` rows at path.
+void MakeClueFile(const QString& path, int clues)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    RunSql(db, kClueTable);
+    RunSql(db,
+           QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i < %1) "
+                          "insert into tblClues(EQUIV, Word, Clue) select 'SOL', 'sol', 'Pista ' || i from n")
+               .arg(clues)
+               .toUtf8()
+               .constData());
+    sqlite3_close(db);
+}
+
+// The rollback journal of a sender's one-clue database in the middle of a
+// change: beside another database of the same name, SQLite takes it for
+// that database's unfinished change and rolls it back into it.
+QByteArray SendersHotJournal(const QString& folder)
+{
+    const QString path = folder + "/Default.cluedatabase";
+    MakeClueFile(path, 1);
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    RunSql(db, "pragma synchronous = off");
+    RunSql(db, "begin");
+    RunSql(db, "delete from tblClues");
+    RunSql(db, "insert into tblClues(EQUIV, Word, Clue) select 'X', 'x', zeroblob(100000)");
+    QFile journal(path + "-journal");
+    EXPECT_TRUE(journal.open(QIODevice::ReadOnly));
+    const QByteArray bytes = journal.readAll();
+    journal.close();
+    RunSql(db, "rollback");
+    sqlite3_close(db);
+    return bytes;
+}
+
+} // namespace
+
+// As a user would: a received backup holds a journal under the name of the
+// user's clue database. The restore refuses it, says it took nothing and
+// asks for no restart, and the user's clues are all there.
+TEST_F(BackupCommandsTest, ARestoredJournalBesideTheUsersDatabaseLeavesEveryClue)
+{
+    const QString users = root + "/databases/Default.cluedatabase";
+    MakeClueFile(users, 3000);
+    const QByteArray journal = SendersHotJournal(Folder("sender"));
+    ASSERT_GT(journal.size(), 512);
+    TMain* main = Start();
+    ASSERT_NE(main, nullptr);
+    const QString zip = ZipWith(root + "/ajeno.zip", {{"Clue Databases/Notas/Default.cluedatabase-journal", journal}});
+    dialogs.ChooseFiles({zip});
+    MsgBoxes().Clear();
+    MsgBoxes().Queue(IDOK); // replace the files
+    MsgBoxes().Queue(IDOK); // what was refused
+    main->RestoreFiles(main, false);
+    EXPECT_FALSE(QFileInfo::exists(users + "-journal"));
+    EXPECT_FALSE(AskedTexts().contains("Debe reiniciar el Quorlex.")) << AskedTexts().join("|").toStdString();
+    EXPECT_TRUE(AskedTexts().join("|").contains("Notas/Default.cluedatabase-journal"))
+        << AskedTexts().join("|").toStdString();
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_FALSE(main->NoSaveSettings);
+    TClueDatabase db(users, false);
+    EXPECT_EQ(db.ClueCount(), 3000);
+}
+
+// A backup whose folders are spelt in other letters restores nothing: the
+// restore says so and the program keeps running.
+TEST_F(BackupCommandsTest, ARestoreThatTakesNothingSaysSoAndAsksForNoRestart)
+{
+    TMain* main = Start();
+    ASSERT_NE(main, nullptr);
+    const QString zip = ZipWith(root + "/out-of-case.zip",
+                                {{"templates/Grids/Otro.ctm", "plantilla"}, {"word lists/Otra.lst", "lista"}});
+    const TTree withZip = TreeOf(root);
+    dialogs.ChooseFiles({zip});
+    MsgBoxes().Clear();
+    MsgBoxes().Queue(IDOK); // replace the files
+    MsgBoxes().Queue(IDOK); // nothing restored
+    main->RestoreFiles(main, false);
+    EXPECT_FALSE(AskedTexts().contains("Debe reiniciar el Quorlex.")) << AskedTexts().join("|").toStdString();
+    EXPECT_TRUE(AskedTexts().join("|").contains(NothingRestoredText({}).left(40)))
+        << AskedTexts().join("|").toStdString();
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_FALSE(main->NoSaveSettings);
+    EXPECT_EQ(TreeOf(root), withZip);
 }
 
 TEST_F(BackupCommandsTest, TheFirstStartOffersOnceToConvertOldClueFiles)

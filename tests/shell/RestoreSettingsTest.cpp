@@ -7,7 +7,9 @@
 #include "ShellFixture.h"
 
 #include "base/OSProcs.h"
+#include "base/PreferenceRanges.h"
 #include "platform/Registry.h"
+#include "settings/MainSettings.h"
 #include "shell/Backup.h"
 
 #include <QDirIterator>
@@ -15,8 +17,11 @@
 
 #include <zip.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
+#include <optional>
 
 using namespace qlx;
 using namespace qlx::test;
@@ -372,8 +377,13 @@ TEST_F(RestoreSettingsTest, OnlyPreferencesComeInAndServersOnlyWithAYesWhateverT
             for (const TItem& i : items) {
                 const bool comes = sp.reaches
                     && (i.Class == TSettingClass::Preference || (i.Class == TSettingClass::Server && agree));
+                // A number of the table of ranges given as text is of no
+                // number at all: it comes in as its default.
+                const TPreferenceRange* range = i.Key.isEmpty() ? PreferenceRangeOf(i.Name) : nullptr;
                 if (comes)
-                    expected[PathOf(i)] = Theirs(i).toUtf8();
+                    expected[PathOf(i)] = !range ? Theirs(i).toUtf8()
+                        : range->Float           ? QByteArray("<otro tipo>")
+                                                 : QByteArray::number(int(range->Default));
             }
             const THive after = ProductTree();
             for (const auto& [path, data] : expected) {
@@ -766,6 +776,76 @@ TEST_F(RestoreReproductionTest, CraftedBackupsChangeOnlyPreferencesOrNothing)
             EXPECT_TRUE(asked.isEmpty()) << c.what << ": " << asked.join('\n').toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists("/tmp/qlx-rae"));
+}
+
+// Every number of the table of ranges at 0, negative, tiny, huge and not a
+// number, as a received backup may carry it: what the program then reads is
+// within its dialog's range (a value outside it is its default), and the
+// restore names every value it put back to its default.
+TEST_F(RestoreReproductionTest, EveryRangedNumberComesInWithinItsDialogsRangeOrAsItsDefault)
+{
+    const QByteArray top = "[HKEY_CURRENT_USER\\Software\\Quorlex\\11]\r\n";
+    const double values[] = {0, -1, 1e-300, 1e300, std::numeric_limits<double>::quiet_NaN()};
+    // How the number is written: a float preference as the 8 bytes of a
+    // double; an integer one as a dword where it is one, else as those bytes.
+    const auto stored = [](const TPreferenceRange& r, double v) {
+        QByteArray data;
+        if (!r.Float && std::isfinite(v) && v == std::trunc(v)) {
+            return "dword:" + QByteArray::number(quint32(qint32(v)), 16).rightJustified(8, '0');
+        }
+        QByteArray bytes(reinterpret_cast<const char*>(&v), sizeof v);
+        QStringList hex;
+        for (char c : bytes)
+            hex << QString::number(quint8(c), 16).rightJustified(2, u'0');
+        return "hex:" + hex.join(u',').toLatin1();
+    };
+    int rows = 0;
+    for (const TPreferenceRange& r : PreferenceRanges()) {
+        for (const double v : values) {
+            SCOPED_TRACE((r.Value + " = " + QString::number(v, 'g')).toStdString());
+            const QString file = root + "/pc/user/crafted.reg";
+            WriteFile(file, kRegHead + top + "\"" + r.Value.toUtf8() + "\"=" + stored(r, v) + "\r\n");
+            QStringList defaulted;
+            try {
+                defaulted = ImportRegistryExport(file, kProductKey, {});
+            } catch (const EBackupError& e) {
+                ADD_FAILURE() << e.Message().toStdString();
+            }
+            // The number as an integer preference's box would take it.
+            const bool sameType = r.Float || (std::isfinite(v) && v == std::trunc(v));
+            const bool within = sameType && (v == r.Default || (v >= r.Min && v <= r.Max));
+            TRegistry reg(HKEY_CURRENT_USER);
+            ASSERT_TRUE(reg.OpenKey(kProductKey, false));
+            std::optional<double> now;
+            try {
+                now = r.Float ? reg.ReadFloat(r.Value) : double(reg.ReadInteger(r.Value));
+            } catch (const ERegistryException&) {
+                // Of another type: no number the program reads.
+            }
+            EXPECT_EQ(now, std::optional<double>(within ? v : r.Default));
+            EXPECT_EQ(defaulted.size(), within ? 0 : 1);
+            if (!within && !defaulted.isEmpty()) {
+                EXPECT_TRUE(defaulted.front().startsWith(r.Value + " = ")) << defaulted.front().toStdString();
+            }
+            ++rows;
+        }
+    }
+    EXPECT_GE(rows, 45);
+
+    // A limit of nothing in the settings file: the backups all stay.
+    TRegistry reg(HKEY_CURRENT_USER);
+    ASSERT_TRUE(reg.OpenKey(kProductKey, false));
+    reg.WriteString("List Backup Dir", F.ListBackupDir);
+    reg.WriteFloat("List backup max size", 1e-12);
+    reg.WriteFloat("List backup max age", 6);
+    TSettingsEnv env;
+    env.exeDir = root + "/pc/prog";
+    env.loadWordLists = [](const QString&, const QString&) {
+        return QStringList{QStringLiteral("Default")};
+    };
+    TMainSettings s;
+    ReadMainSettings(reg, env, s);
+    EXPECT_EQ(s.ListAutoBackupOptions.MaxSizeGB, 1.0);
 }
 
 } // namespace restore_settings_test

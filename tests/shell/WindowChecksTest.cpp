@@ -65,6 +65,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QKeySequence>
 
 #include <gtest/gtest.h>

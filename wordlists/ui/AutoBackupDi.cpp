@@ -1,6 +1,8 @@
 #include "wordlists/ui/AutoBackupDi.h"
 
+#include "base/CheckedFile.h"
 #include "base/Exceptions.h"
+#include "base/PreferenceRanges.h"
 #include "base/OSProcs.h"
 #include "base/ui/FileDialogs.h"
 #include "platform/MsgBox.h"
@@ -103,13 +105,15 @@ TAutoBackupDi::TAutoBackupDi(QWidget* owner, IWordListManHost& host)
     auto* form = new QFormLayout;
     MaxSizeGB = HistoryNamed(new QDoubleSpinBox(SettingsTab), "MaxSizeGB");
     MaxSizeGB->setDecimals(2);
-    MaxSizeGB->setRange(0.01, 1000);
+    const TPreferenceRange& sizeRange = *PreferenceRangeOf(QStringLiteral("List backup max size"));
+    MaxSizeGB->setRange(sizeRange.Min, sizeRange.Max);
     MaxSizeGB->setSingleStep(0.5);
     MaxSizeGB->setSuffix(QStringLiteral(" GB"));
     form->addRow(QStringLiteral("Disco máximo total: "), MaxSizeGB);
     MaxAgeMonths = HistoryNamed(new QDoubleSpinBox(SettingsTab), "MaxAgeMonths");
     MaxAgeMonths->setDecimals(1);
-    MaxAgeMonths->setRange(0.1, 1000);
+    const TPreferenceRange& ageRange = *PreferenceRangeOf(QStringLiteral("List backup max age"));
+    MaxAgeMonths->setRange(ageRange.Min, ageRange.Max);
     MaxAgeMonths->setSingleStep(1);
     MaxAgeMonths->setSuffix(QStringLiteral(" Meses"));
     form->addRow(QStringLiteral("Edad máxima del archivo"), MaxAgeMonths);
@@ -135,9 +139,8 @@ TAutoBackupDi::TAutoBackupDi(QWidget* owner, IWordListManHost& host)
     BackFolder->setText(QDir::toNativeSeparators(
         !Folder.isEmpty() ? Folder : QDir(Host.ListDir()).filePath(QStringLiteral("Backups")) + u'/'));
     const TListBackupLimits limits = Host.ListBackupLimits();
-    const TListBackupLimits defaults;
-    MaxSizeGB->setValue(limits.MaxSizeGB > 0 ? limits.MaxSizeGB : defaults.MaxSizeGB);
-    MaxAgeMonths->setValue(limits.MaxAgeMonths > 0 ? limits.MaxAgeMonths : defaults.MaxAgeMonths);
+    MaxSizeGB->setValue(HeldToRange(sizeRange, limits.MaxSizeGB));
+    MaxAgeMonths->setValue(HeldToRange(ageRange, limits.MaxAgeMonths));
 
     connect(ListNames, &QListWidget::currentRowChanged, this, [this](int) { ListNamesClick(); });
     connect(ListBackups, &QListWidget::currentRowChanged, this, [this](int) { ListBackupsClick(); });
@@ -276,8 +279,7 @@ void TAutoBackupDi::DelButClick()
         return;
     StopWatching();
     const QString path = v->F;
-    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
-    if (!QFile::remove(path) && QFileInfo::exists(path))
+    if (!RemoveProgramFile(path, TRemoveWhy::ListBackup))
         MsgBoxWnd(this, QStringLiteral("No se puede eliminar %1.").arg(QDir::toNativeSeparators(path)), kHistoryCaption,
                   MB_ICONERROR);
     SetFiles(SelectedName());

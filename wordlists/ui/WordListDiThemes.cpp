@@ -3,6 +3,7 @@
 // reaches its file only through the save question of CheckPendingChanges.
 
 #include "wordlists/ui/WordListDi.h"
+#include "base/CheckedFile.h"
 
 #include "base/Exceptions.h"
 #include "base/OSProcs.h"
@@ -271,7 +272,7 @@ void TWordListDi::ThemeDelButClick()
     const QFileInfo fi(path);
     const QString used = fi.absolutePath() + u'/' + fi.completeBaseName() + QStringLiteral(".used");
     if (QFileInfo::exists(used))
-        QFile::remove(used);
+        RemoveProgramFile(used, TRemoveWhy::UserChoice);
     Host.ThemeUsedWordsDeleted(used);
     ThemeWords->document()->setModified(false);
 }
