@@ -334,7 +334,7 @@ TEST(ListTextRoundTrip, EveryExportFormReadsBackThroughTheDropTheMergeAndTheBatc
     const QString seps[] = {";", ":", ",", " - ", "/", "=", " ", "|", "\t", ""};
     const TExportCharSet charsets[]
         = {TExportCharSet::Utf8, TExportCharSet::Unicode, TExportCharSet::OfList, TExportCharSet::Windows};
-    int rows = 0;
+    int rows = 0, asked = 0;
     for (const WordSet& set : sets) {
         const QString base = TempFile(QString::number(rows));
         QDir().mkpath(base);
@@ -347,30 +347,46 @@ TEST(ListTextRoundTrip, EveryExportFormReadsBackThroughTheDropTheMergeAndTheBatc
         unscored.sort();
         for (const QString& sep : seps) {
             for (TExportCharSet charset : charsets) {
-                const QString name = QStringLiteral("%1/%2-%3")
-                                         .arg(base)
-                                         .arg(int(sep.isEmpty() ? 0 : sep[0].unicode()))
-                                         .arg(int(charset));
+                const QString name = QStringLiteral("%1/%2-%3").arg(base).arg(rows).arg(int(charset));
                 const QString text = name + ".txt";
                 ASSERT_EQ(source->SaveToText(text, sep, ExportEncoding(charset, kCharsetUTF8)), 0);
                 const QStringList& expected = sep.isEmpty() ? unscored : scored;
                 const std::string trace = std::string(set.name) + " / separator \"" + sep.toStdString()
                     + "\" / charset " + std::to_string(int(charset));
+                // Words that end in a blank and a number read as well without
+                // scores: every reader asks, and takes the answer.
+                const TScoreSeparatorGuess guess = GuessScoreSeparator(LoadTextFile(text), ";", false);
+                const bool asks = !guess.Certain;
+                EXPECT_EQ(asks, sep == QStringLiteral(" ")) << trace;
+                if (asks) {
+                    EXPECT_TRUE(guess.Readings.contains(sep)) << trace;
+                    ++asked;
+                }
+                const std::optional<QString> answer = asks ? std::optional<QString>(sep) : std::nullopt;
                 // Dropped on the list window.
-                const TTextImportReport dropped = PlaceDroppedList(text, name + ".drop.lst", nullptr);
+                if (asks) {
+                    EXPECT_THROW(PlaceDroppedList(text, name + ".drop.lst", nullptr), EUnknownSeparator) << trace;
+                }
+                const TTextImportReport dropped = PlaceDroppedList(text, name + ".drop.lst", nullptr, answer);
                 EXPECT_EQ(dropped.Lines, 0) << trace;
                 EXPECT_EQ(AllWords(*std::make_unique<TWordList>(name + ".drop.lst")), expected) << trace << " (drop)";
                 // Merged into an empty list.
                 auto merged = qlx::test::MakeList(name + ".merge.lst", kCharsetUTF8, {}, eqAccents, {puncAll, {}});
                 TMergeWordRec opts;
-                const TTextImportReport merge = merged->MergeTextFile({text}, 50, opts, false, std::nullopt,
-                                                                      DetectScoreSeparator(LoadTextFile(text), ";"),
-                                                                      false, 0, false, WordImp_Any, QString());
+                const TTextImportReport merge
+                    = merged->MergeTextFile({text}, 50, opts, false, std::nullopt, answer.value_or(guess.Separator),
+                                            false, 0, false, WordImp_Any, QString());
                 EXPECT_EQ(merge.Lines, 0) << trace;
                 EXPECT_EQ(AllWords(*merged), expected) << trace << " (merge)";
-                // The batch conversion, told no separator.
-                const TTextImportReport batch
-                    = ConvertList(QJsonObject{{"infile", text}, {"outfile", name + ".batch.lst"}});
+                // The batch conversion, told no separator: it fails unless
+                // told.
+                QJsonObject options{{"infile", text}, {"outfile", name + ".batch.lst"}};
+                if (asks) {
+                    EXPECT_THROW(ConvertList(options), SimpleMessageException) << trace;
+                    EXPECT_FALSE(QFileInfo::exists(name + ".batch.lst")) << trace;
+                    options.insert("score_separator", sep);
+                }
+                const TTextImportReport batch = ConvertList(options);
                 EXPECT_EQ(batch.Lines, 0) << trace;
                 EXPECT_EQ(AllWords(*std::make_unique<TWordList>(name + ".batch.lst")), expected) << trace << " (batch)";
                 ++rows;
@@ -378,6 +394,7 @@ TEST(ListTextRoundTrip, EveryExportFormReadsBackThroughTheDropTheMergeAndTheBatc
         }
     }
     EXPECT_EQ(rows, 120);
+    EXPECT_EQ(asked, 12);
 }
 
 // Lines that share no separator are never made into words with their
@@ -491,24 +508,54 @@ TEST(ListTextRoundTrip, Utf16WithoutAMarkInEveryScript)
     EXPECT_FALSE(QFileInfo::exists(out));
 }
 
+// The one reading that fits every line is taken; where two fit, none is.
 TEST(ListTextRoundTrip, SeparatorDetection)
 {
     struct Case {
         const char* name;
         QString text;
-        QString expect;
+        QStringList readings; // one: taken; more: asked among
     } cases[] = {
-        {"given one used", "casa;70\nperro;50\n", ";"},
-        {"tab", "casa\t70\nÑandú\t100\nperro\t5\n", "\t"},
-        {"padded custom", "casa - 70\nperro - 5\n", " - "},
-        {"words that end in punctuation", "etc.:10\ncasa:70\nSr.:5\n¡olé!:90\n", ":"},
-        {"a space, words with spaces", "ice cream 20\nNueva York 35\ncasa 70\n", " "},
-        {"words only", "casa\nperro\nÑandú\n", ";"},
-        {"a few words end in a number", "route 66\ncasa\nperro\ngato\n", ";"},
-        {"mixed, no agreement", "casa\t70\nperro|5\ngato,9\n", ";"},
+        {"given one used", "casa;70\nperro;50\n", {";"}},
+        {"tab", "casa\t70\nÑandú\t100\nperro\t5\n", {"\t"}},
+        {"padded custom", "casa - 70\nperro - 5\n", {" - "}},
+        {"words that end in punctuation", "etc.:10\ncasa:70\nSr.:5\n¡olé!:90\n", {":"}},
+        {"a space, words with spaces", "ice cream 20\nNueva York 35\ncasa 70\n", {"", " "}},
+        {"words only", "casa\nperro\nÑandú\n", {""}},
+        {"a few words end in a number", "route 66\ncasa\nperro\ngato\n", {""}},
+        {"mixed, no agreement", "casa\t70\nperro|5\ngato,9\n", {}},
+        // Words that end in a blank and a number, without scores.
+        {"Apolo among words", "Apolo 11\nApolo 13\nBoeing 747\nFórmula 1\nLuna\n", {""}},
+        {"every word ends in a number", "Apolo 11\nApolo 13\nFórmula 1\n", {"", " "}},
+        // Every word ending in the same mark: the mark or the separator.
+        {"every word ends in a period", "Dr.:10\netc.:20\nSr.:30\n", {":", ".:"}},
+        {"every word ends in a hyphen, tab", "anti-\t10\npre-\t20\n", {"\t", "-\t"}},
+        {"every word ends in a hyphen, blank dash", "anti- - 10\npre- - 20\n", {" - ", "- - "}},
+        {"the default separator after a mark", "Dr.;10\netc.;20\n", {";", ".;"}},
+        // A typed separator with letters.
+        {"pts", "casa pts 70\nperro pts 5\n", {"", " ", " pts "}},
+        {"letters only", "casapts70\nmesapts5\n", {"", "s", "ts", "pts", "apts", "sapts"}},
+        // A few lines scored with a mark: the words with it, or the scores.
+        {"a minority scored", "casa:70\nperro\ngato\nmesa\n", {"", ":"}},
+        {"words such as F-16", "F-16\nB-52\nMiG-29\n", {"", "-"}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(DetectScoreSeparator(c.text, QStringLiteral(";")), c.expect) << c.name;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TScoreSeparatorGuess g = GuessScoreSeparator(c.text, QStringLiteral(";"), false);
+        if (c.readings.size() == 1) {
+            EXPECT_TRUE(g.Certain) << g.Differences.toStdString();
+            EXPECT_EQ(g.Separator, c.readings.front());
+            continue;
+        }
+        EXPECT_FALSE(g.Certain);
+        QStringList got = g.Readings, want = c.readings;
+        got.sort();
+        want.sort();
+        EXPECT_EQ(got, want);
+        if (!want.isEmpty()) {
+            EXPECT_TRUE(UnknownSeparatorMessage(g).contains(QStringLiteral("línea 1"))) << g.Differences.toStdString();
+        }
+    }
 }
 
 TEST(ListTextRoundTrip, LinesNotTakenAsWrittenAreReported)
