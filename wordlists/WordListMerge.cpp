@@ -86,6 +86,31 @@ bool IsBlank(QChar c)
     return c.unicode() <= 0x20;
 }
 
+// Line ends as text files write them: LF, CR, and the next-line and line and
+// paragraph separators, which would otherwise glue two words into one.
+bool IsLineBreak(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u'\n' || u == u'\r' || u == 0x85 || u == 0x2028 || u == 0x2029;
+}
+
+const QString kLongLine = QStringLiteral("de 256 caracteres o más");
+
+// The word without the format characters that hide or reorder text; the
+// joiners that shape letters stay.
+QString WithoutHiddenMarks(const QString& w)
+{
+    const auto hidden = [](QChar c) {
+        const char16_t u = c.unicode();
+        return IsInvisibleMark(u) && u != 0x200C && u != 0x200D;
+    };
+    if (std::none_of(w.begin(), w.end(), hidden))
+        return w;
+    QString r = w;
+    r.removeIf(hidden);
+    return r;
+}
+
 QStringView TrimBlank(QStringView s)
 {
     qsizetype a = 0, b = s.size();
@@ -119,7 +144,7 @@ public:
         qsizetype start = 0;
         const qsizetype n = text.size();
         for (qsizetype i = 0; i <= n; ++i) {
-            if (i < n && text[i] != u'\n' && text[i] != u'\r')
+            if (i < n && !IsLineBreak(text[i]))
                 continue;
             if (i > start)
                 Line(text.mid(start, i - start));
@@ -136,10 +161,14 @@ public:
         }
     }
 
+    // A line longer than a whole chunk: reported once, skipped to its end.
+    void LongLine(QStringView start) { Report.Add(m_lineNo, start.left(60), kLongLine); }
+    void EndLongLine() { ++m_lineNo; }
+
     void Line(QStringView raw)
     {
         if (raw.size() >= kMaxLineChars) {
-            Report.Add(m_lineNo, raw.left(60), QStringLiteral("de 256 caracteres o más"));
+            Report.Add(m_lineNo, raw.left(60), kLongLine);
             return;
         }
         const QStringView line = TrimBlank(raw);
@@ -154,9 +183,14 @@ public:
         QString reason;
         if (std::any_of(word.begin(), word.end(), [](QChar c) { return c.unicode() < 0x20; }))
             reason = QStringLiteral("con un tabulador u otro carácter de control dentro de la palabra");
+        // Marks that hide or turn text around (a byte-order mark where two
+        // files were joined, a right-to-left mark) are no part of a word.
+        const QString shown = WithoutHiddenMarks(w);
+        if (shown != w && reason.isEmpty())
+            reason = QStringLiteral("con marcas invisibles dentro de la palabra, quitadas");
         // A no-break space in front of the separator becomes a blank the
         // word does not end in.
-        w = TrimBlank(w).toString();
+        w = TrimBlank(shown).toString();
         // Letters written as a base and a combining mark are stored as the
         // one letter they compose, as typed words are.
         const QString composed = w.normalized(QString::NormalizationForm_C);
@@ -365,6 +399,16 @@ TTextImportReport TWordList::MergeTextFile(const QStringList& files, int score, 
                     QStringLiteral("No se reconoce la codificación del archivo: tiene bytes nulos pero no se lee "
                                    "como UTF-16. Guárdelo como UTF-8 o como UTF-16 con marca de orden de bytes.\n%1")
                         .arg(name));
+            const auto decode = [&](const QByteArray& chunk) {
+                if (utf16 || (enc && enc->kind == TEncoding::CodePage))
+                    return enc->Decode(chunk);
+                if (utf8 || IsUtf8())
+                    return (utf8 && givenUtf) || IsValidUtf8(chunk) ? QString::fromUtf8(chunk)
+                                                                    : TEncoding::AnsiEnc().Decode(chunk);
+                if (enc && enc->kind == TEncoding::Ansi)
+                    return TEncoding::AnsiEnc().Decode(chunk);
+                return CharsetToString(chunk, FontID);
+            };
             QByteArray carry;
             bool skipping = false; // inside a line longer than a chunk
             while (true) {
@@ -395,6 +439,7 @@ TTextImportReport TWordList::MergeTextFile(const QStringList& files, int score, 
                     }
                     chunk.remove(0, b + 1);
                     skipping = false;
+                    import.EndLongLine();
                 }
                 if (!last) {
                     const qsizetype cut = LastBreak(chunk, utf16, utf16 && enc->kind == TEncoding::UTF16BE);
@@ -402,22 +447,13 @@ TTextImportReport TWordList::MergeTextFile(const QStringList& files, int score, 
                         // No break in a whole chunk: that line is far too
                         // long to be a word; skip to the next break.
                         skipping = true;
+                        import.LongLine(decode(chunk.left(kMaxLineChars)));
                         continue;
                     }
                     carry = chunk.mid(cut);
                     chunk.truncate(cut);
                 }
-                QString text;
-                if (utf16 || (enc && enc->kind == TEncoding::CodePage))
-                    text = enc->Decode(chunk);
-                else if (utf8 || IsUtf8())
-                    text = (utf8 && givenUtf) || IsValidUtf8(chunk) ? QString::fromUtf8(chunk)
-                                                                    : TEncoding::AnsiEnc().Decode(chunk);
-                else if (enc && enc->kind == TEncoding::Ansi)
-                    text = TEncoding::AnsiEnc().Decode(chunk);
-                else
-                    text = CharsetToString(chunk, FontID);
-                import.Text(text);
+                import.Text(decode(chunk));
                 if (WaitDi)
                     WaitDi->Pump();
                 CheckCancel();
@@ -709,7 +745,7 @@ std::vector<TTextLine> TextLines(QStringView text)
     int64_t lineNo = 1;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && text[i] != u'\n' && text[i] != u'\r')
+        if (i < text.size() && !IsLineBreak(text[i]))
             continue;
         const QStringView line = TrimBlank(text.mid(start, i - start));
         const int64_t thisLine = lineNo;

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace qlx;
 using qlx::test::AllWords;
 using qlx::test::FileBytes;
@@ -438,6 +440,14 @@ TEST(ListTextRoundTrip, AnUnknownSeparatorIsAskedForOrFailsNamingTheLine)
          QJsonValue(";"),
          0,
          {"casa\t50", "perro\t50", "route 66\t50"}},
+        // A named separator: a line without it is a word with the default score.
+        {"named separator, one line without a score",
+         "casa;70\r\nperro;5\r\nroute 66\r\n",
+         QJsonValue(";"),
+         0,
+         {"casa\t70", "perro\t5", "route 66\t50"}},
+        // Not named: a few lines scored with a mark read either way.
+        {"a minority scored with a colon", "casa:70\r\nperro\r\ngato\r\nmesa\r\n", QJsonValue(), 1, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -530,6 +540,7 @@ TEST(ListTextRoundTrip, SeparatorDetection)
         // Every word ending in the same mark: the mark or the separator.
         {"every word ends in a period", "Dr.:10\netc.:20\nSr.:30\n", {":", ".:"}},
         {"every word ends in a hyphen, tab", "anti-\t10\npre-\t20\n", {"\t", "-\t"}},
+        {"one word with a mark, shrunk from a generated case", "a.\t0\r\n", {"\t", ".\t"}},
         {"every word ends in a hyphen, blank dash", "anti- - 10\npre- - 20\n", {" - ", "- - "}},
         {"the default separator after a mark", "Dr.;10\netc.;20\n", {";", ".;"}},
         // A typed separator with letters.
@@ -573,6 +584,81 @@ TEST(ListTextRoundTrip, LinesNotTakenAsWrittenAreReported)
     EXPECT_TRUE(r.Examples[1].startsWith(QStringLiteral("línea 3: xxx")));
     EXPECT_FALSE(TextImportWarning(r).isEmpty());
     EXPECT_TRUE(TextImportWarning(TTextImportReport{}).isEmpty());
+}
+
+// Every line the import drops or changes is counted, by its reason; lines
+// that only look glued are read apart.
+TEST(ListTextRoundTrip, EveryChangedLineIsCountedByReason)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        QStringList words;
+        std::map<QString, int> reasons;
+    } cases[] = {
+        {"a repeated word's second score",
+         "casa;70\nperro;5\ncasa;20\n",
+         {"casa\t70", "perro\t5"},
+         {{"repetidas con otro puntaje (queda el primero)", 1}}},
+        {"the same word twice with its score", "casa;70\ncasa;70\n", {"casa\t70"}, {}},
+        {"a byte-order mark where two exports were joined",
+         "casa;70\r\n\uFEFFperro;5\r\n",
+         {"casa\t70", "perro\t5"},
+         {{"con marcas invisibles dentro de la palabra, quitadas", 1}}},
+        {"a right-to-left mark inside a word",
+         "ca\u200Fsa;70\n",
+         {"casa\t70"},
+         {{"con marcas invisibles dentro de la palabra, quitadas", 1}}},
+        {"a zero-width joiner is part of the word", "a\u200Db;70\n", {"a\u200Db\t70"}, {}},
+        {"next-line and line separators end lines",
+         "casa;70\u0085perro;5\u2028gato;9\u2029mesa;1\n",
+         {"casa\t70", "gato\t9", "mesa\t1", "perro\t5"},
+         {}},
+        {"a no-break space before the separator",
+         "casa\u00A0;70\n",
+         {"casa\t70"},
+         {{"con caracteres cambiados al limpiar el texto", 1}}},
+        {"full-width digits",
+         "casa;\uFF17\uFF10\n",
+         {"casa;70\t50"},
+         {{"con caracteres cambiados al limpiar el texto", 1}}},
+        {"decomposed letters, and both forms",
+         "n\u0303andu\u0301;70\nñandú;20\ncafe\u0301;5\n",
+         {"café\t5", "ñandú\t70"},
+         {{"con letras descompuestas, guardadas compuestas", 2}, {"repetidas con otro puntaje (queda el primero)", 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString txt = TempFile("reasons.txt");
+        WriteBytes(txt, c.text.toUtf8());
+        const QString lst = TempFile("reasons.lst");
+        const TTextImportReport r
+            = MakeListFromTextFiles({txt}, lst, kCharsetUTF8, eqAccents, 50, std::nullopt, QStringLiteral(";"),
+                                    QString(), 0, puncAll, QString(), WordImp_Any);
+        TWordList l(lst);
+        EXPECT_EQ(AllWords(l), c.words);
+        EXPECT_EQ(r.Reasons, c.reasons);
+        int total = 0;
+        for (const auto& [reason, count] : c.reasons)
+            total += count;
+        EXPECT_EQ(r.Lines, total);
+        if (total > 0) {
+            EXPECT_TRUE(TextImportWarning(r).contains(c.reasons.begin()->first));
+        }
+    }
+    // A line of a megabyte, longer than a chunk, is counted once, and the
+    // lines after it keep their numbers.
+    const QString txt = TempFile("mega.txt");
+    WriteBytes(txt, "uno;1\n" + QByteArray(1024 * 1024, 'a') + "\ndos;2\n" + QByteArray(300, 'b') + "\n");
+    const QString lst = TempFile("mega.lst");
+    const TTextImportReport r
+        = MakeListFromTextFiles({txt}, lst, kCharsetUTF8, eqAccents, 50, std::nullopt, QStringLiteral(";"), QString(),
+                                0, puncAll, QString(), WordImp_Any);
+    EXPECT_EQ(r.Lines, 2);
+    EXPECT_EQ(r.Reasons.at(QStringLiteral("de 256 caracteres o más")), 2);
+    ASSERT_EQ(r.Examples.size(), 2);
+    EXPECT_TRUE(r.Examples[0].startsWith(QStringLiteral("línea 2: aaa")));
+    EXPECT_TRUE(r.Examples[1].startsWith(QStringLiteral("línea 4: bbb")));
 }
 
 TEST(ListTextRoundTrip, Utf16WithoutAMarkKeepsWholeScores)
