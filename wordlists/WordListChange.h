@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace qlx {
 
@@ -137,6 +138,14 @@ QString UnknownSeparatorMessage(const TScoreSeparatorGuess& guess);
 // The message that tells the user of lines not taken as they stood; empty
 // when every line was.
 QString TextImportWarning(const TTextImportReport& report);
+
+// The code pages an eight-bit text file may be written in, and the one its
+// letters read best in (the ANSI code page where none reads better).
+const std::vector<uint32_t>& EightBitCodePages();
+uint32_t GuessCodePage(const QByteArray& bytes);
+// Whether a text file is eight-bit text that is not UTF-8 (no mark, bytes
+// above 127 that are not valid UTF-8): its code page must be chosen.
+bool NeedsCodePage(const QString& path);
 
 // The font charset of a "charset" option of the list conversion ("UTF8",
 // "Cyrillic", ...; case and hyphens ignored); raises "Invalid charset".

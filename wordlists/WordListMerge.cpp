@@ -22,6 +22,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <unordered_map>
 
@@ -592,6 +593,86 @@ TTextImportReport MakeListFromTextFiles(const QStringList& files, const QString&
     return report;
 }
 
+const std::vector<uint32_t>& EightBitCodePages()
+{
+    static const std::vector<uint32_t> pages = {1250, 1251, 1252, 1253, 1254, 1255, 1257};
+    return pages;
+}
+
+uint32_t GuessCodePage(const QByteArray& bytes)
+{
+    // The letters above ASCII that the languages of each code page use most.
+    static const std::map<uint32_t, QString> common = {
+        {1250, QStringLiteral("áäčďéěíĺľňóôőŕřšťúůűýžąęłńśźżÁČĎÉĚÍŇÓŘŠŤÚŮÝŽŁŚŹŻ")},
+        {1251, QStringLiteral("абвгдежзийклмнопрстуфхцчшщъыьэюяАБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯёЁіїєІЇЄ")},
+        {1252, QStringLiteral("áéíóúñüçàèìòùâêîôûäëïößãõœÁÉÍÓÚÑÜÇÀÈÖÄ")},
+        {1253, QStringLiteral("αβγδεζηθικλμνξοπρστυφχψωάέήίόύώςΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨΩ")},
+        {1254, QStringLiteral("çğıöşüÇĞİÖŞÜâîû")},
+        {1255, QStringLiteral("אבגדהוזחטיךכלםמןנסעףפץצקרשת")},
+        {1257, QStringLiteral("ąčęėįšųūžĄČĘĖĮŠŲŪŽāēģīķļņōŗĀĒĢĪĶĻŅŌŖõäöü")},
+    };
+    const uint32_t ansi = SystemAnsiCodePage();
+    uint32_t best = ansi;
+    int bestScore = std::numeric_limits<int>::min();
+    for (uint32_t page : EightBitCodePages()) {
+        const QString text = TEncoding::FromCodePage(page).Decode(bytes);
+        const QString& letters = common.at(page);
+        int score = 0;
+        // Word by word: letters the page's languages use count for it;
+        // symbols, words that mix scripts or turn to capitals inside, and
+        // Latin words without one plain letter count against it.
+        qsizetype i = 0;
+        while (i < text.size()) {
+            const QChar c = text[i];
+            if (!c.isLetter()) {
+                if (c.unicode() >= 0x80)
+                    score -= 2;
+                ++i;
+                continue;
+            }
+            const qsizetype start = i;
+            bool ascii = false;
+            while (i < text.size() && text[i].isLetter()) {
+                const QChar l = text[i];
+                if (l.unicode() < 0x80)
+                    ascii = true;
+                else if (letters.contains(l))
+                    score += 2;
+                if (i > start) {
+                    const QChar prev = text[i - 1];
+                    if (prev.script() != l.script())
+                        score -= 3;
+                    if (prev.isLower() && l.isUpper())
+                        score -= 3;
+                }
+                ++i;
+            }
+            if (!ascii && i - start >= 2 && text[start].script() == QChar::Script_Latin)
+                score -= 4;
+            // Hebrew's final letters stand at the ends of words.
+            if (QStringView(u"ךםןףץ").contains(text[i - 1]))
+                score += 2;
+        }
+        if (score > bestScore || (score == bestScore && page == ansi)) {
+            bestScore = score;
+            best = page;
+        }
+    }
+    return best;
+}
+
+bool NeedsCodePage(const QString& path)
+{
+    int preamble = 0;
+    if (DetectFileEncoding(path, preamble).kind != TEncoding::Ansi)
+        return false;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = f.read(40000000);
+    return std::any_of(bytes.begin(), bytes.end(), [](char b) { return uchar(b) >= 0x80; }) && !IsValidUtf8(bytes);
+}
+
 int ConvertListCharset(const QString& name)
 {
     const QString n = name.toUpper().remove(u'-');
@@ -873,7 +954,10 @@ TScoreSeparatorGuess GuessScoreSeparator(QStringView text, const QString& given,
         }
         if (!same)
             readings << s;
-        if (!allNumbered || !plain || JoinsWords(s))
+        // Lines with and without scores are the list format's own with its
+        // default separator ("word;score", "word"); with another one, a few
+        // scored lines may be words that hold it.
+        if ((!allNumbered && s != given) || !plain || JoinsWords(s))
             withoutScores = true;
     }
     // Without scores, each line is its word: not where a line holds a tab.

@@ -661,6 +661,46 @@ TEST(ListTextRoundTrip, EveryChangedLineIsCountedByReason)
     EXPECT_TRUE(r.Examples[1].startsWith(QStringLiteral("línea 4: bbb")));
 }
 
+// A list exported "De la lista de palabras" in its code page has no mark:
+// the drop shows it in the code page its letters read best in, to be
+// confirmed before anything is written.
+TEST(ListTextRoundTrip, EightBitTextIsGuessedInTheCodePageOfItsLetters)
+{
+    SetSystemAnsiCodePage(1252);
+    struct Case {
+        uint32_t page;
+        QString text;
+    } cases[] = {
+        {1254, "şehir;10\r\nçiçek;20\r\ngüzel;30\r\nığdır;40\r\n"},
+        {1253, "ωμέγα;10\r\nάλφα;20\r\nβήτα;30\r\n"},
+        {1251, "дом;10\r\nкот;20\r\nмышь;30\r\n"},
+        {1257, "ąžuolas;10\r\nšuo;20\r\nžėlė;30\r\n"},
+        {1250, "łódź;10\r\nžluťoučký;20\r\nkůň;30\r\n"},
+        {1252, "Ñandú;10\r\nárbol;20\r\ncanción;30\r\n"},
+        {1255, "שלום;10\r\nבית;20\r\n"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        const QByteArray bytes = TEncoding::FromCodePage(c.page).Encode(c.text);
+        ASSERT_EQ(TEncoding::FromCodePage(c.page).Decode(bytes), c.text);
+        EXPECT_EQ(GuessCodePage(bytes), c.page);
+        const QString txt = TempFile(QStringLiteral("page%1.txt").arg(n++));
+        WriteBytes(txt, bytes);
+        EXPECT_TRUE(NeedsCodePage(txt));
+    }
+    // UTF-8, marked text and plain ASCII need no choice.
+    const QString utf8 = TempFile("utf8.txt");
+    WriteBytes(utf8, QStringLiteral("şehir;10\r\n").toUtf8());
+    EXPECT_FALSE(NeedsCodePage(utf8));
+    const QString ascii = TempFile("ascii.txt");
+    WriteBytes(ascii, "casa;10\r\n");
+    EXPECT_FALSE(NeedsCodePage(ascii));
+    const QString utf16 = TempFile("utf16.txt");
+    WriteBytes(utf16, Utf16(QStringLiteral("şehir;10\r\n"), false));
+    EXPECT_FALSE(NeedsCodePage(utf16));
+}
+
 TEST(ListTextRoundTrip, Utf16WithoutAMarkKeepsWholeScores)
 {
     for (bool bigEndian : {false, true}) {
