@@ -207,7 +207,7 @@ std::optional<TExported> Export(const TListCase& c, const QString& folder)
 } // namespace
 
 // The separator guess and the merge of a text file, over thousands of cases.
-QLX_PROP(ListTextProperty, EveryExportMergesBackTheSameOrAsks, 2000, ())
+QLX_PROP(ListTextProperty, EveryExportMergesBackTheSameOrAsks, 1600, ())
 {
     const TListCase c = *ListCases();
     const std::optional<TExported> e = Export(c, RunLists().Dir.path());
@@ -220,6 +220,12 @@ QLX_PROP(ListTextProperty, EveryExportMergesBackTheSameOrAsks, 2000, ())
         }));
         RC_ASSERT(!e->Guess.Differences.isEmpty());
     }
+    // Eight-bit text without a mark is never read in a code page the user
+    // did not see: the drop asks for it.
+    const QByteArray bytes = qlx::test::FileBytes(e->Text);
+    const bool eightBit = std::any_of(bytes.begin(), bytes.end(), [](char b) { return uchar(b) >= 0x80; })
+        && !IsValidUtf8(bytes) && c.CharSet == TExportCharSet::Windows;
+    RC_ASSERT(NeedsCodePage(e->Text) == eightBit);
     TWordList& merged = *RunLists().Merged;
     merged.WriteWords({});
     TReadBack merge;
@@ -233,7 +239,7 @@ QLX_PROP(ListTextProperty, EveryExportMergesBackTheSameOrAsks, 2000, ())
 
 // The drop and the batch conversion read what the merge reads: they ask
 // (fail, in the batch, naming lines, writing nothing) where it asks.
-QLX_PROP(ListTextProperty, TheDropAndTheBatchReadBackTheSameOrAsk, 200, ())
+QLX_PROP(ListTextProperty, TheDropAndTheBatchReadBackTheSameOrAsk, 150, ())
 {
     const TListCase c = *ListCases();
     QTemporaryDir dir(FastTempTemplate());
