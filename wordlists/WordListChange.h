@@ -12,8 +12,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace qlx {
 
@@ -22,12 +24,15 @@ class TWordList;
 // How words that a list already has are treated when the same word (or,
 // with AllEquiv, a word with the same letter key) is merged in.
 // Lines of text files that did not become words as they stood: too long
-// for a word, or changed on the way in (a control character dropped), with
-// the first few as examples ("línea 12: ...").
+// for a word, or changed on the way in (a control character dropped, a
+// decomposed letter composed), with how many went for each reason and the
+// first few as examples ("línea 12: ...").
 struct TTextImportReport {
     int Lines = 0;
     QStringList Examples;
-    void Add(int64_t lineNo, QStringView line);
+    std::map<QString, int> Reasons;
+    void Add(int64_t lineNo, QStringView line, const QString& reason);
+    void Merge(const TTextImportReport& other);
 };
 
 struct TMergeWordRec {
@@ -103,20 +108,29 @@ TTextImportReport MakeListFromTextFiles(const QStringList& files, const QString&
 
 // What separates the word from the score in "word<sep>score" lines.
 struct TScoreSeparatorGuess {
+    // Empty: a list without scores.
     QString Separator;
-    // False when the lines end in numbers but share no separator (or, with a
-    // separator the user fixed, do not all use it): then LineNo and Line name
-    // the first line that does not fit.
+    // False when no reading fits every line, or more than one does: then
+    // LineNo and Line name the first line where they part, and Readings
+    // (when more than one fits) holds each one's separator ("" for none).
     bool Certain = true;
     int64_t LineNo = 0;
     QString Line;
+    QStringList Readings;
+    // What each reading makes of the first lines where the readings part.
+    QString Differences;
 };
-// The separator of text the program wrote: the given one when every line
-// that ends in a number has it there, else the text that every such line
-// shares in front of its number, the word's letters and digits set apart
-// (a tab, ":", " - ", ...). Text whose lines mostly end in no number has no
-// scores. With givenFixed, only the given separator is taken.
+// The one reading of a word list written as text that fits every line:
+// without scores, or "word<sep>score" with the separator that every line
+// ending in a number has in front of it. Where two readings fit (words that
+// end in a blank and a number, words that all end in the same mark, a
+// separator that holds letters), none is taken. With givenFixed, the given
+// separator is taken, lines without it being words with the default score;
+// it fails only on a line whose word would hold a control character.
 TScoreSeparatorGuess GuessScoreSeparator(QStringView text, const QString& given, bool givenFixed);
+// The word and score of one line (trimmed) read with the separator, or
+// without scores when it is empty.
+std::pair<QString, int> SplitScoredLine(QStringView line, const QString& separator, int defaultScore);
 // The separator of the guess, the given one when it is not certain.
 QString DetectScoreSeparator(QStringView text, const QString& given);
 // The message that tells the user the score separator of a line is unknown.
@@ -124,6 +138,14 @@ QString UnknownSeparatorMessage(const TScoreSeparatorGuess& guess);
 // The message that tells the user of lines not taken as they stood; empty
 // when every line was.
 QString TextImportWarning(const TTextImportReport& report);
+
+// The code pages an eight-bit text file may be written in, and the one its
+// letters read best in (the ANSI code page where none reads better).
+const std::vector<uint32_t>& EightBitCodePages();
+uint32_t GuessCodePage(const QByteArray& bytes);
+// Whether a text file is eight-bit text that is not UTF-8 (no mark, bytes
+// above 127 that are not valid UTF-8): its code page must be chosen.
+bool NeedsCodePage(const QString& path);
 
 // The font charset of a "charset" option of the list conversion ("UTF8",
 // "Cyrillic", ...; case and hyphens ignored); raises "Invalid charset".

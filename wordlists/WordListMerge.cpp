@@ -22,7 +22,9 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <limits>
 #include <map>
+#include <unordered_map>
 
 namespace qlx {
 
@@ -85,6 +87,31 @@ bool IsBlank(QChar c)
     return c.unicode() <= 0x20;
 }
 
+// Line ends as text files write them: LF, CR, and the next-line and line and
+// paragraph separators, which would otherwise glue two words into one.
+bool IsLineBreak(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u'\n' || u == u'\r' || u == 0x85 || u == 0x2028 || u == 0x2029;
+}
+
+const QString kLongLine = QStringLiteral("de 256 caracteres o más");
+
+// The word without the format characters that hide or reorder text; the
+// joiners that shape letters stay.
+QString WithoutHiddenMarks(const QString& w)
+{
+    const auto hidden = [](QChar c) {
+        const char16_t u = c.unicode();
+        return IsInvisibleMark(u) && u != 0x200C && u != 0x200D;
+    };
+    if (std::none_of(w.begin(), w.end(), hidden))
+        return w;
+    QString r = w;
+    r.removeIf(hidden);
+    return r;
+}
+
 QStringView TrimBlank(QStringView s)
 {
     qsizetype a = 0, b = s.size();
@@ -118,7 +145,7 @@ public:
         qsizetype start = 0;
         const qsizetype n = text.size();
         for (qsizetype i = 0; i <= n; ++i) {
-            if (i < n && text[i] != u'\n' && text[i] != u'\r')
+            if (i < n && !IsLineBreak(text[i]))
                 continue;
             if (i > start)
                 Line(text.mid(start, i - start));
@@ -135,36 +162,46 @@ public:
         }
     }
 
+    // A line longer than a whole chunk: reported once, skipped to its end.
+    void LongLine(QStringView start) { Report.Add(m_lineNo, start.left(60), kLongLine); }
+    void EndLongLine() { ++m_lineNo; }
+
     void Line(QStringView raw)
     {
         if (raw.size() >= kMaxLineChars) {
-            Report.Add(m_lineNo, raw.left(60));
+            Report.Add(m_lineNo, raw.left(60), kLongLine);
             return;
         }
-        QStringView line = TrimBlank(raw);
+        const QStringView line = TrimBlank(raw);
         if (line.isEmpty())
             return;
-        int score = m_score;
-        QStringView word = line;
-        if (!m_sep.isEmpty()) {
-            const qsizetype at = line.lastIndexOf(m_sep);
-            if (at >= 0) {
-                bool ok = false;
-                const int v = TrimBlank(line.mid(at + m_sep.size())).toInt(&ok);
-                if (ok) {
-                    score = std::clamp(v, 0, 100);
-                    word = line.left(at);
-                    while (!word.isEmpty() && IsBlank(word.back()))
-                        word.chop(1);
-                }
-            }
-        }
+        const auto [word, score] = SplitScoredLine(line, m_sep, m_score);
         if (score < m_minScore)
             return;
-        QString w = CleanPastedText(word.toString());
+        QString w = CleanPastedText(word);
         // A tab or another control character inside the word is no part of
         // it: most likely a separator this import was not told of.
-        const bool changed = std::any_of(word.begin(), word.end(), [](QChar c) { return c.unicode() < 0x20; });
+        QString reason;
+        if (std::any_of(word.begin(), word.end(), [](QChar c) { return c.unicode() < 0x20; }))
+            reason = QStringLiteral("con un tabulador u otro carácter de control dentro de la palabra");
+        // Marks that hide or turn text around (a byte-order mark where two
+        // files were joined, a right-to-left mark) are no part of a word.
+        const QString shown = WithoutHiddenMarks(w);
+        if (shown != w && reason.isEmpty())
+            reason = QStringLiteral("con marcas invisibles dentro de la palabra, quitadas");
+        // A no-break space in front of the separator becomes a blank the
+        // word does not end in.
+        w = TrimBlank(shown).toString();
+        // Letters written as a base and a combining mark are stored as the
+        // one letter they compose, as typed words are.
+        const QString composed = w.normalized(QString::NormalizationForm_C);
+        if (reason.isEmpty() && w != word)
+            reason = QStringLiteral("con caracteres cambiados al limpiar el texto");
+        if (composed != w) {
+            w = composed;
+            if (reason.isEmpty())
+                reason = QStringLiteral("con letras descompuestas, guardadas compuestas");
+        }
         for (QChar c : m_block) {
             if (w.contains(c))
                 return;
@@ -176,8 +213,16 @@ public:
         if (w.isEmpty())
             return;
         const int len = m_list.LetterLength(w);
-        if (changed || len > lst::MaxLen)
-            Report.Add(m_lineNo, line);
+        if (len > lst::MaxLen)
+            reason = QStringLiteral("de más de 50 letras");
+        if (len >= 1 && len <= lst::MaxLen) {
+            // A word read twice keeps its first score.
+            const auto [at, fresh] = m_seen.try_emplace(w, score);
+            if (!fresh && at->second != score && reason.isEmpty())
+                reason = QStringLiteral("repetidas con otro puntaje (queda el primero)");
+        }
+        if (!reason.isEmpty())
+            Report.Add(m_lineNo, line, reason);
         if (len < 1 || len > lst::MaxLen)
             return;
         Words[size_t(len)].push_back({std::move(w), score});
@@ -193,6 +238,7 @@ private:
     QString m_block;
     int64_t m_lines = 0;
     int64_t m_lineNo = 1; // of the line being read, across chunks
+    std::unordered_map<QString, int> m_seen;
 };
 
 // Cuts a chunk that does not reach the end of the file after its last line
@@ -354,6 +400,16 @@ TTextImportReport TWordList::MergeTextFile(const QStringList& files, int score, 
                     QStringLiteral("No se reconoce la codificación del archivo: tiene bytes nulos pero no se lee "
                                    "como UTF-16. Guárdelo como UTF-8 o como UTF-16 con marca de orden de bytes.\n%1")
                         .arg(name));
+            const auto decode = [&](const QByteArray& chunk) {
+                if (utf16 || (enc && enc->kind == TEncoding::CodePage))
+                    return enc->Decode(chunk);
+                if (utf8 || IsUtf8())
+                    return (utf8 && givenUtf) || IsValidUtf8(chunk) ? QString::fromUtf8(chunk)
+                                                                    : TEncoding::AnsiEnc().Decode(chunk);
+                if (enc && enc->kind == TEncoding::Ansi)
+                    return TEncoding::AnsiEnc().Decode(chunk);
+                return CharsetToString(chunk, FontID);
+            };
             QByteArray carry;
             bool skipping = false; // inside a line longer than a chunk
             while (true) {
@@ -384,6 +440,7 @@ TTextImportReport TWordList::MergeTextFile(const QStringList& files, int score, 
                     }
                     chunk.remove(0, b + 1);
                     skipping = false;
+                    import.EndLongLine();
                 }
                 if (!last) {
                     const qsizetype cut = LastBreak(chunk, utf16, utf16 && enc->kind == TEncoding::UTF16BE);
@@ -391,22 +448,13 @@ TTextImportReport TWordList::MergeTextFile(const QStringList& files, int score, 
                         // No break in a whole chunk: that line is far too
                         // long to be a word; skip to the next break.
                         skipping = true;
+                        import.LongLine(decode(chunk.left(kMaxLineChars)));
                         continue;
                     }
                     carry = chunk.mid(cut);
                     chunk.truncate(cut);
                 }
-                QString text;
-                if (utf16 || (enc && enc->kind == TEncoding::CodePage))
-                    text = enc->Decode(chunk);
-                else if (utf8 || IsUtf8())
-                    text = (utf8 && givenUtf) || IsValidUtf8(chunk) ? QString::fromUtf8(chunk)
-                                                                    : TEncoding::AnsiEnc().Decode(chunk);
-                else if (enc && enc->kind == TEncoding::Ansi)
-                    text = TEncoding::AnsiEnc().Decode(chunk);
-                else
-                    text = CharsetToString(chunk, FontID);
-                import.Text(text);
+                import.Text(decode(chunk));
                 if (WaitDi)
                     WaitDi->Pump();
                 CheckCancel();
@@ -545,6 +593,86 @@ TTextImportReport MakeListFromTextFiles(const QStringList& files, const QString&
     return report;
 }
 
+const std::vector<uint32_t>& EightBitCodePages()
+{
+    static const std::vector<uint32_t> pages = {1250, 1251, 1252, 1253, 1254, 1255, 1257};
+    return pages;
+}
+
+uint32_t GuessCodePage(const QByteArray& bytes)
+{
+    // The letters above ASCII that the languages of each code page use most.
+    static const std::map<uint32_t, QString> common = {
+        {1250, QStringLiteral("áäčďéěíĺľňóôőŕřšťúůűýžąęłńśźżÁČĎÉĚÍŇÓŘŠŤÚŮÝŽŁŚŹŻ")},
+        {1251, QStringLiteral("абвгдежзийклмнопрстуфхцчшщъыьэюяАБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯёЁіїєІЇЄ")},
+        {1252, QStringLiteral("áéíóúñüçàèìòùâêîôûäëïößãõœÁÉÍÓÚÑÜÇÀÈÖÄ")},
+        {1253, QStringLiteral("αβγδεζηθικλμνξοπρστυφχψωάέήίόύώςΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨΩ")},
+        {1254, QStringLiteral("çğıöşüÇĞİÖŞÜâîû")},
+        {1255, QStringLiteral("אבגדהוזחטיךכלםמןנסעףפץצקרשת")},
+        {1257, QStringLiteral("ąčęėįšųūžĄČĘĖĮŠŲŪŽāēģīķļņōŗĀĒĢĪĶĻŅŌŖõäöü")},
+    };
+    const uint32_t ansi = SystemAnsiCodePage();
+    uint32_t best = ansi;
+    int bestScore = std::numeric_limits<int>::min();
+    for (uint32_t page : EightBitCodePages()) {
+        const QString text = TEncoding::FromCodePage(page).Decode(bytes);
+        const QString& letters = common.at(page);
+        int score = 0;
+        // Word by word: letters the page's languages use count for it;
+        // symbols, words that mix scripts or turn to capitals inside, and
+        // Latin words without one plain letter count against it.
+        qsizetype i = 0;
+        while (i < text.size()) {
+            const QChar c = text[i];
+            if (!c.isLetter()) {
+                if (c.unicode() >= 0x80)
+                    score -= 2;
+                ++i;
+                continue;
+            }
+            const qsizetype start = i;
+            bool ascii = false;
+            while (i < text.size() && text[i].isLetter()) {
+                const QChar l = text[i];
+                if (l.unicode() < 0x80)
+                    ascii = true;
+                else if (letters.contains(l))
+                    score += 2;
+                if (i > start) {
+                    const QChar prev = text[i - 1];
+                    if (prev.script() != l.script())
+                        score -= 3;
+                    if (prev.isLower() && l.isUpper())
+                        score -= 3;
+                }
+                ++i;
+            }
+            if (!ascii && i - start >= 2 && text[start].script() == QChar::Script_Latin)
+                score -= 4;
+            // Hebrew's final letters stand at the ends of words.
+            if (QStringView(u"ךםןףץ").contains(text[i - 1]))
+                score += 2;
+        }
+        if (score > bestScore || (score == bestScore && page == ansi)) {
+            bestScore = score;
+            best = page;
+        }
+    }
+    return best;
+}
+
+bool NeedsCodePage(const QString& path)
+{
+    int preamble = 0;
+    if (DetectFileEncoding(path, preamble).kind != TEncoding::Ansi)
+        return false;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = f.read(40000000);
+    return std::any_of(bytes.begin(), bytes.end(), [](char b) { return uchar(b) >= 0x80; }) && !IsValidUtf8(bytes);
+}
+
 int ConvertListCharset(const QString& name)
 {
     const QString n = name.toUpper().remove(u'-');
@@ -573,16 +701,27 @@ TTextImportReport ConvertList(const QJsonObject& options)
     if (filter < 0 || filter >= kWordImportFilterCount)
         throw SimpleMessageException(QStringLiteral("Invalid character_filter"));
     // Without a separator named, the lines tell which one the program wrote;
-    // where they do not, nothing is written rather than words with their
-    // scores glued on.
+    // where they do not, or where two readings fit, nothing is written
+    // rather than words changed.
     const QJsonValue given = options.value(QStringLiteral("score_separator"));
     const TScoreSeparatorGuess guess
         = GuessScoreSeparator(LoadTextFile(infile), given.toString(QStringLiteral(";")), given.isString());
     // The option as the user writes it in the document.
     const QString option = QStringLiteral("\"score_separator\"");
+    if (!guess.Certain && given.isString()) {
+        QString shown = guess.Line;
+        shown.replace(u'\t', QStringLiteral("→"));
+        throw SimpleMessageException(
+            QStringLiteral("Con el separador de la opción %1, la palabra de la línea %2 del archivo tendría un "
+                           "tabulador u otro carácter de control: %3")
+                .arg(option)
+                .arg(guess.LineNo)
+                .arg(shown));
+    }
     if (!guess.Certain)
-        throw SimpleMessageException(UnknownSeparatorMessage(guess)
-                                     + QStringLiteral("\nIndique el separador en la opción %1.").arg(option));
+        throw SimpleMessageException(
+            UnknownSeparatorMessage(guess)
+            + QStringLiteral("\nIndique el separador en la opción %1 (\"\" para una lista sin puntajes).").arg(option));
     // Text that is not UTF-8 is read as a dropped file is (in the system's
     // code page) rather than turned into replacement characters.
     return MakeListFromTextFiles(
@@ -596,20 +735,16 @@ TTextImportReport RunListCommands(const QJsonObject& document)
     TTextImportReport all;
     for (const QJsonValue& v : document.value(QStringLiteral("commands")).toArray()) {
         const QJsonObject c = v.toObject();
-        if (c.value(QStringLiteral("command")).toString() == QStringLiteral("convert_list")) {
-            const TTextImportReport r = ConvertList(c.value(QStringLiteral("options")).toObject());
-            all.Lines += r.Lines;
-            for (const QString& e : r.Examples)
-                if (all.Examples.size() < kReportExamples)
-                    all.Examples << e;
-        }
+        if (c.value(QStringLiteral("command")).toString() == QStringLiteral("convert_list"))
+            all.Merge(ConvertList(c.value(QStringLiteral("options")).toObject()));
     }
     return all;
 }
 
-void TTextImportReport::Add(int64_t lineNo, QStringView line)
+void TTextImportReport::Add(int64_t lineNo, QStringView line, const QString& reason)
 {
     ++Lines;
+    ++Reasons[reason];
     if (Examples.size() < kReportExamples) {
         QString shown = line.toString();
         // The examples go into a message: its control characters are shown, not obeyed.
@@ -621,8 +756,22 @@ void TTextImportReport::Add(int64_t lineNo, QStringView line)
     }
 }
 
+void TTextImportReport::Merge(const TTextImportReport& other)
+{
+    Lines += other.Lines;
+    for (const auto& [reason, count] : other.Reasons)
+        Reasons[reason] += count;
+    for (const QString& e : other.Examples)
+        if (Examples.size() < kReportExamples)
+            Examples << e;
+}
+
 QString UnknownSeparatorMessage(const TScoreSeparatorGuess& guess)
 {
+    if (guess.Readings.size() > 1)
+        return QStringLiteral("El archivo se puede leer de %1 maneras, y cada una da otras palabras:\n%2")
+            .arg(guess.Readings.size())
+            .arg(guess.Differences);
     QString shown = guess.Line;
     shown.replace(u'\t', QStringLiteral("→"));
     return QStringLiteral("No se sabe qué separa la palabra de su puntaje en la línea %1 del archivo: %2")
@@ -634,12 +783,94 @@ QString TextImportWarning(const TTextImportReport& report)
 {
     if (report.Lines == 0)
         return QString();
-    return QStringLiteral("%1 línea(s) del archivo no se leyeron tal como estaban (demasiado largas para una "
-                          "palabra, o con un tabulador u otro carácter de control dentro de la palabra, quizá un "
-                          "separador de puntaje distinto):\n%2")
+    QStringList reasons;
+    for (const auto& [reason, count] : report.Reasons)
+        reasons << QStringLiteral("%1 %2").arg(count).arg(reason);
+    return QStringLiteral("%1 línea(s) del archivo no se leyeron tal como estaban:\n%2\n%3")
         .arg(report.Lines)
-        .arg(report.Examples.join(u'\n'));
+        .arg(reasons.join(u'\n'), report.Examples.join(u'\n'));
 }
+
+std::pair<QString, int> SplitScoredLine(QStringView line, const QString& separator, int defaultScore)
+{
+    if (!separator.isEmpty()) {
+        const qsizetype at = line.lastIndexOf(separator);
+        if (at >= 0) {
+            bool ok = false;
+            const int v = TrimBlank(line.mid(at + separator.size())).toInt(&ok);
+            if (ok) {
+                QStringView word = line.left(at);
+                while (!word.isEmpty() && IsBlank(word.back()))
+                    word.chop(1);
+                return {word.toString(), std::clamp(v, 0, 100)};
+            }
+        }
+    }
+    return {line.toString(), defaultScore};
+}
+
+namespace {
+
+// A line of a list as text, trimmed, with where the number it ends in starts
+// (its size when it ends in none).
+struct TTextLine {
+    int64_t No;
+    QStringView Text;
+    qsizetype Digits;
+    bool Numbered() const { return Digits < Text.size() && Digits >= 1; }
+};
+
+std::vector<TTextLine> TextLines(QStringView text)
+{
+    std::vector<TTextLine> lines;
+    int64_t lineNo = 1;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !IsLineBreak(text[i]))
+            continue;
+        const QStringView line = TrimBlank(text.mid(start, i - start));
+        const int64_t thisLine = lineNo;
+        start = i + 1;
+        if (i < text.size() && !(text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n'))
+            ++lineNo;
+        // Lines the import skips tell nothing of the separator.
+        if (line.isEmpty() || line.size() >= kMaxLineChars)
+            continue;
+        qsizetype d = line.size();
+        while (d > 0 && line[d - 1].isDigit() && line[d - 1].unicode() < 0x80)
+            --d;
+        lines.push_back({thisLine, line, d});
+    }
+    return lines;
+}
+
+bool IsSpace(QChar c)
+{
+    return c == u' ' || c.unicode() == 0xA0;
+}
+
+bool AllSpaces(QStringView s)
+{
+    return std::all_of(s.begin(), s.end(), IsSpace);
+}
+
+// A separator that words themselves hold in front of a number ("Apolo 11",
+// "F-16"): a list without scores of such words reads with it as well.
+bool JoinsWords(QStringView sep)
+{
+    return AllSpaces(sep) || sep == u"-";
+}
+
+QString ShownSeparator(const QString& sep)
+{
+    if (sep.isEmpty())
+        return QStringLiteral("sin puntajes");
+    if (sep == QStringLiteral("\t"))
+        return QStringLiteral("separado por tabulador");
+    return QStringLiteral("separador «%1»").arg(sep);
+}
+
+} // namespace
 
 TScoreSeparatorGuess GuessScoreSeparator(QStringView text, const QString& given, bool givenFixed)
 {
@@ -647,78 +878,141 @@ TScoreSeparatorGuess GuessScoreSeparator(QStringView text, const QString& given,
     constexpr qsizetype kMaxSeparator = 10;
     TScoreSeparatorGuess guess;
     guess.Separator = given;
-    int64_t lines = 0, scored = 0, lineNo = 1;
-    std::optional<std::pair<int64_t, QString>> givenMiss, broken;
-    // The texts that every scored line has between its word and its number.
+    const std::vector<TTextLine> lines = TextLines(text);
+    const auto holdsControl = [](QStringView w) {
+        return std::any_of(w.begin(), w.end(), [](QChar c) { return c.unicode() < 0x20; });
+    };
+    if (givenFixed) {
+        // The user said what separates the scores: a line without it is a
+        // word with the default score, unless its word would lose a tab.
+        for (const TTextLine& l : lines) {
+            if (holdsControl(SplitScoredLine(l.Text, given, 0).first)) {
+                guess.Certain = false;
+                guess.LineNo = l.No;
+                guess.Line = l.Text.toString();
+                return guess;
+            }
+        }
+        return guess;
+    }
+    // The texts that every line ending in a number has in front of it.
     std::vector<QString> shared;
-    bool first = true;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && text[i] != u'\n' && text[i] != u'\r')
+    bool first = true, allNumbered = true;
+    std::optional<TTextLine> broken;
+    for (const TTextLine& l : lines) {
+        if (!l.Numbered()) {
+            allNumbered = false;
             continue;
-        const QStringView line = TrimBlank(text.mid(start, i - start));
-        const int64_t thisLine = lineNo;
-        start = i + 1;
-        if (i < text.size() && !(text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n'))
-            ++lineNo;
-        if (line.isEmpty())
-            continue;
-        ++lines;
-        // "word<sep>score": the score is the number the line ends in.
-        qsizetype d = line.size();
-        while (d > 0 && line[d - 1].isDigit() && line[d - 1].unicode() < 0x80)
-            --d;
-        if (d == line.size() || d < 2)
-            continue;
-        ++scored;
-        const QStringView head = line.left(d);
-        if (!givenMiss && (given.isEmpty() || !head.endsWith(given) || head.size() == given.size()))
-            givenMiss.emplace(thisLine, line.toString());
+        }
+        const QStringView head = l.Text.left(l.Digits);
         if (first) {
-            // Every ending of the part before the number could be the
-            // separator, as long as a word stays in front of it.
             for (qsizetype n = 1; n <= std::min(kMaxSeparator, head.size() - 1); ++n)
                 shared.push_back(head.right(n).toString());
             first = false;
         } else if (!shared.empty()) {
-            std::erase_if(shared, [&](const QString& s) { return !head.endsWith(s) || head.size() == s.size(); });
-            if (shared.empty())
-                broken.emplace(thisLine, line.toString());
+            std::erase_if(shared, [&](const QString& s) {
+                return !head.endsWith(s) || TrimBlank(head.left(head.size() - s.size())).isEmpty();
+            });
+            if (shared.empty() && !broken)
+                broken = l;
         }
     }
-    // A list without scores, or whose few lines that end in a number are
-    // words such as "route 66".
-    if (scored == 0 || (!givenFixed && scored * 2 < lines))
-        return guess;
-    if (!givenMiss)
-        return guess;
-    if (givenFixed) {
-        if (scored * 2 < lines)
-            return guess;
-        guess.Certain = false;
-        std::tie(guess.LineNo, guess.Line) = *givenMiss;
+    if (first)
+        allNumbered = false;
+    // A separator starts where the word ends: not with a letter or digit,
+    // unless no other text is shared ("casapts70"). Separators that differ
+    // only in blanks in front read the same words.
+    const auto wordChar = [](const QString& s) {
+        return s[0].isLetterOrNumber();
+    };
+    const bool plain = std::any_of(shared.begin(), shared.end(), [&](const QString& s) { return !wordChar(s); });
+    QStringList readings;
+    bool withoutScores = false;
+    for (const QString& s : shared) {
+        if (plain && wordChar(s))
+            continue;
+        if (!allNumbered && AllSpaces(s))
+            continue; // "route 66" among words: not a score
+        // Words that would all end in a blank and a mark ("casa -" of
+        // "casa - 70"): the longer text is the separator.
+        if (std::any_of(shared.begin(), shared.end(), [&](const QString& l) {
+                const QStringView x = QStringView(l).left(l.size() - s.size());
+                return l.size() > s.size() && l.endsWith(s) && std::any_of(x.begin(), x.end(), IsBlank)
+                    && std::none_of(x.begin(), x.end(), [](QChar c) { return c.isLetterOrNumber(); })
+                    && !std::all_of(x.begin(), x.end(), IsBlank);
+            }))
+            continue;
+        bool same = false;
+        for (QString& r : readings) {
+            const QString& longer = r.size() > s.size() ? r : s;
+            const QString& shorter = r.size() > s.size() ? s : r;
+            const QStringView extra = QStringView(longer).left(longer.size() - shorter.size());
+            if (longer.endsWith(shorter) && std::all_of(extra.begin(), extra.end(), IsBlank)) {
+                r = longer;
+                same = true;
+            }
+        }
+        if (!same)
+            readings << s;
+        // Lines with and without scores are the list format's own with its
+        // default separator ("word;score", "word"); with another one, a few
+        // scored lines may be words that hold it.
+        if ((!allNumbered && s != given) || !plain || JoinsWords(s))
+            withoutScores = true;
+    }
+    // Without scores, each line is its word: not where a line holds a tab.
+    const bool controls
+        = std::any_of(lines.begin(), lines.end(), [&](const TTextLine& l) { return holdsControl(l.Text); });
+    if (controls)
+        withoutScores = false;
+    if (withoutScores || (readings.isEmpty() && !allNumbered && !controls))
+        readings.prepend(QString());
+    if (readings.size() == 1) {
+        guess.Separator = readings.front();
         return guess;
     }
-    if (shared.empty()) {
-        guess.Certain = false;
-        if (broken)
-            std::tie(guess.LineNo, guess.Line) = *broken;
+    guess.Certain = false;
+    if (readings.isEmpty()) {
+        // Lines that end in numbers but share nothing in front of them, or
+        // hold a tab that no reading explains.
+        const auto bad = broken
+            ? broken
+            : std::optional<TTextLine>(
+                *std::find_if(lines.begin(), lines.end(), [&](const TTextLine& l) { return holdsControl(l.Text); }));
+        guess.LineNo = bad->No;
+        guess.Line = bad->Text.toString();
         return guess;
     }
-    // The word's own characters are its letters and digits: the separator is
-    // the longest shared ending without them (" - " rather than " "), else
-    // the shortest one.
-    auto best = shared.end();
-    for (auto it = shared.begin(); it != shared.end(); ++it)
-        if (std::none_of(it->begin(), it->end(), [](QChar c) { return c.isLetterOrNumber(); }))
-            best = it;
-    guess.Separator = best != shared.end() ? *best : shared.front();
+    guess.Readings = readings;
+    // The first lines where the readings give different words.
+    constexpr int kShownLines = 3;
+    QStringList shown;
+    for (const TTextLine& l : lines) {
+        if (!l.Numbered())
+            continue;
+        if (shown.isEmpty()) {
+            guess.LineNo = l.No;
+            guess.Line = l.Text.toString();
+        }
+        QString row = QStringLiteral("línea %1: %2").arg(l.No).arg(l.Text.toString().replace(u'\t', u'→'));
+        for (const QString& r : readings) {
+            const auto [word, score] = SplitScoredLine(l.Text, r, -1);
+            row += QStringLiteral("\n    %1: «%2»").arg(ShownSeparator(r), word);
+            if (score >= 0)
+                row += QStringLiteral(", puntaje %1").arg(score);
+        }
+        shown << row;
+        if (shown.size() == kShownLines)
+            break;
+    }
+    guess.Differences = shown.join(u'\n');
     return guess;
 }
 
 QString DetectScoreSeparator(QStringView text, const QString& given)
 {
-    return GuessScoreSeparator(text, given, false).Separator;
+    const TScoreSeparatorGuess guess = GuessScoreSeparator(text, given, false);
+    return guess.Certain ? guess.Separator : given;
 }
 
 } // namespace qlx

@@ -634,6 +634,13 @@ TEST(StartArguments, BatchModeConvertsWordFiles)
     EXPECT_EQ(run({"-c"}, convert("casa\t70\nperro|5\n", dir + "/mixed.lst"), nullptr, &err), 1);
     EXPECT_TRUE(err.contains("2 del archivo: perro|5")) << err.constData();
     EXPECT_FALSE(QFile::exists(dir + "/mixed.lst"));
+    // Words that end in a blank and a number read as well without scores:
+    // exit 1, both readings named with the first line they part on.
+    err.clear();
+    EXPECT_EQ(run({"-c"}, convert("Apolo 11\nApolo 13\nF\xC3\xB3rmula 1\n", dir + "/apolo.lst"), nullptr, &err), 1);
+    EXPECT_TRUE(err.contains("sin puntajes")) << err.constData();
+    EXPECT_TRUE(err.contains("l\xC3\xADnea 1: Apolo 11")) << err.constData();
+    EXPECT_FALSE(QFile::exists(dir + "/apolo.lst"));
     EXPECT_FALSE(QDir(dir + "/hive").exists()) << "no hive and no settings file were made";
 }
 

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace qlx;
 using qlx::test::AllWords;
 using qlx::test::FileBytes;
@@ -334,7 +336,7 @@ TEST(ListTextRoundTrip, EveryExportFormReadsBackThroughTheDropTheMergeAndTheBatc
     const QString seps[] = {";", ":", ",", " - ", "/", "=", " ", "|", "\t", ""};
     const TExportCharSet charsets[]
         = {TExportCharSet::Utf8, TExportCharSet::Unicode, TExportCharSet::OfList, TExportCharSet::Windows};
-    int rows = 0;
+    int rows = 0, asked = 0;
     for (const WordSet& set : sets) {
         const QString base = TempFile(QString::number(rows));
         QDir().mkpath(base);
@@ -347,30 +349,46 @@ TEST(ListTextRoundTrip, EveryExportFormReadsBackThroughTheDropTheMergeAndTheBatc
         unscored.sort();
         for (const QString& sep : seps) {
             for (TExportCharSet charset : charsets) {
-                const QString name = QStringLiteral("%1/%2-%3")
-                                         .arg(base)
-                                         .arg(int(sep.isEmpty() ? 0 : sep[0].unicode()))
-                                         .arg(int(charset));
+                const QString name = QStringLiteral("%1/%2-%3").arg(base).arg(rows).arg(int(charset));
                 const QString text = name + ".txt";
                 ASSERT_EQ(source->SaveToText(text, sep, ExportEncoding(charset, kCharsetUTF8)), 0);
                 const QStringList& expected = sep.isEmpty() ? unscored : scored;
                 const std::string trace = std::string(set.name) + " / separator \"" + sep.toStdString()
                     + "\" / charset " + std::to_string(int(charset));
+                // Words that end in a blank and a number read as well without
+                // scores: every reader asks, and takes the answer.
+                const TScoreSeparatorGuess guess = GuessScoreSeparator(LoadTextFile(text), ";", false);
+                const bool asks = !guess.Certain;
+                EXPECT_EQ(asks, sep == QStringLiteral(" ")) << trace;
+                if (asks) {
+                    EXPECT_TRUE(guess.Readings.contains(sep)) << trace;
+                    ++asked;
+                }
+                const std::optional<QString> answer = asks ? std::optional<QString>(sep) : std::nullopt;
                 // Dropped on the list window.
-                const TTextImportReport dropped = PlaceDroppedList(text, name + ".drop.lst", nullptr);
+                if (asks) {
+                    EXPECT_THROW(PlaceDroppedList(text, name + ".drop.lst", nullptr), EUnknownSeparator) << trace;
+                }
+                const TTextImportReport dropped = PlaceDroppedList(text, name + ".drop.lst", nullptr, answer);
                 EXPECT_EQ(dropped.Lines, 0) << trace;
                 EXPECT_EQ(AllWords(*std::make_unique<TWordList>(name + ".drop.lst")), expected) << trace << " (drop)";
                 // Merged into an empty list.
                 auto merged = qlx::test::MakeList(name + ".merge.lst", kCharsetUTF8, {}, eqAccents, {puncAll, {}});
                 TMergeWordRec opts;
-                const TTextImportReport merge = merged->MergeTextFile({text}, 50, opts, false, std::nullopt,
-                                                                      DetectScoreSeparator(LoadTextFile(text), ";"),
-                                                                      false, 0, false, WordImp_Any, QString());
+                const TTextImportReport merge
+                    = merged->MergeTextFile({text}, 50, opts, false, std::nullopt, answer.value_or(guess.Separator),
+                                            false, 0, false, WordImp_Any, QString());
                 EXPECT_EQ(merge.Lines, 0) << trace;
                 EXPECT_EQ(AllWords(*merged), expected) << trace << " (merge)";
-                // The batch conversion, told no separator.
-                const TTextImportReport batch
-                    = ConvertList(QJsonObject{{"infile", text}, {"outfile", name + ".batch.lst"}});
+                // The batch conversion, told no separator: it fails unless
+                // told.
+                QJsonObject options{{"infile", text}, {"outfile", name + ".batch.lst"}};
+                if (asks) {
+                    EXPECT_THROW(ConvertList(options), SimpleMessageException) << trace;
+                    EXPECT_FALSE(QFileInfo::exists(name + ".batch.lst")) << trace;
+                    options.insert("score_separator", sep);
+                }
+                const TTextImportReport batch = ConvertList(options);
                 EXPECT_EQ(batch.Lines, 0) << trace;
                 EXPECT_EQ(AllWords(*std::make_unique<TWordList>(name + ".batch.lst")), expected) << trace << " (batch)";
                 ++rows;
@@ -378,6 +396,7 @@ TEST(ListTextRoundTrip, EveryExportFormReadsBackThroughTheDropTheMergeAndTheBatc
         }
     }
     EXPECT_EQ(rows, 120);
+    EXPECT_EQ(asked, 12);
 }
 
 // Lines that share no separator are never made into words with their
@@ -421,6 +440,14 @@ TEST(ListTextRoundTrip, AnUnknownSeparatorIsAskedForOrFailsNamingTheLine)
          QJsonValue(";"),
          0,
          {"casa\t50", "perro\t50", "route 66\t50"}},
+        // A named separator: a line without it is a word with the default score.
+        {"named separator, one line without a score",
+         "casa;70\r\nperro;5\r\nroute 66\r\n",
+         QJsonValue(";"),
+         0,
+         {"casa\t70", "perro\t5", "route 66\t50"}},
+        // Not named: a few lines scored with a mark read either way.
+        {"a minority scored with a colon", "casa:70\r\nperro\r\ngato\r\nmesa\r\n", QJsonValue(), 1, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -491,24 +518,55 @@ TEST(ListTextRoundTrip, Utf16WithoutAMarkInEveryScript)
     EXPECT_FALSE(QFileInfo::exists(out));
 }
 
+// The one reading that fits every line is taken; where two fit, none is.
 TEST(ListTextRoundTrip, SeparatorDetection)
 {
     struct Case {
         const char* name;
         QString text;
-        QString expect;
+        QStringList readings; // one: taken; more: asked among
     } cases[] = {
-        {"given one used", "casa;70\nperro;50\n", ";"},
-        {"tab", "casa\t70\nÑandú\t100\nperro\t5\n", "\t"},
-        {"padded custom", "casa - 70\nperro - 5\n", " - "},
-        {"words that end in punctuation", "etc.:10\ncasa:70\nSr.:5\n¡olé!:90\n", ":"},
-        {"a space, words with spaces", "ice cream 20\nNueva York 35\ncasa 70\n", " "},
-        {"words only", "casa\nperro\nÑandú\n", ";"},
-        {"a few words end in a number", "route 66\ncasa\nperro\ngato\n", ";"},
-        {"mixed, no agreement", "casa\t70\nperro|5\ngato,9\n", ";"},
+        {"given one used", "casa;70\nperro;50\n", {";"}},
+        {"tab", "casa\t70\nÑandú\t100\nperro\t5\n", {"\t"}},
+        {"padded custom", "casa - 70\nperro - 5\n", {" - "}},
+        {"words that end in punctuation", "etc.:10\ncasa:70\nSr.:5\n¡olé!:90\n", {":"}},
+        {"a space, words with spaces", "ice cream 20\nNueva York 35\ncasa 70\n", {"", " "}},
+        {"words only", "casa\nperro\nÑandú\n", {""}},
+        {"a few words end in a number", "route 66\ncasa\nperro\ngato\n", {""}},
+        {"mixed, no agreement", "casa\t70\nperro|5\ngato,9\n", {}},
+        // Words that end in a blank and a number, without scores.
+        {"Apolo among words", "Apolo 11\nApolo 13\nBoeing 747\nFórmula 1\nLuna\n", {""}},
+        {"every word ends in a number", "Apolo 11\nApolo 13\nFórmula 1\n", {"", " "}},
+        // Every word ending in the same mark: the mark or the separator.
+        {"every word ends in a period", "Dr.:10\netc.:20\nSr.:30\n", {":", ".:"}},
+        {"every word ends in a hyphen, tab", "anti-\t10\npre-\t20\n", {"\t", "-\t"}},
+        {"one word with a mark, shrunk from a generated case", "a.\t0\r\n", {"\t", ".\t"}},
+        {"every word ends in a hyphen, blank dash", "anti- - 10\npre- - 20\n", {" - ", "- - "}},
+        {"the default separator after a mark", "Dr.;10\netc.;20\n", {";", ".;"}},
+        // A typed separator with letters.
+        {"pts", "casa pts 70\nperro pts 5\n", {"", " ", " pts "}},
+        {"letters only", "casapts70\nmesapts5\n", {"", "s", "ts", "pts", "apts", "sapts"}},
+        // A few lines scored with a mark: the words with it, or the scores.
+        {"a minority scored", "casa:70\nperro\ngato\nmesa\n", {"", ":"}},
+        {"words such as F-16", "F-16\nB-52\nMiG-29\n", {"", "-"}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(DetectScoreSeparator(c.text, QStringLiteral(";")), c.expect) << c.name;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TScoreSeparatorGuess g = GuessScoreSeparator(c.text, QStringLiteral(";"), false);
+        if (c.readings.size() == 1) {
+            EXPECT_TRUE(g.Certain) << g.Differences.toStdString();
+            EXPECT_EQ(g.Separator, c.readings.front());
+            continue;
+        }
+        EXPECT_FALSE(g.Certain);
+        QStringList got = g.Readings, want = c.readings;
+        got.sort();
+        want.sort();
+        EXPECT_EQ(got, want);
+        if (!want.isEmpty()) {
+            EXPECT_TRUE(UnknownSeparatorMessage(g).contains(QStringLiteral("línea 1"))) << g.Differences.toStdString();
+        }
+    }
 }
 
 TEST(ListTextRoundTrip, LinesNotTakenAsWrittenAreReported)
@@ -526,6 +584,121 @@ TEST(ListTextRoundTrip, LinesNotTakenAsWrittenAreReported)
     EXPECT_TRUE(r.Examples[1].startsWith(QStringLiteral("línea 3: xxx")));
     EXPECT_FALSE(TextImportWarning(r).isEmpty());
     EXPECT_TRUE(TextImportWarning(TTextImportReport{}).isEmpty());
+}
+
+// Every line the import drops or changes is counted, by its reason; lines
+// that only look glued are read apart.
+TEST(ListTextRoundTrip, EveryChangedLineIsCountedByReason)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        QStringList words;
+        std::map<QString, int> reasons;
+    } cases[] = {
+        {"a repeated word's second score",
+         "casa;70\nperro;5\ncasa;20\n",
+         {"casa\t70", "perro\t5"},
+         {{"repetidas con otro puntaje (queda el primero)", 1}}},
+        {"the same word twice with its score", "casa;70\ncasa;70\n", {"casa\t70"}, {}},
+        {"a byte-order mark where two exports were joined",
+         "casa;70\r\n\uFEFFperro;5\r\n",
+         {"casa\t70", "perro\t5"},
+         {{"con marcas invisibles dentro de la palabra, quitadas", 1}}},
+        {"a right-to-left mark inside a word",
+         "ca\u200Fsa;70\n",
+         {"casa\t70"},
+         {{"con marcas invisibles dentro de la palabra, quitadas", 1}}},
+        {"a zero-width joiner is part of the word", "a\u200Db;70\n", {"a\u200Db\t70"}, {}},
+        {"next-line and line separators end lines",
+         "casa;70\u0085perro;5\u2028gato;9\u2029mesa;1\n",
+         {"casa\t70", "gato\t9", "mesa\t1", "perro\t5"},
+         {}},
+        {"a no-break space before the separator",
+         "casa\u00A0;70\n",
+         {"casa\t70"},
+         {{"con caracteres cambiados al limpiar el texto", 1}}},
+        {"full-width digits",
+         "casa;\uFF17\uFF10\n",
+         {"casa;70\t50"},
+         {{"con caracteres cambiados al limpiar el texto", 1}}},
+        {"decomposed letters, and both forms",
+         "n\u0303andu\u0301;70\nñandú;20\ncafe\u0301;5\n",
+         {"café\t5", "ñandú\t70"},
+         {{"con letras descompuestas, guardadas compuestas", 2}, {"repetidas con otro puntaje (queda el primero)", 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString txt = TempFile("reasons.txt");
+        WriteBytes(txt, c.text.toUtf8());
+        const QString lst = TempFile("reasons.lst");
+        const TTextImportReport r
+            = MakeListFromTextFiles({txt}, lst, kCharsetUTF8, eqAccents, 50, std::nullopt, QStringLiteral(";"),
+                                    QString(), 0, puncAll, QString(), WordImp_Any);
+        TWordList l(lst);
+        EXPECT_EQ(AllWords(l), c.words);
+        EXPECT_EQ(r.Reasons, c.reasons);
+        int total = 0;
+        for (const auto& [reason, count] : c.reasons)
+            total += count;
+        EXPECT_EQ(r.Lines, total);
+        if (total > 0) {
+            EXPECT_TRUE(TextImportWarning(r).contains(c.reasons.begin()->first));
+        }
+    }
+    // A line of a megabyte, longer than a chunk, is counted once, and the
+    // lines after it keep their numbers.
+    const QString txt = TempFile("mega.txt");
+    WriteBytes(txt, "uno;1\n" + QByteArray(1024 * 1024, 'a') + "\ndos;2\n" + QByteArray(300, 'b') + "\n");
+    const QString lst = TempFile("mega.lst");
+    const TTextImportReport r
+        = MakeListFromTextFiles({txt}, lst, kCharsetUTF8, eqAccents, 50, std::nullopt, QStringLiteral(";"), QString(),
+                                0, puncAll, QString(), WordImp_Any);
+    EXPECT_EQ(r.Lines, 2);
+    EXPECT_EQ(r.Reasons.at(QStringLiteral("de 256 caracteres o más")), 2);
+    ASSERT_EQ(r.Examples.size(), 2);
+    EXPECT_TRUE(r.Examples[0].startsWith(QStringLiteral("línea 2: aaa")));
+    EXPECT_TRUE(r.Examples[1].startsWith(QStringLiteral("línea 4: bbb")));
+}
+
+// A list exported "De la lista de palabras" in its code page has no mark:
+// the drop shows it in the code page its letters read best in, to be
+// confirmed before anything is written.
+TEST(ListTextRoundTrip, EightBitTextIsGuessedInTheCodePageOfItsLetters)
+{
+    SetSystemAnsiCodePage(1252);
+    struct Case {
+        uint32_t page;
+        QString text;
+    } cases[] = {
+        {1254, "şehir;10\r\nçiçek;20\r\ngüzel;30\r\nığdır;40\r\n"},
+        {1253, "ωμέγα;10\r\nάλφα;20\r\nβήτα;30\r\n"},
+        {1251, "дом;10\r\nкот;20\r\nмышь;30\r\n"},
+        {1257, "ąžuolas;10\r\nšuo;20\r\nžėlė;30\r\n"},
+        {1250, "łódź;10\r\nžluťoučký;20\r\nkůň;30\r\n"},
+        {1252, "Ñandú;10\r\nárbol;20\r\ncanción;30\r\n"},
+        {1255, "שלום;10\r\nבית;20\r\n"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        const QByteArray bytes = TEncoding::FromCodePage(c.page).Encode(c.text);
+        ASSERT_EQ(TEncoding::FromCodePage(c.page).Decode(bytes), c.text);
+        EXPECT_EQ(GuessCodePage(bytes), c.page);
+        const QString txt = TempFile(QStringLiteral("page%1.txt").arg(n++));
+        WriteBytes(txt, bytes);
+        EXPECT_TRUE(NeedsCodePage(txt));
+    }
+    // UTF-8, marked text and plain ASCII need no choice.
+    const QString utf8 = TempFile("utf8.txt");
+    WriteBytes(utf8, QStringLiteral("şehir;10\r\n").toUtf8());
+    EXPECT_FALSE(NeedsCodePage(utf8));
+    const QString ascii = TempFile("ascii.txt");
+    WriteBytes(ascii, "casa;10\r\n");
+    EXPECT_FALSE(NeedsCodePage(ascii));
+    const QString utf16 = TempFile("utf16.txt");
+    WriteBytes(utf16, Utf16(QStringLiteral("şehir;10\r\n"), false));
+    EXPECT_FALSE(NeedsCodePage(utf16));
 }
 
 TEST(ListTextRoundTrip, Utf16WithoutAMarkKeepsWholeScores)

@@ -608,6 +608,50 @@ QString TDropSeparatorDi::Separator() const
     return ScoreSep->text();
 }
 
+TCodePageDi::TCodePageDi(QWidget* owner, const QByteArray& bytes, uint32_t guess)
+    : QDialog(owner)
+    , m_bytes(bytes.left(64 * 1024))
+{
+    setWindowTitle(QStringLiteral("Página de códigos"));
+    auto* layout = new QVBoxLayout(this);
+    auto* text
+        = new QLabel(QStringLiteral("El archivo no está en UTF-8. Elija la página de códigos en que se escribió; "
+                                    "las palabras se muestran tal como se leerán:"),
+                     this);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    CodePages = SmallNamed(new QComboBox(this), "CodePages");
+    static const std::pair<uint32_t, const char*> kNames[] = {
+        {1250, "Europa central"}, {1251, "Cirílico"}, {1252, "Europa occidental"}, {1253, "Griego"},
+        {1254, "Turco"},          {1255, "Hebreo"},   {1257, "Báltico"},
+    };
+    for (const auto& [page, name] : kNames) {
+        CodePages->addItem(QStringLiteral("%1 (%2)").arg(QString::fromUtf8(name)).arg(page), page);
+        if (page == guess)
+            CodePages->setCurrentIndex(CodePages->count() - 1);
+    }
+    layout->addWidget(CodePages);
+    Preview = SmallNamed(new QPlainTextEdit(this), "Preview");
+    Preview->setReadOnly(true);
+    Preview->setLineWrapMode(QPlainTextEdit::NoWrap);
+    layout->addWidget(Preview);
+    OKBtn = OkCancelRow(this, layout);
+    connect(CodePages, &QComboBox::currentIndexChanged, this, [this] { ShowText(); });
+    ShowText();
+}
+
+uint32_t TCodePageDi::CodePage() const
+{
+    return CodePages->currentData().toUInt();
+}
+
+void TCodePageDi::ShowText()
+{
+    QString text = TEncoding::FromCodePage(CodePage()).Decode(m_bytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\t', QStringLiteral("→"));
+    Preview->setPlainText(text.left(4000));
+}
+
 // ---------------------------------------------------------------- score chooser
 
 TScorePopupDi::TScorePopupDi(QWidget* owner, QWidget* wordView)

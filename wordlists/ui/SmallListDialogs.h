@@ -192,6 +192,23 @@ public:
     QPushButton* OKBtn;
 };
 
+// An eight-bit text file dropped on the list window: its text shown in the
+// code page the user picks, the program's best guess chosen first.
+class TCodePageDi : public QDialog {
+    Q_OBJECT
+public:
+    TCodePageDi(QWidget* owner, const QByteArray& bytes, uint32_t guess);
+    uint32_t CodePage() const;
+
+    QComboBox* CodePages;
+    QPlainTextEdit* Preview;
+    QPushButton* OKBtn;
+
+private:
+    QByteArray m_bytes;
+    void ShowText();
+};
+
 // ---------------------------------------------------------------- score chooser
 
 class TScorePopupDi : public QDialog {

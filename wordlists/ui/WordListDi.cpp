@@ -1,5 +1,6 @@
 #include "wordlists/ui/WordListDi.h"
 
+#include "base/CheckedFile.h"
 #include "base/Exceptions.h"
 #include "base/LetterMaps.h"
 #include "base/ui/HelpTopics.h"
@@ -30,6 +31,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -1312,12 +1314,38 @@ void TWordListDi::DropFile(const QString& path)
         return;
     TWordList* old = existing >= 0 ? lists.GetList(existing) : nullptr;
     const QString target = QDir(Host.ListDir()).filePath(name + QStringLiteral(".lst"));
+    // Eight-bit text says nothing of its code page: the user sees the words
+    // in the one chosen, before anything is written, and the list is made
+    // from them as shown (a UTF-8 copy of the program's own).
+    QString source = path;
+    QTemporaryDir copyDir;
+    if (ext == QStringLiteral("txt") && NeedsCodePage(path)) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            MsgBoxWnd(
+                this,
+                QStringLiteral("No se puede abrir el archivo (%1).\n%2").arg(SpanishReason(file.errorString()), path),
+                kListsCaption, MB_ICONERROR);
+            return;
+        }
+        const QByteArray bytes = file.readAll();
+        TCodePageDi ask(this, bytes, GuessCodePage(bytes));
+        if (ExecModal(ask) != QDialog::Accepted)
+            return;
+        source = copyDir.filePath(fi.fileName());
+        try {
+            SaveTextFile(source, TEncoding::FromCodePage(ask.CodePage()).Decode(bytes), TEncoding::Utf8());
+        } catch (const Exception& e) {
+            MsgBoxWnd(this, e.Message(), kListsCaption, MB_ICONERROR);
+            return;
+        }
+    }
     TTextImportReport report;
     std::optional<QString> separator;
     while (true) {
         try {
             TManBusy busy;
-            report = PlaceDroppedList(path, target, old, separator);
+            report = PlaceDroppedList(source, target, old, separator);
             break;
         } catch (const EAbort&) {
             return;

@@ -431,6 +431,40 @@ TEST_F(WordListDiTest, ADroppedFileWithoutAClearSeparatorAsksForIt)
     EXPECT_EQ(Shown(), (QStringList{"casa\t70", "gato\t9", "perro,5\t50"}));
 }
 
+// An eight-bit file (a Turkish list exported in its code page, no mark):
+// shown in the code page the program guesses, and read in the one the user
+// keeps; cancelled, nothing is written.
+TEST_F(WordListDiTest, ADroppedEightBitFileIsShownInTheChosenCodePage)
+{
+    const QString dir = test::TempDir();
+    WriteBytes(dir + "/turco.txt", TEncoding::FromCodePage(1254).Encode(QStringLiteral("şehir;70\r\nçiçek;5\r\n")));
+    uint32_t offered = 0;
+    QString shown;
+    const auto answer = [&](int result) {
+        SetModalResponder([&, result](QDialog& d) {
+            auto* ask = dynamic_cast<TCodePageDi*>(&d);
+            if (!ask) {
+                ADD_FAILURE() << "unexpected dialog " << d.metaObject()->className();
+                return int(QDialog::Rejected);
+            }
+            offered = ask->CodePage();
+            shown = ask->Preview->toPlainText();
+            return result;
+        });
+    };
+    answer(QDialog::Rejected);
+    di->DropFile(dir + "/turco.txt");
+    EXPECT_EQ(offered, 1254u);
+    EXPECT_TRUE(shown.contains(QStringLiteral("şehir"))) << shown.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(host.Dir + "/turco.lst"));
+
+    answer(QDialog::Accepted);
+    di->DropFile(dir + "/turco.txt");
+    SetModalResponder(nullptr);
+    ASSERT_GE(host.Loaded.IndexOf("turco"), 0);
+    EXPECT_EQ(Shown(), (QStringList{"çiçek\t5", "şehir\t70"}));
+}
+
 // ---------------------------------------------------------------- menus and theme lists
 
 namespace {
