@@ -190,6 +190,7 @@ TVocabDi::TVocabDi(QWidget* parent)
     SetHelpContext(this, 320);
     setWindowTitle(QStringLiteral("Crear puzzle de vocabulario"));
     Tabs = Named(new QTabWidget(this), "Tabs");
+    ShowWholeTitles(Tabs);
     WordsPage = Named(new QWidget, "WordsPage");
     CluesPage = Named(new QWidget, "CluesPage");
     WordListPage = Named(new QWidget, "WordListPage");

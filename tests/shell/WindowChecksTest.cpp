@@ -784,6 +784,9 @@ TEST_F(WindowChecksTest, EveryWindowOpensItsHelpTopicOnF1AndItsHelpButton)
         bool modal;
         bool button; // the window has an "Ayuda" button
         std::function<void()> open;
+        // A window opened from another modal one: the button of that one
+        // (its object name, then the button's) that opens it.
+        std::pair<const char*, const char*> from{nullptr, nullptr};
     };
     auto command = [this](const char* name) {
         return [this, name] {
@@ -804,6 +807,7 @@ TEST_F(WindowChecksTest, EveryWindowOpensItsHelpTopicOnF1AndItsHelpButton)
         {"TWordListDi", "WordListDi", 100, true, true, command("WordListManager1")},
         {"TExportDi", "ExportDi", 117, true, true, command("Export1")},
         {"TAppletExportDi", "AppletExportDi", 5004, true, true, command("Interactivecrossword1")},
+        {"TJavaProp", "JavaProp", 5004, true, true, command("Interactivecrossword1"), {"AppletExportDi", "AppOptBut"}},
         {"TUploadDi", "UploadDi", 5016, true, true, webPage},
         {"TAppWebExportPort", "UploadDi", 5016, true, true, webPage},
         {"TSudokuFillForm", "SudokuFillForm", 6000, true, false, onSudoku("AutoFillMenu")},
@@ -890,6 +894,11 @@ TEST_F(WindowChecksTest, EveryWindowOpensItsHelpTopicOnF1AndItsHelpButton)
             QApplication::processEvents();
             EXPECT_EQ(QApplication::activeModalWidget(), &d);
             check(&d, *current);
+            return int(QDialog::Rejected);
+        }
+        if (current && current->from.first && d.objectName() == QLatin1String(current->from.first)) {
+            if (auto* button = d.findChild<QPushButton*>(QString::fromLatin1(current->from.second)))
+                button->click();
             return int(QDialog::Rejected);
         }
         // A one-time hint on the way is passed with OK, and the web page
@@ -1556,7 +1565,7 @@ void ExpectMnemonicsAct(QWidget* window, const std::vector<TMnemonic>& mnemonics
         if (box && Focused() != box) {
             window->activateWindow();
             box->setFocus(Qt::OtherFocusReason);
-            Within([&] { return Focused() == box; }, 2000);
+            Within([&] { return Focused() == box; });
         }
     }
 }
@@ -1580,36 +1589,35 @@ void WalkOpenWindow(const TToolWindow& row, QWidget* window, QWidget* owner = nu
     const char* c = row.caption;
     ASSERT_TRUE(Within([&] { return window->isActiveWindow(); })) << c << ": never active";
     // The frame is known once the window manager has put it round the
-    // window and said where the window now stands in it.
-    Within([&] { return window->geometry().top() > window->frameGeometry().top(); }, 3000);
-    // and has stopped moving it.
-    QRect last;
-    QElapsedTimer still;
-    still.start();
-    Within(
-        [&] {
-            if (window->frameGeometry() != last) {
-                last = window->frameGeometry();
-                still.restart();
-            }
-            return still.elapsed() >= 150;
-        },
-        3000);
+    // window and said where the window now stands in it; on a loaded
+    // machine that, and the placing that follows, can come late: the walk
+    // waits for the placement it checks, then says what it saw.
     const QRect area = window->screen()->availableGeometry();
-    EXPECT_TRUE(area.contains(window->frameGeometry()))
-        << c << ": its frame " << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
-        << window->frameGeometry().width() << "x" << window->frameGeometry().height() << " leaves the screen "
-        << area.width() << "x" << area.height();
+    const auto framed = [&] {
+        return window->geometry().top() > window->frameGeometry().top();
+    };
+    const auto onScreen = [&] {
+        return area.contains(window->frameGeometry());
+    };
+    // Clear of the window it works for where there is room beside it, else
+    // as far beside it as the screen allows.
+    const auto roomBeside = [&] {
+        const QRect e = owner->frameGeometry(), o = window->frameGeometry();
+        return e.left() - area.left() >= o.width() || area.right() - e.right() >= o.width();
+    };
+    const auto clearOfOwner = [&] {
+        const QRect e = owner->frameGeometry(), o = window->frameGeometry();
+        return roomBeside() ? !o.intersects(e) : o.right() == area.right() || o.left() == area.left();
+    };
+    Within([&] { return framed() && onScreen() && (!owner || clearOfOwner()); });
+    EXPECT_TRUE(onScreen()) << c << ": its frame " << window->frameGeometry().x() << "," << window->frameGeometry().y()
+                            << " " << window->frameGeometry().width() << "x" << window->frameGeometry().height()
+                            << " leaves the screen " << area.width() << "x" << area.height();
     if (owner) {
         const QRect e = owner->frameGeometry(), o = window->frameGeometry();
-        if (e.left() - area.left() >= o.width() || area.right() - e.right() >= o.width()) {
-            EXPECT_FALSE(o.intersects(e)) << c << ": at " << o.x() << "," << o.y() << " " << o.width() << "x"
-                                          << o.height() << " over the window it works for at " << e.x() << "," << e.y()
-                                          << " " << e.width() << "x" << e.height();
-        } else {
-            // No room on either side: as far beside it as the screen allows.
-            EXPECT_TRUE(o.right() == area.right() || o.left() == area.left()) << c << ": over the window it works for";
-        }
+        EXPECT_TRUE(clearOfOwner()) << c << ": at " << o.x() << "," << o.y() << " " << o.width() << "x" << o.height()
+                                    << " over the window it works for at " << e.x() << "," << e.y() << " " << e.width()
+                                    << "x" << e.height() << (roomBeside() ? "" : " (no room beside it)");
     }
     ASSERT_TRUE(Within([&] { return Focused() && Focused()->window() == window; })) << c << ": no focus in it";
     QWidget* first = Focused();
@@ -1731,7 +1739,7 @@ private:
         ASSERT_TRUE(Within([&] { return d.isActiveWindow() && Focused() && Focused()->window() == &d; }))
             << row.caption << ": never active";
         Key(Qt::Key_Return);
-        EXPECT_TRUE(Within([&] { return !d.isVisible(); }, 3000))
+        EXPECT_TRUE(Within([&] { return !d.isVisible(); }))
             << row.caption << ": Enter on " << Named(Focused()) << " did not end it"
             << (MsgBoxes().Asked().empty() ? std::string()
                                            : ", saying " + MsgBoxes().Asked().back().text.toStdString());

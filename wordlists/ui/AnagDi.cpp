@@ -51,6 +51,7 @@ TAnagDi::TAnagDi(IWordToolsHost& host, QWidget* parent)
 
     auto* tabs = new QHBoxLayout;
     AnagTabs = new QTabBar(this);
+    ShowWholeTitles(AnagTabs);
     AnagTabs->setObjectName(QStringLiteral("AnagTabs"));
     AnagTabs->addTab(QStringLiteral("Anagramas"));
     AnagTabs->addTab(QStringLiteral("Palabras parciales"));

@@ -1,5 +1,7 @@
 #include "wordlists/ui/AutoBackupDi.h"
 
+#include "base/ui/Controls.h"
+
 #include "base/Exceptions.h"
 #include "base/OSProcs.h"
 #include "base/ui/FileDialogs.h"
@@ -63,6 +65,7 @@ TAutoBackupDi::TAutoBackupDi(QWidget* owner, IWordListManHost& host)
     setWindowTitle(kHistoryCaption);
     auto* top = new QVBoxLayout(this);
     Pages = HistoryNamed(new QTabWidget(this), "Pages");
+    ShowWholeTitles(Pages);
     top->addWidget(Pages);
 
     VersionsTab = HistoryNamed(new QWidget(Pages), "VersionsTab");
@@ -185,7 +188,9 @@ void TAutoBackupDi::SetFiles(const QString& name)
         for (const QString& f : Backups)
             total += QFileInfo(dir.filePath(f)).size();
     }
-    TotSizeLab->setText(QString::asprintf("%.2f ", double(total) / double(qint64(1) << 30)) + QStringLiteral("GB"));
+    // Written as the limit box beside it writes its figure.
+    TotSizeLab->setText(MaxSizeGB->locale().toString(double(total) / double(qint64(1) << 30), 'f', 2)
+                        + MaxSizeGB->suffix());
     ListNames->blockSignals(true);
     ListNames->clear();
     ListNames->addItems(Folder.isEmpty() ? QStringList() : ListBackupNames(Folder));

@@ -1,5 +1,7 @@
 #include "wordlists/ui/WordListDi.h"
 
+#include "base/ui/Controls.h"
+
 #include "base/Exceptions.h"
 #include "base/LetterMaps.h"
 #include "base/ui/HelpTopics.h"
@@ -248,6 +250,7 @@ TWordListDi::TWordListDi(QWidget* owner, IWordListManHost& host)
 
     // Left: the lists.
     LeftPan = ManNamed(new QTabWidget(split), "LeftPan");
+    ShowWholeTitles(LeftPan);
     LeftPan->setMinimumWidth(196);
     auto* mainTab = ManNamed(new QWidget(LeftPan), "MainListTab");
     MainListTab = mainTab;
