@@ -4,6 +4,7 @@
 // check, the anagrams, the fill dialog and find word open without an error
 // and offer the list of the program's language.
 
+#include "ModalAnswers.h"
 #include "ShellFixture.h"
 #include "tests/shell/PuzzleWindowFixture.h"
 
@@ -17,7 +18,6 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QProcess>
-#include <QTimer>
 #include <QToolButton>
 
 #include <functional>
@@ -109,6 +109,17 @@ TEST(FreshInstall, EveryUseOfAListFindsTheListOfTheProgramsLanguage)
         main->S.GridInsightOptions.Enabled = false;
         main->show();
         TCWWin* w = OpenPaintedWindow(*main, {"CASA", "A###", "SOL#", "A###"});
+        // The fill dialog tells the list it offers; any other dialog (the
+        // list-usage dialog after a missing list) is one too many.
+        QString offered;
+        QStringList others;
+        ModalAnswers dialogs([&](QDialog& d) {
+            if (auto* fill = qobject_cast<TAutoFillDi*>(&d))
+                offered = CurrentRow(fill->TheLIsts);
+            else
+                others << d.objectName();
+            return int(QDialog::Rejected);
+        });
 
         // The spelling check finds every word in the list it opens.
         w->MenuItem(QStringLiteral("WdStatMen"))->trigger();
@@ -124,27 +135,20 @@ TEST(FreshInstall, EveryUseOfAListFindsTheListOfTheProgramsLanguage)
         TAnagDi* anagrams = main->GetAnagDi();
         anagrams->show();
         anagrams->SetNewWord(QStringLiteral("saca"));
-        PumpOrDie([&] { return anagrams->AFinder && anagrams->AFinder->isFinished(); }, "the anagram search");
-        for (int i = 0; i < 5; ++i) {
-            CheckSynchronize(0);
-            QApplication::processEvents();
+        EXPECT_EQ(AskedTexts(), QStringList());
+        if (anagrams->AFinder) {
+            PumpOrDie([&] { return anagrams->AFinder->isFinished(); }, "the anagram search");
+            for (int i = 0; i < 5; ++i) {
+                CheckSynchronize(0);
+                QApplication::processEvents();
+            }
         }
         EXPECT_GT(anagrams->TheFinds->count(), 0);
         anagrams->close();
+        MsgBoxes().Clear();
 
         // The fill dialog and find word offer it first.
-        QString offered;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (auto* d = qobject_cast<TAutoFillDi*>(QApplication::activeModalWidget())) {
-                offered = CurrentRow(d->TheLIsts);
-                d->reject();
-            }
-        });
-        poll.start(10);
         w->MenuItem(QStringLiteral("FillGridMenu"))->trigger();
-        PumpOrDie([&] { return !offered.isEmpty(); }, "the fill dialog");
-        poll.stop();
         EXPECT_EQ(offered, QStringLiteral("spanish"));
         main->FindWord1Click();
         TWordFindDiQX* finder = main->GetWordFindDi();
@@ -155,6 +159,7 @@ TEST(FreshInstall, EveryUseOfAListFindsTheListOfTheProgramsLanguage)
         EXPECT_EQ(main->S.AnagramList, QStringLiteral("spanish"));
         EXPECT_EQ(main->S.SpellList, QStringLiteral("spanish"));
         EXPECT_EQ(AskedTexts(), QStringList());
+        EXPECT_EQ(others, QStringList());
         w->TheGrid->SetHasChanged(false);
         startup.reset();
         InitLanguageSettings(TempDir());

@@ -7,6 +7,8 @@
 
 #include "tests/shell/PuzzleWindowFixture.h"
 #include "tests/shell/ShellFixture.h"
+#include "tests/shell/Mnemonics.h"
+#include "tests/shell/SourceFiles.h"
 #include "tests/wordlists/ListHelpers.h"
 
 #include "ModalAnswers.h"
@@ -684,43 +686,15 @@ struct CapturedUrls {
 // nowhere else.
 std::map<QString, QStringList> ClassesThatGiveHelpTopics(QStringList& bypasses)
 {
-    const QString root = QDir::cleanPath(TestPath(QStringLiteral("data")) + QStringLiteral("/../.."));
     const QString helpers = QStringLiteral("base/ui/HelpTopics.cpp");
-    // A function's first line starts in the first column; its class (or,
-    // for a free function, its name) comes before "::".
-    static const QRegularExpression definition(
-        QStringLiteral(R"(^[A-Za-z].*?\b(\w+)::~?\w+\(|^[A-Za-z][\w:<>*& ]*\b(\w+)\()"));
-    std::map<QString, QStringList> out;
-    for (const char* folder : {"app", "base", "platform", "richtext", "wordlists", "grid", "gridio", "clues", "fill",
-                               "newpuzzle", "settings", "print", "formats", "export", "shell", "install"}) {
-        QDirIterator it(root + u'/' + QLatin1String(folder), {QStringLiteral("*.cpp")}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const QString rel = QDir(root).relativeFilePath(path);
-            if (rel == helpers)
-                continue;
-            QFile f(path);
-            if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-                continue;
-            const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
-            QString owner;
-            for (int i = 0; i < lines.size(); ++i) {
-                const QString& line = lines[i];
-                if (!line.isEmpty() && !line.front().isSpace()) {
-                    if (const QRegularExpressionMatch m = definition.match(line); m.hasMatch())
-                        owner = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
-                    continue;
-                }
-                const QString where = rel + u':' + QString::number(i + 1);
-                if (line.contains(QLatin1String("\"helpContext\"")))
-                    bypasses << where;
-                if (line.contains(QLatin1String("SetHelpContext(")) && !line.trimmed().startsWith(QLatin1String("//")))
-                    out[owner] << where;
-            }
-        }
-    }
-    return out;
+    for (const auto& [owner, where] : ProgramLinesByOwner([&](const QString&path, const QString&line) {
+             return path != helpers && line.contains(QLatin1String("\"helpContext\""));
+         }))
+        bypasses << where;
+    return ProgramLinesByOwner([&](const QString& path, const QString& line) {
+        return path != helpers && line.contains(QLatin1String("SetHelpContext("))
+            && !line.trimmed().startsWith(QLatin1String("//"));
+    });
 }
 
 // Every window with a help topic opens it on F1 and on its "Ayuda" button,
@@ -1349,53 +1323,6 @@ std::string Named(const QWidget* x)
     if (const auto* b = qobject_cast<const QAbstractButton*>(x))
         name += QStringLiteral(" \"") + b->text() + u'"';
     return name.toStdString();
-}
-
-// The letter after a single "&" of a caption, or none.
-QChar MnemonicOf(const QString& text)
-{
-    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != u'&')
-            continue;
-        if (text[i + 1] == u'&') {
-            ++i;
-            continue;
-        }
-        return text[i + 1].toUpper();
-    }
-    return QChar();
-}
-
-// A control a mnemonic names: the widget that gets the Shortcut event, and
-// the one it acts on (a label's buddy).
-struct TMnemonic {
-    QChar letter;
-    QWidget* receiver;
-    QWidget* control;
-};
-
-std::vector<TMnemonic> Mnemonics(QWidget* window)
-{
-    std::vector<TMnemonic> found;
-    for (QWidget* x : window->findChildren<QWidget*>()) {
-        if (!x->isVisibleTo(window) || x->window() != window)
-            continue;
-        if (auto* b = qobject_cast<QAbstractButton*>(x)) {
-            if (const QChar c = MnemonicOf(b->text()); !c.isNull())
-                found.push_back({c, b, b});
-        } else if (auto* l = qobject_cast<QLabel*>(x)) {
-            if (const QChar c = MnemonicOf(l->text()); !c.isNull() && l->buddy())
-                found.push_back({c, l, l->buddy()});
-        } else if (auto* g = qobject_cast<QGroupBox*>(x)) {
-            if (const QChar c = MnemonicOf(g->title()); !c.isNull())
-                found.push_back({c, g, g});
-        } else if (auto* t = qobject_cast<QTabBar*>(x)) {
-            for (int i = 0; i < t->count(); ++i)
-                if (const QChar c = MnemonicOf(t->tabText(i)); !c.isNull() && t->isTabVisible(i))
-                    found.push_back({c, t, t});
-        }
-    }
-    return found;
 }
 
 // The focused control of the active window, and the text it holds.

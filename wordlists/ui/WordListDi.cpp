@@ -438,6 +438,8 @@ TWordListDi::TWordListDi(QWidget* owner, IWordListManHost& host)
     TheLists->viewport()->installEventFilter(this);
     setAcceptDrops(true);
     BuildThemePage();
+    // The list pane is never narrower than its two tabs' whole titles.
+    LeftPan->setMinimumWidth(std::max(LeftPan->minimumWidth(), LeftPan->minimumSizeHint().width()));
     BuildMenus(top);
     resize(760, 520);
     GetSize(this, QStringLiteral("ListMan"), QString(), LeftPan);
