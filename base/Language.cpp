@@ -53,6 +53,20 @@ QString NameValue(const QStringList& lines, const QString& name, bool* found)
     return {};
 }
 
+QString DefaultWordListName(const QString& defaultName, const QString& languageCode, const QStringList& lists)
+{
+    const QString code = languageCode.left(2).toUpper();
+    const QString shipped = code == QStringLiteral("ES") ? QStringLiteral("spanish")
+        : code == QStringLiteral("EN")                   ? QStringLiteral("english")
+                                                         : QString();
+    for (const QString& wanted : {defaultName, shipped}) {
+        for (const QString& name : lists)
+            if (!wanted.isEmpty() && name.compare(wanted, Qt::CaseInsensitive) == 0)
+                return name;
+    }
+    return defaultName;
+}
+
 void InitLanguageSettings(const QString& programFolder)
 {
     TLanguageSettings& s = Settings();

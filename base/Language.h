@@ -39,6 +39,13 @@ const TLanguageSettings& LanguageSettings();
 // read so far stay, the others keep their defaults, no list is kept.
 void InitLanguageSettings(const QString& programFolder);
 
+// The word list that a setting naming no list of lists stands for, decided
+// here for the setup program and the application alike: the configured
+// default name when a list has it, else the list shipped for the edition's
+// language ("spanish" for "ES", "english" for "EN") when there, else the
+// configured default name.
+QString DefaultWordListName(const QString& defaultName, const QString& languageCode, const QStringList& lists);
+
 // The value of name in a list of name=value lines (names compared without
 // regard to letter case); found tells whether the name was there.
 QString NameValue(const QStringList& lines, const QString& name, bool* found = nullptr);

@@ -69,9 +69,6 @@ foreach(pair
         "List Dir=${data}/Word Lists"
         "Template Dir=${data}/Templates"
         "Settings File=${data}/settings.bin"
-        # The installer names its language list "Default"; here the lists
-        # keep their own names, and the anagrams use the program's language.
-        "Anagram List=spanish"
         "No Clue text=Ninguna pista"
         "Def Template=Default"
         "Puzzle Dir=${RUNTIME_DIR}/Rompecabezas"

@@ -763,6 +763,7 @@ void TClueSquare::Draw(int cellSize, int /*letterHeight*/, TCanvas& canvas)
     const TColor oldColour = canvas.Font().Color();
     TColor textColour = oldColour;
     bool ownColour = false;
+    TColor filled = clNone; // the square's colour, when it has one
 
     if (Selected()) {
         SolidFill(canvas, rect, set.SelCol);
@@ -776,8 +777,10 @@ void TClueSquare::Draw(int cellSize, int /*letterHeight*/, TCanvas& canvas)
             TColor back = BackColor() == clDefault ? g.Look().FDefClueBackCol : BackColor();
             if (back == clNone && g.Layout().IsWindow)
                 back = clSysWindow;
-            if (back != clNone && back != clDefault)
+            if (back != clNone && back != clDefault) {
                 SolidFill(canvas, rect, back);
+                filled = back;
+            }
         }
         if (ForeColor() != clDefault && ForeColor() != clNone) {
             textColour = ForeColor();
@@ -785,7 +788,12 @@ void TClueSquare::Draw(int cellSize, int /*letterHeight*/, TCanvas& canvas)
         }
     } else if (HasColour(g.Look().FDefClueBackCol)) {
         SolidFill(canvas, rect, g.Look().FDefClueBackCol);
+        filled = g.Look().FDefClueBackCol;
     }
+    // The grid's text colour on the setter's square colour: black or white
+    // where it would not read.
+    if (!ownColour && filled != clNone)
+        textColour = ReadableTextOn(textColour, filled);
 
     // A clue square nobody wrote yet holds the placeholder: the edit view
     // flags it in its own colour; the puzzle and solution views, their
@@ -941,19 +949,23 @@ void TClueSquare::DrawPS(int cellSize, TScripter& ps)
     const int cs = cellSize, s = g.Layout().PrintSgn;
     const TRect r = GdiRect();
     ps.GSave();
+    // The grid's text colour reads on the square's colour as on screen.
     if (CustomDraw() && WantFormat()) {
         const TColor back = BackColor() == clDefault ? g.Look().FDefClueBackCol : BackColor();
         if (HasColour(back) && back != clWhite) {
             ps.SetRGB(back);
             ps.DrawRect(r.Left, r.Top, r.Right, r.Bottom);
         }
-        ps.SetRGB(HasColour(ForeColor()) ? ForeColor() : g.Look().Font.Color());
+        ps.SetRGB(HasColour(ForeColor()) ? ForeColor()
+                      : HasColour(back)  ? ReadableTextOn(g.Look().Font.Color(), back)
+                                         : g.Look().Font.Color());
     } else {
         if (HasColour(g.Look().FDefClueBackCol)) {
             ps.SetRGB(g.Look().FDefClueBackCol);
             ps.DrawRect(r.Left, r.Top, r.Right, r.Bottom);
         }
-        ps.SetRGB(g.Look().Font.Color());
+        ps.SetRGB(HasColour(g.Look().FDefClueBackCol) ? ReadableTextOn(g.Look().Font.Color(), g.Look().FDefClueBackCol)
+                                                      : g.Look().Font.Color());
     }
     if (!(g.ViewState().SolutionView && !g.Look().ClueSquaresInSol) && !(g.ViewState().FPuzView && BlankInPuz())) {
         const int maxLines = std::max(1, MaxLines());

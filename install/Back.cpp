@@ -757,7 +757,11 @@ void TBack::WriteProductKey()
     reg.WriteString(QStringLiteral("List Dir"), ListFolder());
     reg.WriteString(QStringLiteral("Template Dir"), TemplateFolder());
     reg.WriteString(QStringLiteral("Settings File"), DataFolder + QStringLiteral("settings.bin"));
-    reg.WriteString(QStringLiteral("Anagram List"), lang.DefaultName);
+    // The anagrams use a list this setup installed: the language's own.
+    QStringList lists;
+    for (const QFileInfo& f : QDir(ListFolder()).entryInfoList({QStringLiteral("*.lst")}, QDir::Files))
+        lists << f.completeBaseName();
+    reg.WriteString(QStringLiteral("Anagram List"), DefaultWordListName(lang.DefaultName, lang.LanguageCode, lists));
     reg.WriteString(QStringLiteral("No Clue text"), QStringLiteral("Ninguna pista"));
     reg.WriteString(QStringLiteral("Def Template"), lang.DefaultName);
     reg.WriteInteger(QStringLiteral("Lookup Count"), english ? 4 : 0);

@@ -79,6 +79,33 @@ TColor ColorToRGB(TColor color)
     }
 }
 
+namespace {
+
+double RelativeLuminance(TColor color)
+{
+    const TColor c = ColorToRGB(color);
+    const auto channel = [](TColor v) {
+        const double x = double(v & 0xFF) / 255.0;
+        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c) + 0.7152 * channel(c >> 8) + 0.0722 * channel(c >> 16);
+}
+
+} // namespace
+
+double ContrastRatio(TColor a, TColor b)
+{
+    const double la = RelativeLuminance(a), lb = RelativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TColor ReadableTextOn(TColor text, TColor fill)
+{
+    if (ContrastRatio(text, fill) >= 4.5)
+        return text;
+    return ContrastRatio(0x000000, fill) >= ContrastRatio(0xFFFFFF, fill) ? 0x000000 : 0xFFFFFF;
+}
+
 QColor ToQColor(TColor color)
 {
     TColor c = ColorToRGB(color);

@@ -106,6 +106,12 @@ TColor ColorToRGB(TColor color);
 void KeepSystemColours(const QPalette& palette);
 QColor ToQColor(TColor color);
 TColor FromQColor(const QColor& color);
+// The contrast of two colours as the accessibility guidelines measure it
+// (1 to 21, from their relative luminance).
+double ContrastRatio(TColor a, TColor b);
+// The text colour as it reads on fill: itself when it reaches 4.5 : 1,
+// else black or white, whichever reads better on fill.
+TColor ReadableTextOn(TColor text, TColor fill);
 
 struct TTextMetric {
     int tmHeight = 0;

@@ -5,6 +5,7 @@
 #include "base/GeneralProcs.h"
 
 #include "base/CodePages.h"
+#include "base/Language.h"
 #include "base/LetterMaps.h"
 
 #include "platform/MsgBox.h"
@@ -482,9 +483,16 @@ void ReadClueDropItems(TRegistry& reg, TMainSettings& s)
     s.NoCitationAdd = ReadRegIntDef(reg, QStringLiteral("Clue drop add"), 0) == 1;
 }
 
+// The list a list setting falls back on.
+QString DefaultList(const TSettingsEnv& env, const QStringList& loaded)
+{
+    return DefaultWordListName(env.defaultName, env.languageCode, loaded);
+}
+
 // The vowels (a bracketed set), the anagram and spelling lists, the web
-// pages' extension and the hints already shown.
-void ReadWordToolOptions(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
+// pages' extension and the hints already shown. A list that is not loaded
+// (an older setup named lists none has) gives way to the default list.
+void ReadWordToolOptions(TRegistry& reg, const TSettingsEnv& env, const QStringList& loaded, TMainSettings& s)
 {
     QString vowels = reg.ReadString(QStringLiteral("Vowels"));
     if (vowels.startsWith(QLatin1Char('[')))
@@ -497,11 +505,11 @@ void ReadWordToolOptions(TRegistry& reg, const TSettingsEnv& env, TMainSettings&
     vowels = QLatin1Char('[') + vowels + QLatin1Char(']');
     s.Vowels = vowels;
     s.AnagramList = reg.ReadString(QStringLiteral("Anagram List"));
-    if (s.AnagramList.isEmpty())
-        s.AnagramList = env.defaultName;
+    if (!Contains(loaded, s.AnagramList))
+        s.AnagramList = DefaultList(env, loaded);
     s.SpellList = reg.ReadString(QStringLiteral("Spelling List"));
-    if (s.SpellList.isEmpty())
-        s.SpellList = env.defaultName;
+    if (!Contains(loaded, s.SpellList))
+        s.SpellList = DefaultList(env, loaded);
     s.HTMLExtension = reg.ReadString(QStringLiteral("HTML Ext"));
     if (s.HTMLExtension.isEmpty())
         s.HTMLExtension = QStringLiteral(".html");
@@ -512,7 +520,7 @@ void ReadWordToolOptions(TRegistry& reg, const TSettingsEnv& env, TMainSettings&
 // Global lists: only names of loaded lists are kept.
 void ReadGlobalLists(TRegistry& reg, const TSettingsEnv& env, const QStringList& loaded, TMainSettings& s)
 {
-    s.GlobalDefaultList = env.defaultName;
+    s.GlobalDefaultList = DefaultList(env, loaded);
     try {
         s.GlobalListUsage = reg.ReadBool(QStringLiteral("Use global lists"));
         if (s.GlobalListUsage) {
@@ -530,7 +538,7 @@ void ReadGlobalLists(TRegistry& reg, const TSettingsEnv& env, const QStringList&
         s.GlobalListUsage = false;
     }
     if (!Contains(loaded, s.GlobalDefaultList))
-        s.GlobalDefaultList = env.defaultName;
+        s.GlobalDefaultList = DefaultList(env, loaded);
 }
 
 // The checker's own list and limits, unless it follows the fill's; a list
@@ -593,7 +601,7 @@ void ReadMainSettings(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
     s.DefX = std::clamp(ReadRegIntDef(reg, QStringLiteral("Def X"), 15), 1, kMaxDefGridSize);
     s.DefY = std::clamp(ReadRegIntDef(reg, QStringLiteral("Def Y"), 15), 1, kMaxDefGridSize);
     ReadClueDropItems(reg, s);
-    ReadWordToolOptions(reg, env, s);
+    ReadWordToolOptions(reg, env, loaded, s);
     ReadGlobalLists(reg, env, loaded, s);
     ReadGridInsightList(reg, loaded, s);
     ReadClueGridAndReview(reg, s);

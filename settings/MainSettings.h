@@ -126,6 +126,7 @@ struct TMainSettings {
 struct TSettingsEnv {
     QString exeDir; // program folder, no trailing "/"
     QString defaultName = QStringLiteral("Default"); // of config.ini
+    QString languageCode = QStringLiteral("EN"); // of config.ini
     int ansiCodePage = 1252; // the system's ANSI code page
     bool windows11 = false; // the newest system look
     // Loads the word lists of the list folder (and the theme lists) and

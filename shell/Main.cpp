@@ -270,6 +270,7 @@ void TMain::DoOnCreate(TMainStart start)
     TSettingsEnv senv;
     senv.exeDir = ExeDir;
     senv.defaultName = DefaultName;
+    senv.languageCode = LanguageCode;
     senv.loadWordLists = [this](const QString&, const QString&) {
         LoadWordLists(false);
         return WordLists;

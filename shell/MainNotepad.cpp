@@ -22,6 +22,23 @@ void TMain::NotepadMenClick()
                 d->SetNewWord(word);
             d->ShowBeside();
         };
+        if (DictLib.Loaded()) {
+            QPointer<TNotepadDi> notepad = m_notepad;
+            m_notepad->DictLookup = [this, notepad](const QString& word, bool receive) {
+                DictLib.LookupInVantrel(word, false);
+                if (!receive) {
+                    DictLib.ReleaseVantrelPasteTarget();
+                    return;
+                }
+                DictLib.SetVantrelPasteTarget([notepad](const QString& w) {
+                    if (notepad && notepad->isVisible())
+                        notepad->ReceiveDictWord(w);
+                });
+            };
+            m_notepad->DictStopReceiving = [this] {
+                DictLib.ReleaseVantrelPasteTarget();
+            };
+        }
     }
     m_notepad->SetGrid(w->TheGrid);
     m_notepad->show();

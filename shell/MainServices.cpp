@@ -263,8 +263,9 @@ QStringList TMain::LoadedListNames() const
 
 QString TMain::LanguageListName() const
 {
-    if (LoadedLists.IndexOf(DefaultName) >= 0)
-        return LoadedLists.Name(LoadedLists.IndexOf(DefaultName));
+    const int shipped = LoadedLists.IndexOf(DefaultWordListName(DefaultName, LanguageCode, LoadedListNames()));
+    if (shipped >= 0)
+        return LoadedLists.Name(shipped);
     const QString language = LanguageSettings().LanguageName.trimmed();
     if (language.isEmpty())
         return {};

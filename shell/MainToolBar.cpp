@@ -4,6 +4,7 @@
 // puzzle window's grid.
 
 #include "shell/Main.h"
+#include "base/ui/Controls.h"
 
 #include "base/Exceptions.h"
 #include "base/Hints.h"
@@ -103,6 +104,7 @@ void TMain::CreateToolButtons(QToolBar* bar)
     TabPanel->setObjectName(QStringLiteral("TabPanel"));
     TabPanel->setToolButtonStyle(Qt::ToolButtonIconOnly);
     auto* tabs = new QTabBar(TabPanel);
+    ShowWholeTitles(tabs);
     tabs->setObjectName(QStringLiteral("ViewTabs"));
     tabs->addTab(QStringLiteral("Editar"));
     tabs->addTab(QStringLiteral("Puzzle"));

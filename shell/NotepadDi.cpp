@@ -110,6 +110,11 @@ TNotepadDi::TNotepadDi(QWidget* parent)
     AnagBut->setObjectName(QStringLiteral("AnagBut"));
     AnagBut->setToolTip(QStringLiteral("Encontrar anagramas"));
     connect(AnagBut, &QAction::triggered, this, &TNotepadDi::AnagButClick);
+    VtlBut = SpeedBar->addAction(QStringLiteral("Vantrel"));
+    VtlBut->setObjectName(QStringLiteral("VtlBut"));
+    VtlBut->setToolTip(QStringLiteral("Mostrar Vantrel"));
+    VtlBut->setVisible(false);
+    connect(VtlBut, &QAction::triggered, this, &TNotepadDi::VtlButClick);
 
     connect(Memo, &QTextEdit::cursorPositionChanged, this, &TNotepadDi::SelectionChanged);
     connect(Memo, &QTextEdit::selectionChanged, this, &TNotepadDi::SelectionChanged);
@@ -212,6 +217,34 @@ void TNotepadDi::AnagButClick()
     ShowAnagrams(sel.size() >= 3 ? sel : QString());
 }
 
+void TNotepadDi::VtlButClick()
+{
+    if (!DictLookup)
+        return;
+    QTextCursor c = Memo->textCursor();
+    const bool selected = c.hasSelection();
+    if (!selected)
+        c.select(QTextCursor::WordUnderCursor);
+    const QString word = c.selectedText().trimmed();
+    if (!word.isEmpty())
+        DictLookup(word, selected);
+    // The hint would cover the word looked up.
+    VtlBut->setToolTip(QString());
+}
+
+void TNotepadDi::ReceiveDictWord(const QString& word)
+{
+    Memo->textCursor().insertText(word);
+    activateWindow();
+    Memo->setFocus();
+}
+
+void TNotepadDi::showEvent(QShowEvent* e)
+{
+    VtlBut->setVisible(bool(DictLookup));
+    QWidget::showEvent(e);
+}
+
 bool TNotepadDi::event(QEvent* e)
 {
     switch (e->type()) {
@@ -232,6 +265,8 @@ bool TNotepadDi::event(QEvent* e)
 
 void TNotepadDi::hideEvent(QHideEvent* e)
 {
+    if (DictStopReceiving)
+        DictStopReceiving();
     HandOver();
     KeepPlacement();
     QWidget::hideEvent(e);

@@ -43,16 +43,28 @@ public:
     QAction* FontButton = nullptr;
     QSpinBox* FontSize = nullptr;
     QAction* AnagBut = nullptr;
+    QAction* VtlBut = nullptr;
 
     // What the anagram button asks of the program: the anagram window,
     // given the selected text or none.
     std::function<void(const QString& word)> ShowAnagrams;
+    // What the dictionary button asks of the program: the word looked up in
+    // the dictionary program, with the notepad taking the word chosen there
+    // (receive) or no longer taking it. None while no dictionary library is
+    // loaded: the button is then hidden.
+    std::function<void(const QString& word, bool receive)> DictLookup;
+    // Stops the notepad taking words from the dictionary program.
+    std::function<void()> DictStopReceiving;
+    // A word chosen in the dictionary program: it replaces the selection,
+    // and the notepad takes the focus.
+    void ReceiveDictWord(const QString& word);
 
 protected:
     bool event(QEvent* e) override;
     void hideEvent(QHideEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     // Keeps the window's bounds as the placement "Notepad".
@@ -61,6 +73,7 @@ private:
     void SetAlignment(int tag);
     void ChooseFont();
     void AnagButClick();
+    void VtlButClick();
     QPointer<TGrid> m_grid;
     bool m_updating = true;
 };

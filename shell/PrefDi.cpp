@@ -1,4 +1,6 @@
 #include "shell/PrefDi.h"
+
+#include "base/ui/Controls.h"
 #include "base/ui/HelpTopics.h"
 
 #include "base/GeneralProcs.h"
@@ -471,6 +473,7 @@ TPrefDi::TPrefDi(QWidget* parent, const QString& languageCode, bool dictLoaded, 
     setWindowTitle(QStringLiteral("Preferencias"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     Pages = new QTabWidget;
+    ShowWholeTitles(Pages);
     Pages->setObjectName(QStringLiteral("Pages"));
 
     // Page 0: opening and saving.

@@ -75,7 +75,7 @@ int IStartupPorts::RunBatch(const QStringList& args)
     // A document without commands would do nothing and look as if it had
     // run: it is an error.
     if (!doc.object().value(QStringLiteral("commands")).isArray()) {
-        std::fputs("No commands in json file\n", stdout);
+        std::fputs("No hay comandos en el archivo JSON\n", stdout);
         return 1;
     }
     try {

@@ -1,5 +1,7 @@
 #include "shell/ThemeDi.h"
 
+#include "base/ui/Controls.h"
+
 #include "shell/Themes.h"
 
 #include <QCheckBox>
@@ -48,6 +50,7 @@ TThemeDi::TThemeDi(QWidget* owner, TActions actions)
     sampleList->addItems({QStringLiteral("Uno"), QStringLiteral("Dos"), QStringLiteral("Tres")});
     sampleList->setMaximumHeight(70);
     auto* sampleTabs = new QTabWidget(Preview);
+    ShowWholeTitles(sampleTabs);
     auto* sampleEdit = new QLineEdit(QStringLiteral("Editar"));
     sampleTabs->addTab(sampleEdit, QStringLiteral("Pestaña 1"));
     sampleTabs->addTab(new QWidget, QStringLiteral("Pestaña 2"));

@@ -13,6 +13,8 @@
 #include <QTreeView>
 #include <QTableView>
 #include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -376,6 +378,18 @@ void SetSymbolGlyph(QAction* action, const QString& kind)
     action->setIcon(icon);
     if (icon.isNull())
         action->setIconText(text);
+}
+
+void ShowWholeTitles(QTabBar* tabs)
+{
+    tabs->setUsesScrollButtons(false);
+    tabs->setElideMode(Qt::ElideNone);
+}
+
+void ShowWholeTitles(QTabWidget* tabs)
+{
+    tabs->setUsesScrollButtons(false);
+    tabs->setElideMode(Qt::ElideNone);
 }
 
 int LineEditWidthForChars(const QLineEdit* edit, int chars)

@@ -19,6 +19,8 @@ class QDialogButtonBox;
 class QPushButton;
 class QDateTimeEdit;
 class QPainter;
+class QTabBar;
+class QTabWidget;
 
 namespace qlx {
 
@@ -183,6 +185,11 @@ int ItemViewHeightForRows(const QAbstractItemView* view, int rows);
 // Sets those as the widgets' minimum sizes.
 void SetMinimumChars(QLineEdit* edit, int chars);
 void SetMinimumRows(QAbstractItemView* view, int rows);
+
+// A tab row asks for the width of every whole title, so that its window is
+// made wide enough for them, rather than eliding or scrolling them.
+void ShowWholeTitles(QTabBar* tabs);
+void ShowWholeTitles(QTabWidget* tabs);
 
 // Date boxes show the day, the month's short name in the program's
 // language and the year ("14 dic 2026"), never a time of day.

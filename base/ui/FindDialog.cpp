@@ -18,7 +18,7 @@ TFindDialog::TFindDialog(QWidget* parent)
     m_text->setObjectName(QStringLiteral("FindText"));
     m_case = new QCheckBox(QStringLiteral("&Coincidir mayúsculas y minúsculas"), this);
     m_case->setObjectName(QStringLiteral("MatchCase"));
-    m_word = new QCheckBox(QStringLiteral("Sólo palabras &completas"), this);
+    m_word = new QCheckBox(QStringLiteral("Sólo &palabras completas"), this);
     m_word->setObjectName(QStringLiteral("WholeWord"));
     m_find = new QPushButton(QStringLiteral("&Buscar siguiente"), this);
     m_find->setObjectName(QStringLiteral("FindNextBut"));
@@ -28,7 +28,7 @@ TFindDialog::TFindDialog(QWidget* parent)
     cancel->setObjectName(QStringLiteral("CancelBtn"));
 
     auto* row = new QHBoxLayout;
-    auto* label = new QLabel(QStringLiteral("&Buscar:"), this);
+    auto* label = new QLabel(QStringLiteral("B&uscar:"), this);
     label->setBuddy(m_text);
     row->addWidget(label);
     row->addWidget(m_text, 1);

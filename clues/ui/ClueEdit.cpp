@@ -235,6 +235,7 @@ void TEditDi::BuildWindow()
     }
 
     DirTabs = new QTabBar;
+    ShowWholeTitles(DirTabs);
     DirTabs->setObjectName(QStringLiteral("DirTabs"));
     connect(DirTabs, &QTabBar::currentChanged, this, [this](int index) { Guarded([&] { ChangeTab(index); }); });
 

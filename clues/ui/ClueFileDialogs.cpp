@@ -107,6 +107,7 @@ TImportCSVDi::TImportCSVDi(QWidget* owner, const QString& fileName)
     auto* customRow = new QHBoxLayout;
     CustomEdit = new QLineEdit(this);
     CustomEdit->setObjectName(QStringLiteral("CustomEdit"));
+    SetMinimumChars(CustomEdit, 10);
     auto* customLabel = new QLabel(QStringLiteral("Columna personalizada:"), this);
     customLabel->setBuddy(CustomEdit);
     AddBut = Button(this, "AddBut", QStringLiteral("+"));

@@ -79,6 +79,7 @@ TCluePropDi::TCluePropDi(QWidget* parent, TGrid* grid, bool fromReview)
     setObjectName(QStringLiteral("CluePropDi"));
     setWindowTitle(QStringLiteral("Prop. de la pista"));
     Pages = new QTabWidget(this);
+    ShowWholeTitles(Pages);
     Pages->setObjectName(QStringLiteral("Pages"));
 
     // "Formato"

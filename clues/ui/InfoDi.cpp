@@ -41,6 +41,7 @@ TInfoDi::TInfoDi(QWidget* parent)
     setWindowTitle(QStringLiteral("Información del rompecabezas"));
     setMinimumSize(459, 422);
     Pages = new QTabWidget;
+    ShowWholeTitles(Pages);
 
     // ---- "Info. del rompecabezas"
     auto* info = new QWidget;

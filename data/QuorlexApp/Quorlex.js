@@ -68,13 +68,25 @@
         var la = luminance(a), lb = luminance(b);
         return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05);
     }
+    // "#rgb" written out as "#rrggbb"; other texts as they are.
+    function longHex(colour) {
+        var short = /^#([0-9a-fA-F])([0-9a-fA-F])([0-9a-fA-F])$/.exec(colour);
+        return short ? "#" + short[1] + short[1] + short[2] + short[2] + short[3] + short[3] : colour;
+    }
+    // Black or white, whichever reads better on fill: one of them always
+    // reaches 4.5 : 1.
+    function textOn(fill) {
+        fill = longHex(fill);
+        if (!/^#[0-9a-fA-F]{6}$/.test(fill)) return "#000000";
+        return contrast("#000000", fill) >= contrast("#ffffff", fill) ? "#000000" : "#ffffff";
+    }
     // The letter colour as it stays readable on fill (at least 4.5 : 1):
     // as it is when it is, else taken towards black on a light fill or
     // white on a dark one, so that a marked letter keeps its hue as far as
     // it can.
     function readableOn(colour, fill) {
-        var short = /^#([0-9a-fA-F])([0-9a-fA-F])([0-9a-fA-F])$/.exec(colour);
-        if (short) colour = "#" + short[1] + short[1] + short[2] + short[2] + short[3] + short[3];
+        colour = longHex(colour);
+        fill = longHex(fill);
         if (!/^#[0-9a-fA-F]{6}$/.test(colour) || !/^#[0-9a-fA-F]{6}$/.test(fill) || contrast(colour, fill) >= 4.5)
             return colour;
         var towards = luminance(fill) > 0.179 ? 0 : 255;
@@ -398,10 +410,12 @@
             shape.rect.node.id = "QxCell-" + c.x + "-" + c.y;
             if (c.type === "letter") {
                 if (c.circle) p.circle(x0 + sq / 2, y0 + sq / 2, sq / 2 - 1).attr({ stroke: "#888", fill: "none" });
-                if (c.number && !this.hideNumbers && this.kind !== "sudoku")
-                    p.text(x0 + 2, y0 + Math.max(5, sq / 6), c.number).attr({
-                        "text-anchor": "start", "font-size": Math.max(7, Math.round(sq / 3.2)), fill: "#000"
+                if (c.number && !this.hideNumbers && this.kind !== "sudoku") {
+                    shape.number = p.text(x0 + 2, y0 + Math.max(5, sq / 6), c.number).attr({
+                        "text-anchor": "start", "font-size": Math.max(7, Math.round(sq / 3.2)), fill: textOn(fill)
                     });
+                    shape.number.node.id = "QxNumber-" + c.x + "-" + c.y;
+                }
                 shape.letter = p.text(x0 + sq / 2, y0 + sq * 0.6, "").attr({
                     "font-size": Math.round(sq * 0.6), "font-family": "Arial, Helvetica, sans-serif"
                 });
@@ -474,6 +488,8 @@
     Player.prototype.drawClueSquare = function (c, x0, y0) {
         var p = this.paper, sq = this.sq, n = c.clues.length;
         if (!n) return;
+        // Black or white on the setter's clue-square colour.
+        var ink = textOn(this.clueBackground);
         var lines = c.clues.map(function (cl) { return cl.text.split("\n"); });
         var total = lines.reduce(function (sum, l) { return sum + l.length; }, 0);
         var lineH = sq / Math.max(total, c.fontLines || 0);
@@ -485,12 +501,12 @@
             c.bands.push({ top: y - y0, bottom: y - y0 + band, word: cl.word });
             var fit = fitClueText(cl.text, sq - 3, band - 1, Math.max(MIN_CLUE_FONT, lineH / 1.2));
             var t = p.text(x0 + sq / 2, y + band / 2, fit.lines.join("\n")).attr({
-                "font-size": fit.size, "font-family": "Arial, Helvetica, sans-serif", fill: "#000"
+                "font-size": fit.size, "font-family": "Arial, Helvetica, sans-serif", fill: ink
             });
             if (fit.cut) t.node.setAttribute("data-full", cl.text.split("\n").join(" "));
             t.node.id = "QxClueSq-" + c.x + "-" + c.y + "-" + i;
             t.node.setAttribute("class", "QxSqClue");
-            if (i > 0) p.path("M" + x0 + "," + y + "H" + (x0 + sq)).attr({ stroke: "#000", "stroke-width": 0.7 });
+            if (i > 0) p.path("M" + x0 + "," + y + "H" + (x0 + sq)).attr({ stroke: ink, "stroke-width": 0.7 });
             y += band;
         });
     };
@@ -619,7 +635,10 @@
                     "font-weight": cs.bold ? "bold" : "normal", "min-width": "2em", "padding-right": "0.3em",
                     "text-align": cs.rightAlign ? "right" : "left", flex: "none"
                 });
-                var textEl = $("<span class='QxClueText'>").text(c.text + (c.format ? " (" + c.format + ")" : ""));
+                // A word longer than the column breaks inside it rather
+                // than widening the page.
+                var textEl = $("<span class='QxClueText'>").text(c.text + (c.format ? " (" + c.format + ")" : ""))
+                    .css({ "min-width": 0, "overflow-wrap": "anywhere" });
                 row.append(numEl, textEl);
                 if (c.hintUrl)
                     row.append($("<a class='QxClueHint' target='_blank' rel='noopener noreferrer'>")
@@ -1056,6 +1075,8 @@
             // A marked square's letter keeps readable on the mark's colour.
             if (fill !== "#fff") colour = readableOn(colour, fill);
             shape.letter.attr({ text: shown, fill: colour, "font-weight": weight });
+            // The number stays readable on the mark as well.
+            if (shape.number) shape.number.attr({ fill: textOn(fill) });
             shape.rect.node.setAttribute("class", c.wrong ? "QxWrong" : "");
         }
         // The clue of the current word above the grid, the list's selection

@@ -1,5 +1,6 @@
 #include "export/ui/ExportDialog.h"
 #include "base/CheckedFile.h"
+#include "base/ui/Controls.h"
 #include "base/ui/HelpTopics.h"
 #include "base/ui/ModalDialogs.h"
 
@@ -127,6 +128,7 @@ TExportDi::TExportDi(IExportHost* host, QWidget* parent)
 
     auto* top = new QVBoxLayout(this);
     m_pages = new QTabWidget(this);
+    ShowWholeTitles(m_pages);
     m_pages->setObjectName(QStringLiteral("Pages"));
     top->addWidget(m_pages);
 

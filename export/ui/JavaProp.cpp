@@ -3,8 +3,10 @@
 // combination that the rules forbid opens already mended.
 
 #include "export/ui/JavaProp.h"
+#include "base/ui/Controls.h"
 
 #include "base/ui/ColorComboBox.h"
+#include "base/ui/HelpTopics.h"
 #include "export/WebExporter.h"
 #include "platform/MsgBox.h"
 
@@ -55,6 +57,7 @@ TJavaProp::TJavaProp(QWidget* parent)
     setWindowTitle(QStringLiteral("Propiedades del Applet"));
     auto* layout = new QVBoxLayout(this);
     Pages = JavaPropNamed(new QTabWidget(this), "Pages");
+    ShowWholeTitles(Pages);
     layout->addWidget(Pages);
 
     // ---- "Mostrar"
@@ -260,9 +263,14 @@ TJavaProp::TJavaProp(QWidget* parent)
     auto* ok = JavaPropNamed(new QPushButton(QStringLiteral("OK"), this), "OKBtn");
     ok->setDefault(true);
     auto* cancel = JavaPropNamed(new QPushButton(QStringLiteral("Cancelar"), this), "CancelBtn");
+    // The topic of the interactive puzzle's export, which these options
+    // belong to.
+    SetHelpContext(this, 5004);
+    QPushButton* help = NewHelpButton(this);
     row->addStretch();
     row->addWidget(ok);
     row->addWidget(cancel);
+    row->addWidget(help);
     layout->addLayout(row);
 
     connect(ok, &QPushButton::clicked, this, &TJavaProp::OKClick);

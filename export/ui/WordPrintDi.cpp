@@ -124,6 +124,7 @@ TWordPrintDi::TWordPrintDi(QWidget* parent, QPrinter& printer, TWordPrintPorts p
 
     // The layout tabs.
     Tabs = new QTabWidget(this);
+    ShowWholeTitles(Tabs);
     Tabs->setObjectName(QStringLiteral("Tabs"));
     CluesTab = new QWidget(Tabs);
     CluesTab->setObjectName(QStringLiteral("CluesTab"));

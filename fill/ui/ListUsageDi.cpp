@@ -1,4 +1,6 @@
 #include "fill/ui/ListUsageDi.h"
+
+#include "base/ui/Controls.h"
 #include "base/ui/HelpTopics.h"
 
 #include "platform/Spelling.h"
@@ -47,6 +49,7 @@ TListUsageDi::TListUsageDi(QWidget* parent)
     setWindowTitle(QStringLiteral("Uso de lista de palabras"));
     auto* layout = new QVBoxLayout(this);
     PageControl1 = Named(new QTabWidget, "PageControl1");
+    ShowWholeTitles(PageControl1);
     layout->addWidget(PageControl1);
 
     // The lists of the suggestions.

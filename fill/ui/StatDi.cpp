@@ -1,6 +1,7 @@
 // The statistics window and the list chooser of its spelling check.
 
 #include "fill/ui/StatDi.h"
+#include "base/ui/Controls.h"
 #include "base/ui/ModalDialogs.h"
 
 #include "base/ui/WindowProcs.h"
@@ -138,14 +139,6 @@ void FillBarList(QListWidget* list, const std::vector<TStatBarRow>& rows)
     }
     list->setProperty("tag", largest);
     list->setUpdatesEnabled(true);
-}
-
-// The tab bar asks for the width of every whole title, so that the window is
-// made wide enough for them, rather than eliding or scrolling them.
-void ShowWholeTitles(QTabWidget* tabs)
-{
-    tabs->setUsesScrollButtons(false);
-    tabs->setElideMode(Qt::ElideNone);
 }
 
 void SetFormRowVisible(QLabel* value, bool visible)

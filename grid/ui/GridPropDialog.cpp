@@ -105,6 +105,7 @@ TGridPropDialog::TGridPropDialog(QWidget* parent)
     setObjectName(QStringLiteral("GridPropDialog"));
     setWindowTitle(QStringLiteral("Propiedades de grilla"));
     Pages = new QTabWidget;
+    ShowWholeTitles(Pages);
     Pages->setObjectName(QStringLiteral("Pages"));
 
     // ---- "Estándar"

@@ -191,6 +191,7 @@ TVocabDi::TVocabDi(QWidget* parent)
     SetHelpContext(this, 320);
     setWindowTitle(QStringLiteral("Crear puzzle de vocabulario"));
     Tabs = Named(new QTabWidget(this), "Tabs");
+    ShowWholeTitles(Tabs);
     WordsPage = Named(new QWidget, "WordsPage");
     CluesPage = Named(new QWidget, "CluesPage");
     WordListPage = Named(new QWidget, "WordListPage");
@@ -211,7 +212,7 @@ TVocabDi::TVocabDi(QWidget* parent)
     OKBut->setDefault(true);
     CancelBut = Named(new QPushButton(QStringLiteral("Cancelar"), this), "CancelBut");
     Savebut = Named(new QPushButton(QStringLiteral("&Guardar opciones"), this), "Savebut");
-    HiddenPhrase = Named(new QPushButton(QStringLiteral("Pala&bra/frase oculta..."), this), "HiddenPhrase");
+    HiddenPhrase = Named(new QPushButton(QStringLiteral("Palabra/&frase oculta..."), this), "HiddenPhrase");
     HiddenPhrase->setVisible(false);
     connect(HiddenPhrase, &QPushButton::clicked, this, &TVocabDi::HiddenPhraseClick);
     connect(OKBut, &QPushButton::clicked, this, [this] {

@@ -1,5 +1,7 @@
 #include "newpuzzle/ui/WordsUsedDi.h"
 
+#include "base/ui/Controls.h"
+
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -41,6 +43,7 @@ TWordsUsedDi::TWordsUsedDi(QWidget* owner)
     setWindowTitle(QStringLiteral("Palabras"));
     setModal(false);
     Tabs = new QTabWidget(this);
+    ShowWholeTitles(Tabs);
     Tabs->setObjectName(QStringLiteral("Tabs"));
     UsedList = new QListWidget;
     UsedList->setObjectName(QStringLiteral("UsedList"));

@@ -1,5 +1,7 @@
 #include "print/ui/HeaderDialog.h"
 
+#include "base/ui/Controls.h"
+
 #include "base/Exceptions.h"
 #include "richtext/RichEdit.h"
 #include "clues/ui/QXRichEdit.h"
@@ -119,6 +121,7 @@ TMainHeaderDi::TMainHeaderDi(QWidget* parent, const QString& settingsFile)
     bar->addStretch();
 
     PuzTabs = new QTabBar(this);
+    ShowWholeTitles(PuzTabs);
     PuzTabs->setObjectName(QStringLiteral("PuzTabs"));
     PuzTabs->addTab(QStringLiteral("Encabezado A"));
     PuzTabs->addTab(QStringLiteral("Encabezado B"));

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace qlx;
@@ -121,4 +123,30 @@ TEST_F(Language, MissingKeysKeepDefaultsAndEmptyValuesReplaceThem)
     EXPECT_EQ(s.DownSingular, "abajo");
     EXPECT_EQ(s.ShapeName, "Shape");
     EXPECT_TRUE(s.ConfigList.has_value());
+}
+
+// The list a setting falls back on: a list named as config.ini's default,
+// else the list shipped for the edition's language, else the default name.
+TEST(DefaultWordList, TheDefaultNameThenTheLanguagesShippedList)
+{
+    struct Case {
+        const char* defaultName;
+        const char* language;
+        QStringList lists;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"Default", "ES", {"english", "spanish"}, "spanish"},
+        {"Default", "es-ES", {"English", "Spanish"}, "Spanish"},
+        {"Default", "EN", {"english", "spanish"}, "english"},
+        {"Default", "ES", {"Default", "spanish"}, "Default"},
+        {"Predeterminado", "ES", {"predeterminado", "spanish"}, "predeterminado"},
+        {"Default", "ES", {"english"}, "Default"},
+        {"Default", "FR", {"english", "spanish"}, "Default"},
+        {"", "ES", {"spanish"}, "spanish"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DefaultWordListName(QString::fromUtf8(c.defaultName), QString::fromUtf8(c.language), c.lists),
+                  QString::fromUtf8(c.expected))
+            << c.defaultName << " " << c.language << " " << c.lists.join(u',').toStdString();
 }

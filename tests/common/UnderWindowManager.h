@@ -66,7 +66,10 @@ inline std::optional<TChildRun> RunUnderWindowManager(const QString& filter,
         child.setProcessEnvironment(childEnv);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(helper, {QStringLiteral("--gtest_filter=") + filter, QStringLiteral("--gtest_brief=1")});
-        if (!child.waitForFinished(qlx::test::kPatienceMs)) {
+        // Each wait of the child has the shared patience: the child has
+        // twice that to end, so that one wait that runs out still says what
+        // it saw.
+        if (!child.waitForFinished(2 * qlx::test::kPatienceMs)) {
             child.kill();
             child.waitForFinished();
         }

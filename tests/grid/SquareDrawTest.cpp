@@ -9,6 +9,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace qlx {
@@ -405,6 +408,65 @@ TEST(SquareDraw, ForcedTextOfSeveralLettersIsLowered)
         f.Draw(2, 2);
         EXPECT_EQ(f.c.Lines("TextOut"), QStringList{QString::fromLatin1(c.line)});
         EXPECT_TRUE(f.c.Log().contains("Font.Color $808080"));
+    }
+}
+
+// A clue square's text on the setter's colour for clue squares, or on the
+// square's own: the grid's black text where it reads (4.5 : 1), else black
+// or white by the colour's luminance; a text colour of the square's own
+// stays. On screen and in PostScript alike.
+TEST(SquareDraw, ClueSquareTextReadsOnTheSettersColour)
+{
+    struct Case {
+        const char* name;
+        TColor gridBack; // the grid's colour for clue squares
+        TColor ownBack, ownText; // the square's own (clDefault: none)
+        const char* screen; // the font colour the text is drawn in
+        const char* ps; // its PostScript colour
+    };
+    const std::vector<Case> cases = {
+        {"light grid colour", 0xE8E8E8, clDefault, clDefault, "$000000", "0 0 0"},
+        {"dark grid colour", 0x202020, clDefault, clDefault, "$FFFFFF", "1 1 1"},
+        {"dark navy of its own", clNone, 0x800000, clDefault, "$FFFFFF", "1 1 1"},
+        {"mid grey of its own", clNone, 0x808080, clDefault, "$000000", "0 0 0"},
+        {"own text colour", 0x202020, clDefault, 0x00FFFF, "$00FFFF", "1 1 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f(3, 60);
+        test::Paint(f.g, {"*..", "...", "..."});
+        f.g.SetCellSize(60);
+        f.g.Look().FDefClueBackCol = c.gridBack;
+        auto* cs = static_cast<TClueSquare*>(f.g.GetSq(1, 1));
+        cs->SetClueLines({"ave"});
+        if (c.ownBack != clDefault)
+            cs->SetBackColor(c.ownBack);
+        if (c.ownText != clDefault)
+            cs->SetForeColor(c.ownText);
+        f.c.SetFontColor(0x000000);
+        f.c.ClearLog();
+        f.Draw(1, 1);
+        const QStringList log = f.c.Log();
+        const qsizetype text
+            = std::find_if(log.begin(), log.end(), [](const QString& l) { return l.startsWith("TextOut"); })
+            - log.begin();
+        ASSERT_LT(text, log.size()) << log.join(u'\n').toStdString();
+        QString colour = QStringLiteral("$000000");
+        for (qsizetype i = 0; i < text; ++i)
+            if (log[i].startsWith("Font.Color "))
+                colour = log[i].mid(11);
+        EXPECT_EQ(colour, QString::fromLatin1(c.screen)) << log.join(u'\n').toStdString();
+
+        f.g.Layout().PrintSgn = -1;
+        QStringList lines;
+        TScripter ps(&lines);
+        cs->DrawPS(60, ps);
+        const QString script = lines.join(u'\n');
+        const qsizetype at = script.indexOf(QStringLiteral("(ave)"));
+        ASSERT_GE(at, 0) << script.toStdString();
+        const qsizetype st = script.lastIndexOf(QStringLiteral(" st"), at);
+        ASSERT_GE(st, 0) << script.toStdString();
+        EXPECT_TRUE(script.left(st).endsWith(QString::fromLatin1(c.ps))) << script.toStdString();
     }
 }
 

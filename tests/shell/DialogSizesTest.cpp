@@ -1,9 +1,14 @@
 // Every dialog opens at a size its contents can be read at: a text box is
 // at least as wide as what it is meant to hold, a list shows three rows or
-// more. Each dialog is made as the program makes it and shown at its
-// default size; the test lists every box and list that is too small.
+// more, a tab row shows every tab's whole title; and on each of its pages
+// every access key belongs to one control. Each window is made as the
+// program makes it and shown at its default size; the test lists every
+// box, list and tab that is too small and every key that two controls
+// share.
 
 #include "ShellFixture.h"
+#include "tests/shell/Mnemonics.h"
+#include "tests/shell/SourceFiles.h"
 
 #include "base/ui/Controls.h"
 #include "base/ui/FindDialog.h"
@@ -21,12 +26,15 @@
 #include "clues/ui/ReviewDi.h"
 #include "clues/ui/SpellDi.h"
 #include "clues/ui/TagForm.h"
+#include "export/ui/ExportDialog.h"
 #include "export/ui/JavaProp.h"
 #include "export/ui/UploadDi.h"
 #include "export/ui/WebAdminDi.h"
 #include "export/ui/WebExportDialogs.h"
+#include "export/ui/WordPrintDi.h"
 #include "fill/ui/CustomFillNumberDi.h"
 #include "fill/ui/ListUsageDi.h"
+#include "fill/ui/StatDi.h"
 #include "formats/ui/UnlockPuzDi.h"
 #include "grid/ui/GridEditDialogs.h"
 #include "grid/ui/GridPropDialog.h"
@@ -41,13 +49,20 @@
 #include "newpuzzle/ui/PatternDialogs.h"
 #include "newpuzzle/ui/SudokuFillForm.h"
 #include "newpuzzle/ui/VocabDi.h"
+#include "newpuzzle/ui/WordsUsedDi.h"
+#include "print/ui/HeaderDialog.h"
 #include "print/ui/PrintDialogs.h"
 #include "shell/BackupDialogs.h"
+#include "shell/Main.h"
 #include "shell/PrefDi.h"
 #include "shell/ThemeDi.h"
+#include "wordlists/ui/AnagDi.h"
+#include "wordlists/ui/AutoBackupDi.h"
 #include "wordlists/ui/ListUpdateDialogs.h"
 #include "wordlists/ui/SmallListDialogs.h"
+#include "wordlists/ui/WordListDi.h"
 #include "wordlists/ui/WordScoresDialogs.h"
+#include "wordlists/WordListList.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -57,8 +72,14 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 
+#include <algorithm>
 #include <functional>
+#include <set>
 #include <memory>
 
 namespace qlx {
@@ -69,19 +90,72 @@ namespace {
 constexpr int kExpectedChars = 10;
 constexpr int kLeastRows = 3;
 
-// The boxes and lists of a shown dialog that are too small, one line each.
-QStringList TooSmall(QDialog& dialog)
+// Access keys that captions as the design gives them mark twice on one
+// page: the toolkit moves between their controls on each press.
+const QStringList kKeysTheDesignShares{
+    QStringLiteral("qlx::TCluePropDi: Alt+M: Nú&meros en negrita, Nor&mal"),
+    QStringLiteral("qlx::TCluePropDi: Alt+F: Al&fabeto:, &Fuente..."),
+    QStringLiteral("qlx::TImportCSVDi: Alt+U: &Unicode, E&uropeo oriental"),
+    QStringLiteral("qlx::TGridPropDialog: Alt+E: Lín&eas:, Fu&ente grilla..."),
+    QStringLiteral("qlx::TGridPropDialog: Alt+R: No&rmal, Po&r letra"),
+    QStringLiteral("qlx::TGridPropDialog: Alt+A: &Alfabéticamente, &Aplicar"),
+    QStringLiteral("qlx::TGridPropDialog: Alt+A: &Ancho punta:, &Aplicar"),
+    QStringLiteral("qlx::TVocabDi: Alt+U: &Usar base de datos:,     &Usar Palabras    "),
+    QStringLiteral("qlx::TVocabDi: Alt+P: &Puntaje mín. de palabra:,   O&pciones  "),
+    QStringLiteral("qlx::TVocabDi: Alt+B: &Bloques (cuadrados negros), Construir rompeca&bezas"),
+    QStringLiteral("qlx::TVocabDi: Alt+D: &Diagonal, &Debe vincularse"),
+    QStringLiteral("qlx::TVocabDi: Alt+U: Evitar d&uplicar subsecuencias,     &Usar Palabras    "),
+    QStringLiteral("qlx::TExportDi: Alt+C: &Cargar exportación:, &Colocar texto alrededor de grilla"),
+    QStringLiteral("qlx::TExportDi: Alt+O: C&olumnas:, C&opiar al portapapeles"),
+    QStringLiteral("qlx::TExportDi: Alt+P: &Pistas en un párrafo, &Prop. de la pista..."),
+    QStringLiteral("qlx::TPrefDi: Alt+A: Siempre export&ar carpeta por defecto a carpeta rompecabezas, &Ayuda"),
+    QStringLiteral("qlx::TPrefDi: Alt+A: P&alabra clave seleccionada:, &Ayuda"),
+    QStringLiteral("qlx::TPrefDi: Alt+A: Horizont&almente luego verticalmente, &Ayuda"),
+    QStringLiteral("qlx::TPrefDi: Alt+A: &Agregar..., &Ayuda"),
+};
+
+// The tabs of a shown window's tab rows that do not show their whole title
+// (elided, or out of the row or the window), one line each.
+QStringList CutTabs(QWidget& window)
 {
-    dialog.show();
-    QApplication::processEvents();
     QStringList found;
-    const QString where = dialog.metaObject()->className();
-    for (QLineEdit* edit : dialog.findChildren<QLineEdit*>()) {
-        if (!edit->isVisibleTo(&dialog))
+    const QString where = window.metaObject()->className();
+    const QRect inWindow = window.rect();
+    for (QTabBar* bar : window.findChildren<QTabBar*>()) {
+        if (!bar->isVisibleTo(&window) || bar->window() != &window)
+            continue;
+        for (int t = 0; t < bar->count(); ++t) {
+            if (!bar->isTabVisible(t))
+                continue;
+            const QString text = bar->tabText(t).remove(QLatin1Char('&')).trimmed();
+            const QRect r = bar->tabRect(t);
+            const int need = bar->fontMetrics().horizontalAdvance(text);
+            if (!bar->rect().contains(r) || !inWindow.contains(QRect(bar->mapTo(&window, r.topLeft()), r.size()))
+                || r.width() < need)
+                found << QStringLiteral("%1: tab \"%2\" shows %3 px of %4 px wide, %5 needs %6")
+                             .arg(where, text)
+                             .arg(r.width())
+                             .arg(bar->width())
+                             .arg(text)
+                             .arg(need);
+        }
+    }
+    return found;
+}
+
+// What a shown window shows on one page: the boxes and lists that are too
+// small, the cut tabs and the keys two controls share.
+QStringList PageFaults(QWidget& window)
+{
+    QStringList found;
+    const QString where = window.metaObject()->className();
+    for (QLineEdit* edit : window.findChildren<QLineEdit*>()) {
+        if (!edit->isVisibleTo(&window))
             continue;
         // A spin box's or combo box's own editor is sized by its owner for
-        // numbers or the list's entries.
-        if (qobject_cast<QAbstractSpinBox*>(edit->parentWidget()) || qobject_cast<QComboBox*>(edit->parentWidget()))
+        // numbers or the list's entries, a table's cell editor by its cell.
+        if (qobject_cast<QAbstractSpinBox*>(edit->parentWidget()) || qobject_cast<QComboBox*>(edit->parentWidget())
+            || qobject_cast<QAbstractItemView*>(edit->parentWidget()->parentWidget()))
             continue;
         const int chars = std::min(kExpectedChars, edit->maxLength());
         const int need = LineEditWidthForChars(edit, chars);
@@ -92,10 +166,10 @@ QStringList TooSmall(QDialog& dialog)
                          .arg(chars)
                          .arg(need);
     }
-    for (QAbstractItemView* view : dialog.findChildren<QAbstractItemView*>()) {
+    for (QAbstractItemView* view : window.findChildren<QAbstractItemView*>()) {
         // A combo box's drop-down list lives in a window of its own.
         // A table's headers are views of their own, sized by the table.
-        if (!view->isVisibleTo(&dialog) || view->window() != &dialog || qobject_cast<QHeaderView*>(view))
+        if (!view->isVisibleTo(&window) || view->window() != &window || qobject_cast<QHeaderView*>(view))
             continue;
         const int row = ItemRowHeight(view);
         if (view->viewport()->height() < kLeastRows * row)
@@ -105,32 +179,89 @@ QStringList TooSmall(QDialog& dialog)
                          .arg(kLeastRows)
                          .arg(kLeastRows * row);
     }
-    dialog.hide();
+    found << CutTabs(window);
+    for (const QString& keys : test::SharedMnemonics(&window))
+        if (!kKeysTheDesignShares.contains(where + QStringLiteral(": ") + keys))
+            found << where + QStringLiteral(": ") + keys;
     return found;
 }
 
-using TMake = std::function<std::unique_ptr<QDialog>(QWidget* parent)>;
+// Shows the window at its default size and lists what PageFaults finds on
+// each page of each of its tab rows.
+QStringList TooSmall(QWidget& window)
+{
+    window.show();
+    QApplication::processEvents();
+    QStringList found = PageFaults(window);
+    for (QTabWidget* tabs : window.findChildren<QTabWidget*>()) {
+        if (tabs->window() != &window)
+            continue;
+        const int shown = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (i == shown || !tabs->isTabVisible(i))
+                continue;
+            tabs->setCurrentIndex(i);
+            QApplication::processEvents();
+            found << PageFaults(window);
+        }
+        tabs->setCurrentIndex(shown);
+    }
+    window.hide();
+    found.removeDuplicates();
+    return found;
+}
+
+using TMake = std::function<std::unique_ptr<QWidget>(QWidget* parent)>;
 
 template <class D, class... A> TMake Make(A... args)
 {
-    return [=](QWidget* parent) -> std::unique_ptr<QDialog> {
+    return [=](QWidget* parent) -> std::unique_ptr<QWidget> {
         return std::make_unique<D>(parent, args...);
     };
 }
 
-// Dialogs whose parent comes last.
+// Windows whose parent comes last.
 template <class D, class... A> TMake MakeLast(A... args)
 {
-    return [=](QWidget* parent) -> std::unique_ptr<QDialog> {
+    return [=](QWidget* parent) -> std::unique_ptr<QWidget> {
         return std::make_unique<D>(args..., parent);
     };
 }
 
+// The word-list manager's host with no lists and no backups.
+class NoListsHost : public IWordListManHost {
+public:
+    TWordListNameList& Lists() override { return m_lists; }
+    void LoadWordLists(bool) override { }
+    QString ListDir() const override { return {}; }
+    QString Vowels() const override { return QStringLiteral("[AEIOU]"); }
+    bool CanLookup() const override { return false; }
+    void Lookup(const QString&) override { }
+    QString ThemeListDir() const override { return {}; }
+    QStringList ReadThemeLists() override { return {}; }
+    void ThemeUsedWordsDeleted(const QString&) override { }
+    TListBackupLimits ListBackupLimits() const override { return {}; }
+    void SaveListBackupSettings(const QString&, const TListBackupLimits&) override { }
+    void StopListBackupTrim() override { }
+    void BackupLists(QWidget*) override { }
+    void RestoreLists() override { }
+
+private:
+    TWordListNameList m_lists;
+};
+
+// Windows whose tabs are made from the user's data, one a word list or a
+// printed page: as many as there are, so their row scrolls.
+const std::set<QString> kRowsOfTheUsersData{QStringLiteral("TAutoFindDi"), QStringLiteral("TPrintPrevDi")};
+
 class DialogSizes : public test::HiveTest { };
 
-TEST_F(DialogSizes, EveryDialogShowsItsBoxesAndListsAtTheirDefaultSize)
+TEST_F(DialogSizes, EveryWindowShowsItsBoxesListsTabsAndKeysAtItsDefaultSize)
 {
     MakeUserKey();
+    TMain main;
+    NoListsHost listHost;
+    QPrinter printer;
     TGrid grid(15, 15);
     TGridLibraryPlaces places{[](const QString& name) { return name; },
                               [] {
@@ -188,12 +319,45 @@ TEST_F(DialogSizes, EveryDialogShowsItsBoxesAndListsAtTheirDefaultSize)
         {"add pattern", Make<TAddGridDi>(places)},
         {"use library pattern", Make<TUseLibGridDi>(places)},
         {"keywords",
-         [&grid](QWidget* parent) -> std::unique_ptr<QDialog> {
+         [&grid](QWidget* parent) -> std::unique_ptr<QWidget> {
              return std::make_unique<TKeyWordDi>(&grid, parent);
          }},
         {"hidden word", MakeLast<THiddenWordMakeDi>()},
         {"hidden word letters", MakeLast<THiddenWordDi>(QStringLiteral("ABC"))},
         {"vocabulary", MakeLast<TVocabDi>()},
+        {"word search",
+         [](QWidget* parent) -> std::unique_ptr<QWidget> {
+             auto d = std::make_unique<TVocabDi>(parent);
+             d->SetWordSearchMode(true);
+             return d;
+         }},
+        {"words used",
+         [](QWidget* parent) -> std::unique_ptr<QWidget> {
+             std::unique_ptr<TWordsUsedDi> d(TWordsUsedDi::GetInstance(parent));
+             const QStringList unused{QStringLiteral("mar")};
+             d->SetWords({QStringLiteral("sol")}, &unused);
+             return d;
+         }},
+        {"statistics", Make<TStatDi>(TStatDiServices{})},
+        {"anagrams",
+         [&main](QWidget* parent) -> std::unique_ptr<QWidget> {
+             return std::make_unique<TAnagDi>(main.WordToolsHost(), parent);
+         }},
+        {"word list manager",
+         [&listHost](QWidget* parent) -> std::unique_ptr<QWidget> {
+             return std::make_unique<TWordListDi>(parent, listHost);
+         }},
+        {"list backups",
+         [&listHost](QWidget* parent) -> std::unique_ptr<QWidget> {
+             return std::make_unique<TAutoBackupDi>(parent, listHost);
+         }},
+        {"filter list", Make<TFilterScoreDi>(names, std::vector<int>{}, std::vector<int>{})},
+        {"word worksheet",
+         [&printer](QWidget* parent) -> std::unique_ptr<QWidget> {
+             return std::make_unique<TWordPrintDi>(parent, printer, TWordPrintPorts{});
+         }},
+        {"export", MakeLast<TExportDi>(static_cast<IExportHost*>(nullptr))},
+        {"page headers", Make<TMainHeaderDi>(QString())},
         {"abort print", Make<TAbortPrintDi>()},
         {"page setup", Make<TPageSetupDi>(TPageSetup{2500, 2300, 2400, 2300}, [](const TPageSetup&) {})},
         {"backup list", Make<TBackupListForm>()},
@@ -211,19 +375,42 @@ TEST_F(DialogSizes, EveryDialogShowsItsBoxesAndListsAtTheirDefaultSize)
         {"remove words", Make<TRemoveWordsDi>(lists)},
         {"puzzle word scores", Make<TPuzWdScChangeDi>(lists, true)},
     };
+    // A desktop's font is often larger than the test's: the windows are
+    // looked at in one a third larger, so that what fits only narrowly
+    // shows.
+    const QFont font = QApplication::font();
+    QFont larger = font;
+    larger.setPointSizeF(font.pointSizeF() * 4 / 3);
+    QApplication::setFont(larger);
     QWidget owner;
     QStringList problems;
+    std::set<QString> made;
     for (const auto& [name, make] : dialogs) {
         SCOPED_TRACE(name);
-        std::unique_ptr<QDialog> d = make(&owner);
+        std::unique_ptr<QWidget> d = make(&owner);
         ASSERT_TRUE(d) << name;
+        made.insert(QString::fromLatin1(d->metaObject()->className()).section(QStringLiteral("::"), -1));
         problems << TooSmall(*d);
     }
+    // The main window with its tool bar's tabs.
+    problems << TooSmall(main);
+    made.insert(QStringLiteral("TMain"));
+    QApplication::setFont(font);
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+
+    // Every window whose code makes a tab row is in the table.
+    const std::map<QString, QStringList> withTabs = test::ProgramLinesByOwner([](const QString&, const QString& line) {
+        return line.contains(QLatin1String("new QTabWidget")) || line.contains(QLatin1String("new QTabBar"));
+    });
+    EXPECT_GE(withTabs.size(), 15u);
+    for (const auto& [owner, where] : withTabs)
+        EXPECT_TRUE(made.count(owner) || kRowsOfTheUsersData.count(owner))
+            << owner.toStdString() << " makes a tab row (" << where.join(u' ').toStdString() << ") that no row shows";
 }
 
-// The check itself finds what it is for: a narrow box and a short list.
-TEST_F(DialogSizes, TheCheckFindsANarrowBoxAndAShortList)
+// The check itself finds what it is for: a narrow box, a short list, a tab
+// row that cuts its titles and a key two buttons share.
+TEST_F(DialogSizes, TheCheckFindsANarrowBoxAShortListACutTabAndASharedKey)
 {
     QDialog d;
     auto* edit = new QLineEdit(&d);
@@ -233,16 +420,32 @@ TEST_F(DialogSizes, TheCheckFindsANarrowBoxAndAShortList)
     list->setObjectName(QStringLiteral("Short"));
     list->addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")});
     list->setGeometry(0, 30, 200, 40);
-    d.resize(240, 80);
+    auto* tabs = new QTabWidget(&d);
+    for (const char* title : {"Primera página", "Segunda página", "Contenido en"})
+        tabs->addTab(new QWidget, QString::fromUtf8(title));
+    tabs->setGeometry(0, 80, 120, 60);
+    auto* one = new QPushButton(QStringLiteral("&Uno"), &d);
+    auto* last = new QPushButton(QStringLiteral("&Usar"), &d);
+    one->setGeometry(0, 150, 80, 24);
+    last->setGeometry(90, 150, 80, 24);
+    d.resize(240, 180);
     const QStringList found = TooSmall(d);
-    ASSERT_EQ(found.size(), 2) << found.join('\n').toStdString();
-    EXPECT_TRUE(found[0].contains(QStringLiteral("Narrow")));
-    EXPECT_TRUE(found[1].contains(QStringLiteral("Short")));
+    const auto has = [&found](const QString& part) {
+        return std::any_of(found.begin(), found.end(), [&](const QString& f) { return f.contains(part); });
+    };
+    EXPECT_TRUE(has(QStringLiteral("text box Narrow"))) << found.join('\n').toStdString();
+    EXPECT_TRUE(has(QStringLiteral("list Short"))) << found.join('\n').toStdString();
+    EXPECT_TRUE(has(QStringLiteral("tab \"Contenido en\""))) << found.join('\n').toStdString();
+    EXPECT_TRUE(has(QStringLiteral("Alt+U: &Uno, &Usar"))) << found.join('\n').toStdString();
 
-    // Given the room, the same dialog passes.
+    // Given the room and keys of their own, the same dialog passes.
     SetMinimumChars(edit, kExpectedChars);
     edit->resize(edit->minimumWidth(), 24);
     list->resize(200, ItemViewHeightForRows(list, kLeastRows));
+    ShowWholeTitles(tabs);
+    tabs->resize(tabs->sizeHint().width(), 60);
+    d.resize(std::max(240, tabs->width()), 180);
+    last->setText(QStringLiteral("U&sar"));
     EXPECT_TRUE(TooSmall(d).isEmpty()) << TooSmall(d).join('\n').toStdString();
 }
 

@@ -10,6 +10,8 @@
 #include "clues/ui/QXRichEdit.h"
 #include "grid/Grid.h"
 #include "shell/Backup.h"
+#include "shell/NotepadDi.h"
+#include "tests/shell/PuzzleWindowFixture.h"
 
 #include <QToolButton>
 
@@ -267,6 +269,58 @@ TEST_F(DictStartTest, WithoutTheLibraryTheEditorHasNoDictionaryButton)
     ed->show();
     EXPECT_FALSE(ed->VtlBut->isVisible());
     ed->hide();
+}
+
+// The notepad's dictionary button: the selection, or the word at the caret,
+// goes to the dictionary program; a looked-up selection is replaced by the
+// word chosen there until the notepad hides. Without the library there is
+// no button.
+TEST_F(DictStartTest, TheNotepadTakesChosenWordsFromItsButtonToItsHide)
+{
+    for (const bool loaded : {true, false}) {
+        SCOPED_TRACE(loaded ? "library loaded" : "no library");
+        {
+            TRegistry reg(HKEY_CURRENT_USER);
+            ASSERT_TRUE(reg.OpenKey(kProductKey, false));
+            reg.WriteString("Dictionary library", loaded ? TestPath(QStringLiteral("dict_full")) : QString());
+        }
+        LibProbe probe(TestPath(QStringLiteral("dict_full")));
+        auto startup = Start(Folder("prog"));
+        TMain& main = *startup->Main();
+        main.show();
+        OpenPaintedWindow(main, {"CASA"});
+        main.NotepadMenClick();
+        TNotepadDi* notepad = main.Notepad();
+        ASSERT_NE(notepad, nullptr);
+        EXPECT_EQ(notepad->VtlBut->isVisible(), loaded);
+        if (!loaded) {
+            notepad->close();
+            continue;
+        }
+        notepad->Memo->setPlainText(QStringLiteral("una casa grande"));
+        QTextCursor c = notepad->Memo->textCursor();
+        c.setPosition(6);
+        notepad->Memo->setTextCursor(c);
+        notepad->VtlBut->trigger();
+        EXPECT_TRUE(probe.Log().contains("box:casa:4242;")) << probe.Log().toStdString();
+        probe.SendWord(u"hola", 4);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(notepad->Memo->toPlainText(), QStringLiteral("una casa grande")) << "no selection, no word taken";
+
+        c.setPosition(9);
+        c.setPosition(15, QTextCursor::KeepAnchor);
+        notepad->Memo->setTextCursor(c);
+        notepad->VtlBut->trigger();
+        EXPECT_TRUE(probe.Log().contains("box:grande:4242;")) << probe.Log().toStdString();
+        probe.SendWord(u"enorme", 6);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(notepad->Memo->toPlainText(), QStringLiteral("una casa enorme"));
+        notepad->hide();
+        probe.SendWord(u"otra", 4);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(notepad->Memo->toPlainText(), QStringLiteral("una casa enorme")) << "released at the hide";
+        notepad->close();
+    }
 }
 
 // A backup from elsewhere carries a dictionary library among its word lists

@@ -212,6 +212,30 @@ TEST_F(SettingsTest, StringRowsAndFolderFallbacks)
     EXPECT_EQ(seenListDir, exe) << "the word lists load from the folder just read";
 }
 
+// The list settings of a fresh key, and those an older setup left naming
+// a list none has, take the list of the edition's language.
+TEST_F(SettingsTest, ListSettingsNamingNoListTakeTheLanguagesList)
+{
+    env.languageCode = QStringLiteral("ES");
+    loadedLists = {QStringLiteral("english"), QStringLiteral("spanish")};
+    for (const char* stored : {"", "Default"}) {
+        SCOPED_TRACE(stored);
+        for (const char* name : {"Anagram List", "Spelling List", "Global default list"})
+            reg->WriteString(QString::fromLatin1(name), QString::fromLatin1(stored));
+        reg->WriteBool("Use global lists", true);
+        const TMainSettings s = Read();
+        EXPECT_EQ(s.AnagramList, QStringLiteral("spanish"));
+        EXPECT_EQ(s.SpellList, QStringLiteral("spanish"));
+        EXPECT_EQ(s.GlobalDefaultList, QStringLiteral("spanish"));
+    }
+    // A list the user chose stays.
+    reg->WriteString("Anagram List", "english");
+    reg->WriteString("Spelling List", "English");
+    const TMainSettings s = Read();
+    EXPECT_EQ(s.AnagramList, QStringLiteral("english"));
+    EXPECT_EQ(s.SpellList, QStringLiteral("English"));
+}
+
 TEST_F(SettingsTest, StoredFoldersAreReadWithEitherSeparator)
 {
     reg->WriteString("List Dir", "C:\\Data\\Word Lists\\");

@@ -35,6 +35,8 @@
 #include "tests/shell/WizardStyles.h"
 
 #include <QAction>
+#include <QRadioButton>
+#include <QToolButton>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>

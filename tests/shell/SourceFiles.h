@@ -7,8 +7,10 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 
 namespace qlx::test {
@@ -43,6 +45,34 @@ inline std::map<QString, QStringList> ProgramSources(const QString& root)
     return SourcesUnder(root,
                         {"app", "base", "platform", "richtext", "wordlists", "grid", "gridio", "clues", "fill",
                          "newpuzzle", "settings", "print", "formats", "export", "shell", "install"});
+}
+
+// The lines inside functions of the program's .cpp files that hold what
+// is looked for, by the class whose function holds them (for a free
+// function: its name), each as "path:line". A function's first line starts
+// in the first column; its class comes before "::".
+inline std::map<QString, QStringList>
+ProgramLinesByOwner(const std::function<bool(const QString& path, const QString& line)>& holds)
+{
+    static const QRegularExpression definition(
+        QStringLiteral(R"(^[A-Za-z].*?\b(\w+)::~?\w+\(|^[A-Za-z][\w:<>*& ]*\b(\w+)\()"));
+    std::map<QString, QStringList> out;
+    for (const auto& [path, lines] : ProgramSources(SourceRoot())) {
+        if (!path.endsWith(QLatin1String(".cpp")))
+            continue;
+        QString owner;
+        for (int i = 0; i < lines.size(); ++i) {
+            const QString& line = lines[i];
+            if (!line.isEmpty() && !line.front().isSpace()) {
+                if (const QRegularExpressionMatch m = definition.match(line); m.hasMatch())
+                    owner = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+                continue;
+            }
+            if (holds(path, line))
+                out[owner] << path + u':' + QString::number(i + 1);
+        }
+    }
+    return out;
 }
 
 } // namespace qlx::test

@@ -609,7 +609,7 @@ TEST(StartArguments, BatchModeConvertsWordFiles)
     // A document that names no commands did nothing: that is no success.
     for (const QByteArray& doc : {QByteArray("{}"), QByteArray("{\"version\":1,\"commands\":{}}")}) {
         EXPECT_EQ(run({"-c"}, doc, &out), 1) << doc.constData();
-        EXPECT_EQ(out, QByteArray("No commands in json file\n")) << doc.constData();
+        EXPECT_EQ(out, QByteArray("No hay comandos en el archivo JSON\n")) << doc.constData();
     }
     EXPECT_EQ(run({"-c"}, "{\"commands\":[]}", &out), 0) << "an empty list is a list";
     // Scores after a tab are found without being named; lines that share no

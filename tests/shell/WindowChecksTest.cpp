@@ -7,6 +7,8 @@
 
 #include "tests/shell/PuzzleWindowFixture.h"
 #include "tests/shell/ShellFixture.h"
+#include "tests/shell/Mnemonics.h"
+#include "tests/shell/SourceFiles.h"
 #include "tests/wordlists/ListHelpers.h"
 
 #include "ModalAnswers.h"
@@ -685,43 +687,15 @@ struct CapturedUrls {
 // nowhere else.
 std::map<QString, QStringList> ClassesThatGiveHelpTopics(QStringList& bypasses)
 {
-    const QString root = QDir::cleanPath(TestPath(QStringLiteral("data")) + QStringLiteral("/../.."));
     const QString helpers = QStringLiteral("base/ui/HelpTopics.cpp");
-    // A function's first line starts in the first column; its class (or,
-    // for a free function, its name) comes before "::".
-    static const QRegularExpression definition(
-        QStringLiteral(R"(^[A-Za-z].*?\b(\w+)::~?\w+\(|^[A-Za-z][\w:<>*& ]*\b(\w+)\()"));
-    std::map<QString, QStringList> out;
-    for (const char* folder : {"app", "base", "platform", "richtext", "wordlists", "grid", "gridio", "clues", "fill",
-                               "newpuzzle", "settings", "print", "formats", "export", "shell", "install"}) {
-        QDirIterator it(root + u'/' + QLatin1String(folder), {QStringLiteral("*.cpp")}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const QString rel = QDir(root).relativeFilePath(path);
-            if (rel == helpers)
-                continue;
-            QFile f(path);
-            if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-                continue;
-            const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
-            QString owner;
-            for (int i = 0; i < lines.size(); ++i) {
-                const QString& line = lines[i];
-                if (!line.isEmpty() && !line.front().isSpace()) {
-                    if (const QRegularExpressionMatch m = definition.match(line); m.hasMatch())
-                        owner = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
-                    continue;
-                }
-                const QString where = rel + u':' + QString::number(i + 1);
-                if (line.contains(QLatin1String("\"helpContext\"")))
-                    bypasses << where;
-                if (line.contains(QLatin1String("SetHelpContext(")) && !line.trimmed().startsWith(QLatin1String("//")))
-                    out[owner] << where;
-            }
-        }
-    }
-    return out;
+    for (const auto& [owner, where] : ProgramLinesByOwner([&](const QString&path, const QString&line) {
+             return path != helpers && line.contains(QLatin1String("\"helpContext\""));
+         }))
+        bypasses << where;
+    return ProgramLinesByOwner([&](const QString& path, const QString& line) {
+        return path != helpers && line.contains(QLatin1String("SetHelpContext("))
+            && !line.trimmed().startsWith(QLatin1String("//"));
+    });
 }
 
 // Every window with a help topic opens it on F1 and on its "Ayuda" button,
@@ -785,6 +759,9 @@ TEST_F(WindowChecksTest, EveryWindowOpensItsHelpTopicOnF1AndItsHelpButton)
         bool modal;
         bool button; // the window has an "Ayuda" button
         std::function<void()> open;
+        // A window opened from another modal one: the button of that one
+        // (its object name, then the button's) that opens it.
+        std::pair<const char*, const char*> from{nullptr, nullptr};
     };
     auto command = [this](const char* name) {
         return [this, name] {
@@ -805,6 +782,7 @@ TEST_F(WindowChecksTest, EveryWindowOpensItsHelpTopicOnF1AndItsHelpButton)
         {"TWordListDi", "WordListDi", 100, true, true, command("WordListManager1")},
         {"TExportDi", "ExportDi", 117, true, true, command("Export1")},
         {"TAppletExportDi", "AppletExportDi", 5004, true, true, command("Interactivecrossword1")},
+        {"TJavaProp", "JavaProp", 5004, true, true, command("Interactivecrossword1"), {"AppletExportDi", "AppOptBut"}},
         {"TUploadDi", "UploadDi", 5016, true, true, webPage},
         {"TAppWebExportPort", "UploadDi", 5016, true, true, webPage},
         {"TSudokuFillForm", "SudokuFillForm", 6000, true, false, onSudoku("AutoFillMenu")},
@@ -891,6 +869,11 @@ TEST_F(WindowChecksTest, EveryWindowOpensItsHelpTopicOnF1AndItsHelpButton)
             QApplication::processEvents();
             EXPECT_EQ(QApplication::activeModalWidget(), &d);
             check(&d, *current);
+            return int(QDialog::Rejected);
+        }
+        if (current && current->from.first && d.objectName() == QLatin1String(current->from.first)) {
+            if (auto* button = d.findChild<QPushButton*>(QString::fromLatin1(current->from.second)))
+                button->click();
             return int(QDialog::Rejected);
         }
         // A one-time hint on the way is passed with OK, and the web page
@@ -1343,53 +1326,6 @@ std::string Named(const QWidget* x)
     return name.toStdString();
 }
 
-// The letter after a single "&" of a caption, or none.
-QChar MnemonicOf(const QString& text)
-{
-    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != u'&')
-            continue;
-        if (text[i + 1] == u'&') {
-            ++i;
-            continue;
-        }
-        return text[i + 1].toUpper();
-    }
-    return QChar();
-}
-
-// A control a mnemonic names: the widget that gets the Shortcut event, and
-// the one it acts on (a label's buddy).
-struct TMnemonic {
-    QChar letter;
-    QWidget* receiver;
-    QWidget* control;
-};
-
-std::vector<TMnemonic> Mnemonics(QWidget* window)
-{
-    std::vector<TMnemonic> found;
-    for (QWidget* x : window->findChildren<QWidget*>()) {
-        if (!x->isVisibleTo(window) || x->window() != window)
-            continue;
-        if (auto* b = qobject_cast<QAbstractButton*>(x)) {
-            if (const QChar c = MnemonicOf(b->text()); !c.isNull())
-                found.push_back({c, b, b});
-        } else if (auto* l = qobject_cast<QLabel*>(x)) {
-            if (const QChar c = MnemonicOf(l->text()); !c.isNull() && l->buddy())
-                found.push_back({c, l, l->buddy()});
-        } else if (auto* g = qobject_cast<QGroupBox*>(x)) {
-            if (const QChar c = MnemonicOf(g->title()); !c.isNull())
-                found.push_back({c, g, g});
-        } else if (auto* t = qobject_cast<QTabBar*>(x)) {
-            for (int i = 0; i < t->count(); ++i)
-                if (const QChar c = MnemonicOf(t->tabText(i)); !c.isNull() && t->isTabVisible(i))
-                    found.push_back({c, t, t});
-        }
-    }
-    return found;
-}
-
 // The focused control of the active window, and the text it holds.
 QWidget* Focused()
 {
@@ -1557,7 +1493,7 @@ void ExpectMnemonicsAct(QWidget* window, const std::vector<TMnemonic>& mnemonics
         if (box && Focused() != box) {
             window->activateWindow();
             box->setFocus(Qt::OtherFocusReason);
-            Within([&] { return Focused() == box; }, 2000);
+            Within([&] { return Focused() == box; });
         }
     }
 }
@@ -1581,36 +1517,35 @@ void WalkOpenWindow(const TToolWindow& row, QWidget* window, QWidget* owner = nu
     const char* c = row.caption;
     ASSERT_TRUE(Within([&] { return window->isActiveWindow(); })) << c << ": never active";
     // The frame is known once the window manager has put it round the
-    // window and said where the window now stands in it.
-    Within([&] { return window->geometry().top() > window->frameGeometry().top(); }, 3000);
-    // and has stopped moving it.
-    QRect last;
-    QElapsedTimer still;
-    still.start();
-    Within(
-        [&] {
-            if (window->frameGeometry() != last) {
-                last = window->frameGeometry();
-                still.restart();
-            }
-            return still.elapsed() >= 150;
-        },
-        3000);
+    // window and said where the window now stands in it; on a loaded
+    // machine that, and the placing that follows, can come late: the walk
+    // waits for the placement it checks, then says what it saw.
     const QRect area = window->screen()->availableGeometry();
-    EXPECT_TRUE(area.contains(window->frameGeometry()))
-        << c << ": its frame " << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
-        << window->frameGeometry().width() << "x" << window->frameGeometry().height() << " leaves the screen "
-        << area.width() << "x" << area.height();
+    const auto framed = [&] {
+        return window->geometry().top() > window->frameGeometry().top();
+    };
+    const auto onScreen = [&] {
+        return area.contains(window->frameGeometry());
+    };
+    // Clear of the window it works for where there is room beside it, else
+    // as far beside it as the screen allows.
+    const auto roomBeside = [&] {
+        const QRect e = owner->frameGeometry(), o = window->frameGeometry();
+        return e.left() - area.left() >= o.width() || area.right() - e.right() >= o.width();
+    };
+    const auto clearOfOwner = [&] {
+        const QRect e = owner->frameGeometry(), o = window->frameGeometry();
+        return roomBeside() ? !o.intersects(e) : o.right() == area.right() || o.left() == area.left();
+    };
+    Within([&] { return framed() && onScreen() && (!owner || clearOfOwner()); });
+    EXPECT_TRUE(onScreen()) << c << ": its frame " << window->frameGeometry().x() << "," << window->frameGeometry().y()
+                            << " " << window->frameGeometry().width() << "x" << window->frameGeometry().height()
+                            << " leaves the screen " << area.width() << "x" << area.height();
     if (owner) {
         const QRect e = owner->frameGeometry(), o = window->frameGeometry();
-        if (e.left() - area.left() >= o.width() || area.right() - e.right() >= o.width()) {
-            EXPECT_FALSE(o.intersects(e)) << c << ": at " << o.x() << "," << o.y() << " " << o.width() << "x"
-                                          << o.height() << " over the window it works for at " << e.x() << "," << e.y()
-                                          << " " << e.width() << "x" << e.height();
-        } else {
-            // No room on either side: as far beside it as the screen allows.
-            EXPECT_TRUE(o.right() == area.right() || o.left() == area.left()) << c << ": over the window it works for";
-        }
+        EXPECT_TRUE(clearOfOwner()) << c << ": at " << o.x() << "," << o.y() << " " << o.width() << "x" << o.height()
+                                    << " over the window it works for at " << e.x() << "," << e.y() << " " << e.width()
+                                    << "x" << e.height() << (roomBeside() ? "" : " (no room beside it)");
     }
     ASSERT_TRUE(Within([&] { return Focused() && Focused()->window() == window; })) << c << ": no focus in it";
     QWidget* first = Focused();
@@ -1732,7 +1667,7 @@ private:
         ASSERT_TRUE(Within([&] { return d.isActiveWindow() && Focused() && Focused()->window() == &d; }))
             << row.caption << ": never active";
         Key(Qt::Key_Return);
-        EXPECT_TRUE(Within([&] { return !d.isVisible(); }, 3000))
+        EXPECT_TRUE(Within([&] { return !d.isVisible(); }))
             << row.caption << ": Enter on " << Named(Focused()) << " did not end it"
             << (MsgBoxes().Asked().empty() ? std::string()
                                            : ", saying " + MsgBoxes().Asked().back().text.toStdString());

@@ -133,6 +133,34 @@ TEST_F(BrowserPages, StaticPageShowsTextsAndTheGrid)
     ExpectOnlyOwnFiles(server, files);
 }
 
+// A clue of one 200-letter word wraps inside its column: the page is no
+// wider than the window.
+TEST_F(BrowserPages, StaticPageWrapsALongWordInsideItsColumn)
+{
+    grid->GetSq(1, 1)->Clue(true)->TextClue = QString(200, u'x');
+    TWebExporter ex(&port, grid.get(), nullptr);
+    THTMExportOpts o;
+    o.DoPuz = true;
+    o.DoTextClues = true;
+    ex.ExportHTMLWithTemplate(templates + QStringLiteral("/HTML/Default.html"), site + QStringLiteral("/largo.html"), o,
+                              false, false, false, false);
+    TBrowserSite server(site, QByteArrayLiteral(R"JS(
+window.addEventListener("load", function () {
+  var p = document.createElement("pre"); p.id = "Widths";
+  p.textContent = document.documentElement.scrollWidth + " " + window.innerWidth;
+  document.body.appendChild(p);
+});
+)JS"));
+    const QString dom = RunBrowser(chromium, server, QStringLiteral("largo.html"),
+                                   {QStringLiteral("--window-size=900,1400"),
+                                    QStringLiteral("--virtual-time-budget=4000"), QStringLiteral("--dump-dom")},
+                                   TempDir() + QStringLiteral("/profile"));
+    static const QRegularExpression widths(QStringLiteral("<pre id=\"Widths\">(\\d+) (\\d+)</pre>"));
+    const QRegularExpressionMatch m = widths.match(dom);
+    ASSERT_TRUE(m.hasMatch()) << dom.toStdString();
+    EXPECT_LE(m.captured(1).toInt(), m.captured(2).toInt());
+}
+
 TEST_F(BrowserPages, InteractivePageRunsThePlayerOnItsData)
 {
     TJavaAppProps props;

@@ -51,6 +51,7 @@ TAnagDi::TAnagDi(IWordToolsHost& host, QWidget* parent)
 
     auto* tabs = new QHBoxLayout;
     AnagTabs = new QTabBar(this);
+    ShowWholeTitles(AnagTabs);
     AnagTabs->setObjectName(QStringLiteral("AnagTabs"));
     AnagTabs->addTab(QStringLiteral("Anagramas"));
     AnagTabs->addTab(QStringLiteral("Palabras parciales"));
@@ -134,7 +135,9 @@ TAnagDi::TAnagDi(IWordToolsHost& host, QWidget* parent)
     connect(SaveWordMen, &QAction::triggered, this, &TAnagDi::SaveWordMenClick);
     connect(OptMen, &QAction::triggered, this, &TAnagDi::OptMenClick);
     connect(SettingBut, &QToolButton::clicked, this, &TAnagDi::OptMenClick);
-    resize(360, 420);
+    // At least as wide as its whole tab row, so that the middle of the
+    // screen is found for the size it shows at.
+    resize(QSize(360, 420).expandedTo(minimumSizeHint()));
     // The first time the window opens in the middle of the screen.
     if (!GetSize(this, QStringLiteral("AnagDi")))
         CentreOnScreen(this);

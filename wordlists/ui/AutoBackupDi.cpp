@@ -1,6 +1,7 @@
 #include "wordlists/ui/AutoBackupDi.h"
 
 #include "base/CheckedFile.h"
+#include "base/ui/Controls.h"
 #include "base/Exceptions.h"
 #include "base/PreferenceRanges.h"
 #include "base/OSProcs.h"
@@ -65,6 +66,7 @@ TAutoBackupDi::TAutoBackupDi(QWidget* owner, IWordListManHost& host)
     setWindowTitle(kHistoryCaption);
     auto* top = new QVBoxLayout(this);
     Pages = HistoryNamed(new QTabWidget(this), "Pages");
+    ShowWholeTitles(Pages);
     top->addWidget(Pages);
 
     VersionsTab = HistoryNamed(new QWidget(Pages), "VersionsTab");
@@ -188,7 +190,9 @@ void TAutoBackupDi::SetFiles(const QString& name)
         for (const QString& f : Backups)
             total += QFileInfo(dir.filePath(f)).size();
     }
-    TotSizeLab->setText(QString::asprintf("%.2f ", double(total) / double(qint64(1) << 30)) + QStringLiteral("GB"));
+    // Written as the limit box beside it writes its figure.
+    TotSizeLab->setText(MaxSizeGB->locale().toString(double(total) / double(qint64(1) << 30), 'f', 2)
+                        + MaxSizeGB->suffix());
     ListNames->blockSignals(true);
     ListNames->clear();
     ListNames->addItems(Folder.isEmpty() ? QStringList() : ListBackupNames(Folder));

@@ -1,5 +1,7 @@
 #include "wordlists/ui/SmallListDialogs.h"
 
+#include "base/ui/Controls.h"
+
 #include "base/CodePages.h"
 #include "base/Exceptions.h"
 #include "platform/MsgBox.h"
@@ -99,6 +101,7 @@ TEquivLetDi::TEquivLetDi(QWidget* owner)
     setWindowTitle(QStringLiteral("Letras equivalentes"));
     auto* layout = new QVBoxLayout(this);
     Pages = SmallNamed(new QTabWidget(this), "Pages");
+    ShowWholeTitles(Pages);
     layout->addWidget(Pages);
 
     auto* mapPage = new QWidget;
@@ -387,6 +390,7 @@ TFilterScoreDi::TFilterScoreDi(QWidget* owner, const QStringList& otherLists, co
     OKBtn->setText(QStringLiteral("OK"));
 
     Pages = SmallNamed(new QTabWidget(this), "Pages");
+    ShowWholeTitles(Pages);
     Body->addWidget(Pages);
 
     auto* words = new QWidget;
@@ -776,6 +780,7 @@ TListStatsDi::TListStatsDi(QWidget* owner)
     FileLabel = SmallNamed(new QLabel(this), "FileLabel");
     layout->addWidget(FileLabel);
     Pages = SmallNamed(new QTabWidget(this), "Pages");
+    ShowWholeTitles(Pages);
     layout->addWidget(Pages);
     const auto chart = [this](const char* name, const QString& caption, const TListChartStat* stat, QWidget* page,
                               QGridLayout* grid, int col) {

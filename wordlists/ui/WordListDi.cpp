@@ -1,6 +1,7 @@
 #include "wordlists/ui/WordListDi.h"
 
 #include "base/CheckedFile.h"
+#include "base/ui/Controls.h"
 #include "base/Exceptions.h"
 #include "base/LetterMaps.h"
 #include "base/ui/HelpTopics.h"
@@ -250,6 +251,7 @@ TWordListDi::TWordListDi(QWidget* owner, IWordListManHost& host)
 
     // Left: the lists.
     LeftPan = ManNamed(new QTabWidget(split), "LeftPan");
+    ShowWholeTitles(LeftPan);
     LeftPan->setMinimumWidth(196);
     auto* mainTab = ManNamed(new QWidget(LeftPan), "MainListTab");
     MainListTab = mainTab;
@@ -437,6 +439,8 @@ TWordListDi::TWordListDi(QWidget* owner, IWordListManHost& host)
     TheLists->viewport()->installEventFilter(this);
     setAcceptDrops(true);
     BuildThemePage();
+    // The list pane is never narrower than its two tabs' whole titles.
+    LeftPan->setMinimumWidth(std::max(LeftPan->minimumWidth(), LeftPan->minimumSizeHint().width()));
     BuildMenus(top);
     resize(760, 520);
     GetSize(this, QStringLiteral("ListMan"), QString(), LeftPan);

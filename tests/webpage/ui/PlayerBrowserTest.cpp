@@ -820,6 +820,73 @@ window.addEventListener("load", function () { setTimeout(function () {
     }
 }
 
+// The setter's dark colours: for clue squares, and for the cursor and its
+// word in the export dialog. Every clue-square text, and every number on a
+// marked square, reads at 4.5 : 1 or better: black or white by the colour.
+// A clue of one 200-letter word wraps inside its column instead of
+// widening the page.
+TEST_F(PlayerPages, TextAndNumbersReadOnTheSettersColoursAndALongWordWraps)
+{
+    host.noClueTxt = QStringLiteral("Ninguna pista");
+    auto arrows = ArrowWords(host);
+    arrows->Look().FDefClueBackCol = 0x402000;
+    Export(
+        *arrows, QStringLiteral("oscuras.html"), {"JCheck"}, [](TJavaAppProps&) {}, 0);
+    QByteArray steps = kContrastHelpers;
+    steps += R"JS(
+window.addEventListener("load", function () { setTimeout(function () {
+  var out = { texts: 0, ratio: 99, where: "" };
+  Array.prototype.forEach.call(document.querySelectorAll("text[id^='QxClueSq-']"), function (t) {
+    var xy = t.id.split("-"), fill = document.getElementById("QxCell-" + xy[1] + "-" + xy[2]).getAttribute("fill");
+    out.texts++;
+    var r = ratio(t.getAttribute("fill"), fill);
+    if (r < out.ratio) { out.ratio = r; out.where = t.id + " " + t.getAttribute("fill") + " on " + fill; }
+  });
+  report(out);
+}, 100); });
+)JS";
+    QJsonObject r = Play(QStringLiteral("oscuras.html"), steps);
+    ASSERT_FALSE(r.isEmpty()) << dom.toStdString();
+    EXPECT_GT(r[QStringLiteral("texts")].toInt(), 0);
+    EXPECT_GE(r[QStringLiteral("ratio")].toDouble(), 4.5) << r[QStringLiteral("where")].toString().toStdString();
+
+    auto crossword = WordSquare(host);
+    crossword->GetSq(1, 2)->GetMakeClue(true)->TextClue = QString(200, u'x');
+    Export(
+        *crossword, QStringLiteral("marcas.html"), {"JCheck"},
+        [](TJavaAppProps& p) {
+            p.GridSqCol = 0x400000;
+            p.GridWordCol = 0x004000;
+        },
+        0);
+    steps = kContrastHelpers;
+    steps += R"JS(
+window.addEventListener("load", function () { setTimeout(function () {
+  var out = { marked: 0, ratio: 99, where: "" };
+  var numbers = document.querySelectorAll("text[id^='QxNumber-']");
+  Array.prototype.forEach.call(numbers, function (n) {
+    var xy = n.id.split("-");
+    clickCell(+xy[1], +xy[2]);
+    Array.prototype.forEach.call(numbers, function (t) {
+      var c = t.id.split("-"), fill = hexOf(document.getElementById("QxCell-" + c[1] + "-" + c[2]).getAttribute("fill"));
+      if (fill === "#ffffff") return;
+      out.marked++;
+      var r = ratio(t.getAttribute("fill"), fill);
+      if (r < out.ratio) { out.ratio = r; out.where = t.id + " " + t.getAttribute("fill") + " on " + fill; }
+    });
+  });
+  out.pageWidth = document.documentElement.scrollWidth;
+  out.windowWidth = window.innerWidth;
+  report(out);
+}, 100); });
+)JS";
+    r = Play(QStringLiteral("marcas.html"), steps);
+    ASSERT_FALSE(r.isEmpty()) << dom.toStdString();
+    EXPECT_GT(r[QStringLiteral("marked")].toInt(), 0);
+    EXPECT_GE(r[QStringLiteral("ratio")].toDouble(), 4.5) << r[QStringLiteral("where")].toString().toStdString();
+    EXPECT_LE(r[QStringLiteral("pageWidth")].toInt(), r[QStringLiteral("windowWidth")].toInt());
+}
+
 // Clue squares of one clue of 1 to 60 characters, with blanks and without,
 // at the square size the dialog proposes: no clue text is smaller than
 // 7 pixels, each stays inside its square, a clue cut short ends in an

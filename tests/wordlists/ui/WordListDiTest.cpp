@@ -991,6 +991,21 @@ TEST_F(HistoryFixture, VersionsNewestFirstRevertedOpenedAndDeleted)
     EXPECT_EQ(ListBackupVersions(backups, QStringLiteral("spanish")).size(), 3u);
 }
 
+// The folder's size is written as the limit box beside it writes its
+// figure: with the decimal comma of a Spanish desktop.
+TEST_F(HistoryFixture, TheFolderSizeWritesItsFigureAsTheLimitBox)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+    {
+        TAutoBackupDi d(nullptr, host);
+        d.SetFiles(QStringLiteral("spanish"));
+        EXPECT_EQ(d.MaxSizeGB->text(), QStringLiteral("2,00 GB"));
+        EXPECT_EQ(d.TotSizeLab->text(), QStringLiteral("0,00 GB"));
+    }
+    QLocale::setDefault(saved);
+}
+
 TEST_F(HistoryFixture, OpenedVersionsBecomeListsAndDeletionsTouchOnlyBackups)
 {
     TAutoBackupDi d(nullptr, host);
