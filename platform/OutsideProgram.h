@@ -2,8 +2,10 @@
 // The one way the program runs another program and waits for it: in a
 // process group of its own (a session), read through signals so that the
 // window's thread keeps turning, its output bounded as it arrives, and on a
-// time-out, a cancel or its end every process of the group killed, so that
-// no child it started outlives it.
+// time-out, a cancel or its end every process it started killed, so that
+// no child it started outlives it: those that left its group (a session of
+// their own, a parent that ended) are found by a mark in their environment.
+// Whatever still runs when the program ends ends with it.
 
 #include <QByteArray>
 #include <QObject>
@@ -76,6 +78,8 @@ private:
     QProcess* m_process = nullptr;
     QTimer* m_timer = nullptr;
     qint64 m_group = 0;
+    // The run's mark in its processes' environment ("NAME=value").
+    QByteArray m_mark;
     bool m_cut = false;
     bool m_done = true;
     TOutsideAnswer::TEnd m_stopped = TOutsideAnswer::Finished;

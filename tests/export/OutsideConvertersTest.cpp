@@ -58,6 +58,7 @@ TEST(OutsideConverters, EveryFakeProgramIsCancelledWithItsGroupWhileTheEventLoop
         EXPECT_EQ(wait.Open, 0) << "the waiting window closes with the program";
         ASSERT_EQ(int(wait.Seen.size()), p.processes);
         EXPECT_TRUE(test::AllGone(wait.Seen)) << "no process of the group is left";
+        EXPECT_TRUE(test::NoneLeft(wait.SeenPath)) << "nor any that left the group";
     };
     for (const TFakeProgram& p : test::FakePrograms()) {
         SCOPED_TRACE(p.name);
@@ -89,6 +90,7 @@ TEST(OutsideConverters, EveryFakeProgramIsCancelledWithItsGroupWhileTheEventLoop
         EXPECT_EQ(hung.PrintFailure(), QStringLiteral("LibreOffice no terminó de imprimir en 2 segundos."));
         EXPECT_GT(wait.Ticks, 0);
         EXPECT_TRUE(test::AllGone(test::FakeProgramProcesses(soffice)));
+        EXPECT_TRUE(test::NoneLeft(soffice));
     }
 }
 
