@@ -327,4 +327,44 @@ TOutsideAnswer RunOutsideProgram(const TOutsideRun& run, const QString& text)
     return answer;
 }
 
+TOutsideFile ReadOutsideFile(const QString& path, qint64 limit)
+{
+    TOutsideFile file;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return file;
+    file.Opened = true;
+    file.Size = f.size();
+    if (file.Size > limit) {
+        file.TooLarge = true;
+        return file;
+    }
+    constexpr qint64 kPiece = 1 << 20;
+    file.Bytes.reserve(file.Size);
+    QByteArray piece(kPiece, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = f.read(piece.data(), std::min(kPiece, limit + 1 - file.Bytes.size()));
+        if (n <= 0)
+            break;
+        file.Bytes.append(piece.constData(), n);
+        if (file.Bytes.size() > limit) {
+            // It grew while read.
+            file.TooLarge = true;
+            file.Size = std::max(f.size(), qint64(file.Bytes.size()));
+            file.Bytes = QByteArray();
+            return file;
+        }
+    }
+    file.Size = file.Bytes.size();
+    return file;
+}
+
+QString OutsideFileTooLargeText(const QString& who, qint64 size, qint64 limit)
+{
+    constexpr qint64 kMB = 1024 * 1024;
+    const QLocale spanish(QLocale::Spanish, QLocale::Spain);
+    return QStringLiteral("%1 escribió un archivo de %2 MB, más de los %3 MB que se admiten.")
+        .arg(who, spanish.toString((size + kMB - 1) / kMB), spanish.toString(limit / kMB));
+}
+
 } // namespace qlx

@@ -98,6 +98,20 @@ using TOutsideWaitDisplay
 // Installs the display and returns the one before it.
 TOutsideWaitDisplay SetOutsideWaitDisplay(TOutsideWaitDisplay display);
 
+// A file an outside program wrote for the program: its size is checked
+// before a byte of it is read, and it is read in pieces, never past limit
+// (a program that still writes to it cannot make it grow in memory).
+struct TOutsideFile {
+    bool Opened = false;
+    bool TooLarge = false;
+    // Its size as found (past limit: the size that was refused).
+    qint64 Size = 0;
+    QByteArray Bytes;
+};
+TOutsideFile ReadOutsideFile(const QString& path, qint64 limit);
+// "<who> escribió un archivo de N MB, más de los M MB que se admiten."
+QString OutsideFileTooLargeText(const QString& who, qint64 size, qint64 limit);
+
 // Runs a program and returns at its end; meanwhile the window's events go
 // on (timers fire, windows repaint) and the waiting display shows text
 // with "Cancelar". Never blocks the thread in a wait for the process.

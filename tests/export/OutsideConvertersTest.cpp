@@ -7,6 +7,7 @@
 #include "FakeExportHost.h"
 #include "FakeGridHost.h"
 #include "FakeOutsidePrograms.h"
+#include "WebTestServer.h"
 #include "TestSupport.h"
 #include "tests/grid/GridFakes.h"
 
@@ -91,6 +92,61 @@ TEST(OutsideConverters, EveryFakeProgramIsCancelledWithItsGroupWhileTheEventLoop
         EXPECT_GT(wait.Ticks, 0);
         EXPECT_TRUE(test::AllGone(test::FakeProgramProcesses(soffice)));
         EXPECT_TRUE(test::NoneLeft(soffice));
+    }
+}
+
+// A converter that writes a file past what an EPS may be (sparse: no disk
+// is filled), by itself or through a child that left its session: the
+// export fails saying who wrote how much, the file is never read whole, and
+// nothing is written.
+TEST(OutsideConverters, AConvertersFilePastTheLimitIsRefusedBeforeItIsRead)
+{
+    const QString dir = test::TempDir();
+    const QString bin = dir + QStringLiteral("/bin");
+    ASSERT_TRUE(QDir().mkpath(bin));
+    TPathInFront path(bin);
+    test::FakeGridHost host;
+    TGrid g(5, 5, &host);
+    test::Paint(g, {"CAT#.", "A#O..", "BOW..", ".....", "....."});
+    g.GetNewNumbers();
+    FakeExportHost eh(dir);
+    TExporter e(&eh);
+    e.TheGrid = &g;
+    const QStringList eps
+        = OptionLines({"format=EPS", "filter=EPS|*.eps", "Puzzle=1", "EPSAdvancedPS=1", "EPSIncTiffPrev=1"});
+    const struct {
+        const char* name;
+        const char* body;
+        const char* told;
+    } cases[] = {
+        {"just past", "truncate -s 65M \"$out\"\n",
+         "El conversor de PostScript (gs) escribió un archivo de 65 MB, más de los 64 MB que se admiten."},
+        {"3 GB", "truncate -s 3G \"$out\"\n",
+         "El conversor de PostScript (gs) escribió un archivo de 3072 MB, más de los 64 MB que se admiten."},
+        {"from its own session",
+         "setsid sh -c 'truncate -s 3G \"$1\"; echo $$ >> PIDS; exec sleep 600' sh \"$out\" &\n"
+         "while [ ! -s PIDS ]; do sleep 0.05; done\n",
+         "El conversor de PostScript (gs) escribió un archivo de 3072 MB, más de los 64 MB que se admiten."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray body
+            = QByteArray("for a in \"$@\"; do case $a in -sOutputFile=*) out=${a#-sOutputFile=};; esac; "
+                         "done\n")
+            + c.body;
+        const QString gs = test::WriteFakeProgram(bin, QStringLiteral("gs"), {c.name, body.constData(), 0, false});
+        const QString target = dir + QStringLiteral("/x.eps");
+        ASSERT_TRUE(test::ResetPeakMemory());
+        const qint64 before = test::PeakMemoryKb();
+        try {
+            e.ExportEPS(eps, target);
+            ADD_FAILURE() << "the export went on";
+        } catch (const EExportError& ex) {
+            EXPECT_EQ(ex.Message().toStdString(), c.told);
+        }
+        EXPECT_LT(test::PeakMemoryKb() - before, 8 * 1024) << "the file was not read";
+        EXPECT_FALSE(QFile::exists(target));
+        EXPECT_TRUE(test::NoneLeft(gs));
     }
 }
 
