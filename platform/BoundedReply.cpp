@@ -58,10 +58,24 @@ TBoundedReply::TBoundedReply(QNetworkReply* reply, const TReplyLimits& limits, Q
         Read();
     });
     connect(reply, &QNetworkReply::finished, this, &TBoundedReply::Finish);
+    connect(reply, &QNetworkReply::sslErrors, this, [this] { m_certificateRefused = true; });
     m_idle.start(limits.IdleMs);
     m_deadline.start(limits.DeadlineMs);
     if (reply->isFinished())
         QTimer::singleShot(0, this, &TBoundedReply::Finish);
+}
+
+TSecureFailure TBoundedReply::SecureFailure() const
+{
+    if (m_certificateRefused)
+        return TSecureFailure::Certificate;
+    // With no certificate seen, the TLS layer names what it got instead of
+    // a handshake: a record that is no TLS record is a plain answer.
+    const QString why = m_reply ? m_reply->errorString().toLower() : QString();
+    for (const char* plain : {"wrong version number", "packet length too long", "http request", "unknown protocol"})
+        if (why.contains(QLatin1String(plain)))
+            return TSecureFailure::NotEncrypted;
+    return TSecureFailure::Handshake;
 }
 
 void TBoundedReply::Read()

@@ -5,6 +5,8 @@
 // themselves), at an idle spell and at a deadline for the whole request.
 // Whatever the sender does, the memory it takes stays near its limit.
 
+#include "platform/NetworkText.h"
+
 #include <QByteArray>
 #include <QNetworkReply>
 #include <QObject>
@@ -46,6 +48,9 @@ public:
     bool TimedOut() const { return m_end == IdleTimedOut || m_end == DeadlineReached; }
     // The body read so far (all of it once Finished).
     const QByteArray& Body() const { return m_body; }
+    // Why the secure connection failed, when the reply ended in a failed
+    // handshake.
+    TSecureFailure SecureFailure() const;
     // Aborts the reply; Ended tells Cancelled.
     void Cancel() { Stop(Cancelled); }
 
@@ -63,6 +68,8 @@ private:
     QByteArray m_body;
     TEnd m_end = Running;
     bool m_told = false;
+    // The certificate was refused (sslErrors came).
+    bool m_certificateRefused = false;
     QTimer m_idle, m_deadline;
 };
 

@@ -180,6 +180,19 @@ TEST_F(WebService, EveryFakeSenderEndsWithinMemoryAndIsToldInSpanish)
         }
 }
 
+// An https address answered in plain http: no certificate was involved,
+// and the user is told what happened.
+TEST_F(WebService, AnHttpsAddressAnsweredInPlainHttpIsToldAsSuch)
+{
+    QString url = server.Url(QStringLiteral("ok")) + QStringLiteral("/x.php");
+    url.replace(QStringLiteral("http://"), QStringLiteral("https://"));
+    const TWebResult r = RunWebRequest(wait, QUrl(url));
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(
+        r.Error,
+        QStringLiteral("No se pudo establecer una conexión segura (SSL) con el sitio web (respondió sin cifrar)."));
+}
+
 TEST_F(WebService, ReplyOfExactlyTheLimitIsRead)
 {
     server.SetReply(QStringLiteral("edge"), R"({"body": "a", "size": 65536})");
@@ -367,6 +380,9 @@ TEST_F(WebServiceTls, UntrustedCertificateIsRefusedBeforeAnythingIsSent)
     form.AddText(QStringLiteral("password"), QStringLiteral("S3cr3tPw"));
     const TWebResult r = RunWebRequest(wait, QUrl(server.Url(QStringLiteral("ok")) + "/x.php"), &form);
     EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(
+        r.Error,
+        QStringLiteral("No se pudo establecer una conexión segura (SSL) con el sitio web (certificado no válido)."));
     EXPECT_TRUE(server.Requests().isEmpty());
 }
 

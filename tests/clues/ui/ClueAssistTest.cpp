@@ -902,10 +902,32 @@ TEST_F(ClueAssistTest, AServiceWithASelfSignedCertificateIsRefused)
     d.GenerateBut->click();
     WaitFor([&] { return !MsgBoxes().Asked().empty(); });
     EXPECT_FALSE(reached) << "no request reaches an unverified service";
-    EXPECT_TRUE(MsgBoxes().Asked().back().text.contains(QStringLiteral("SSL"), Qt::CaseInsensitive))
-        << MsgBoxes().Asked().back().text.toStdString();
+    EXPECT_EQ(
+        MsgBoxes().Asked().back().text,
+        QStringLiteral("No se pudo establecer una conexión segura (SSL) con el asistente (certificado no válido)."));
     EXPECT_FALSE(d.Busy());
     EXPECT_FALSE(d.Generated);
+}
+
+// An https address answered in plain http: no certificate was involved.
+TEST_F(ClueAssistTest, AServiceAnsweringHttpsInPlainHttpIsToldAsSuch)
+{
+    test::TWebTestServer web;
+    QLX_REQUIRE_WEB_SERVER(web, web.Start());
+    web.SetReply(QStringLiteral("a"), R"({"body": "{}"})");
+    QString url = web.Url(QStringLiteral("a"));
+    url.replace(QStringLiteral("http://"), QStringLiteral("https://"));
+    host.values[QStringLiteral("Assistant URL")] = url;
+    TClueAssistant d(host, grid.get());
+    d.show();
+    WaitFor([&] { return d.ListGrid->rowCount() == 2; });
+    d.GenerateBut->click();
+    WaitFor([&] { return !MsgBoxes().Asked().empty(); });
+    ASSERT_FALSE(MsgBoxes().Asked().empty());
+    EXPECT_EQ(
+        MsgBoxes().Asked().back().text,
+        QStringLiteral("No se pudo establecer una conexión segura (SSL) con el asistente (respondió sin cifrar)."));
+    EXPECT_FALSE(d.Busy());
 }
 
 // However the service writes its reply, "Generar" reads it in bounds: the
