@@ -238,6 +238,7 @@ TWebResult RunWebRequest(IWebWait& wait, const QUrl& url, const TWebForm* form)
 
     QNetworkAccessManager manager;
     manager.setCookieJar(nullptr);
+    BoundManager(manager);
     std::function<void()> abortNow;
     bool cancelRequested = false;
     wait.Begin([&] {

@@ -8,6 +8,7 @@
 #include "platform/NetworkText.h"
 
 #include <QByteArray>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
@@ -23,6 +24,11 @@ struct TReplyLimits {
     int IdleMs = 30000;
     int DeadlineMs = 300000;
 };
+
+// Readies a manager whose replies TBoundedReply objects read: its requests
+// go through a relay of this program's own, so that the network layer reads
+// them through a buffer that the read-buffer bound holds (see the .cpp).
+void BoundManager(QNetworkAccessManager& manager);
 
 // Readies a request whose reply a TBoundedReply will read: the reader's
 // limit is what bounds a compressed reply as it is unpacked, so the network

@@ -169,6 +169,7 @@ void TLLMForm::SendRequest(const QString& UserText, const QString& SystemText, c
     if (m_net)
         m_net->deleteLater();
     m_net = new QNetworkAccessManager(this);
+    BoundManager(*m_net);
     QNetworkRequest req{QUrl(address)};
     req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     req.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Quorlex"));

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <QTcpServer>
+
 #include <gtest/gtest.h>
 
 namespace qlx {
@@ -191,6 +193,21 @@ TEST_F(WebService, AnHttpsAddressAnsweredInPlainHttpIsToldAsSuch)
     EXPECT_EQ(
         r.Error,
         QStringLiteral("No se pudo establecer una conexión segura (SSL) con el sitio web (respondió sin cifrar)."));
+}
+
+// A connection that cannot be made is told as it failed, also through the
+// relay every request goes through.
+TEST(WebServiceConnection, AFailedConnectionIsToldAsItWas)
+{
+    TFakeWebWait wait;
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    EXPECT_EQ(RunWebRequest(wait, QUrl(QStringLiteral("http://127.0.0.1:%1/x.php").arg(port))).Error,
+              QStringLiteral("El sitio web rechazó la conexión."));
+    EXPECT_EQ(RunWebRequest(wait, QUrl(QStringLiteral("https://qlx-test.invalid/x.php"))).Error,
+              QStringLiteral("No se encontró el sitio web."));
 }
 
 TEST_F(WebService, ReplyOfExactlyTheLimitIsRead)

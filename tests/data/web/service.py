@@ -146,6 +146,21 @@ class Handler(BaseHTTPRequestHandler):
                     self.wfile.write(b"0\r\n\r\n")
                 self.close_connection = True
                 return True
+            if "one_chunk" in reply:
+                # One chunk whose size line says one_chunk bytes (up to
+                # 2^62), then as many as the reader takes, as fast as it can.
+                self.send_response(200)
+                self.send_header("Content-Type", "text/plain; charset=utf-8")
+                self.send_header("Transfer-Encoding", "chunked")
+                self.end_headers()
+                self.wfile.write(b"%x\r\n" % reply["one_chunk"])
+                left = min(reply["one_chunk"], reply.get("send", 1 << 62))
+                while left > 0:
+                    part = block[: min(left, len(block))]
+                    self.wfile.write(part)
+                    left -= len(part)
+                self.close_connection = True
+                return True
             if "bomb" in reply:
                 # Zeros compressed as they are sent: a few kilobytes on the
                 # wire for every megabyte unpacked.
