@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "GeneratedSenders.h"
+
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -180,6 +182,45 @@ TEST_F(WebService, EveryFakeSenderEndsWithinMemoryAndIsToldInSpanish)
                 EXPECT_EQ(r.Error, QStringLiteral("La respuesta del sitio web supera los 64 KB permitidos."));
             EXPECT_EQ(wait.begun, wait.ended);
         }
+}
+
+// Every generated sender, to a GET and to an upload: the memory taken stays
+// a few MB above the reply's limit, and the exchange ends with the reply
+// read or with what happened told in Spanish.
+QLX_PROP_F(WebService, EveryGeneratedSenderEndsWithinMemoryAndInSpanish, 12, ())
+{
+    const test::TGenSender sender = *test::GenSender();
+    TWebForm form;
+    form.AddText(QStringLiteral("username"), QStringLiteral("ana"));
+    form.AddFile(QStringLiteral("xml_file"), QStringLiteral("puzzle.jpz"), QByteArray(200 * 1024, 'x'));
+    TWebLimits limits;
+    // A sender that stops and keeps its connection open ends by the idle
+    // time, told as a time-out: short here, so that it costs little.
+    limits.IdleMs = 3000;
+    limits.DeadlineMs = 60000;
+    TWebLimitsScope scope(limits);
+    server.SetReply(QStringLiteral("gen"), sender.Json());
+    static const QStringList told{
+        QStringLiteral("La respuesta del sitio web supera los 64 KB permitidos."),
+        QStringLiteral("El sitio web cerró la conexión antes de terminar."),
+        QStringLiteral("La respuesta del sitio web no se pudo leer."),
+        QStringLiteral("El sitio web no respondió a tiempo."),
+    };
+    for (const bool upload : {false, true}) {
+        QCoreApplication::processEvents();
+        test::ResetPeakMemory();
+        const qint64 before = test::MemoryKb();
+        const TWebResult r = upload
+            ? RunWebRequest(wait, QUrl(server.Url(QStringLiteral("gen")) + "/scripts/new_puzzle.php"), &form)
+            : Get(QStringLiteral("gen"));
+        const qint64 peakKb = test::PeakMemoryKb() - before;
+        RC_LOG() << (upload ? "upload" : "GET") << ": " << peakKb << " KB more at the peak; "
+                 << (r.Ok ? std::string("read") : r.Error.toStdString()) << "\n";
+        RC_ASSERT(peakKb < 24 * 1024);
+        const bool ended = r.Ok ? r.Reply.toUtf8().size() <= limits.MaxReply : told.contains(r.Error);
+        RC_ASSERT(ended);
+        RC_ASSERT(wait.begun == wait.ended);
+    }
 }
 
 // An https address answered in plain http: no certificate was involved,

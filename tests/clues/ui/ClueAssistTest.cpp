@@ -45,6 +45,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "GeneratedSenders.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -970,6 +972,40 @@ TEST_F(ClueAssistTest, EveryFakeSenderEndsWithinMemoryAndIsToldInSpanish)
             EXPECT_EQ(Rows(d), (QStringList{"-cat:", "-cow:"}));
         }
     }
+}
+
+// Every generated sender: "Generar" ends within a few MB of memory above
+// the reply's limit, with the window idle again and what happened told in
+// Spanish (no sender here gives an answer).
+QLX_PROP_F(ClueAssistTest, EveryGeneratedSenderEndsWithinMemoryAndInSpanish, 12, ())
+{
+    const test::TGenSender sender = *test::GenSender();
+    test::TWebTestServer web;
+    RC_ASSERT(web.Start());
+    host.values[QStringLiteral("Assistant URL")] = web.Url(QStringLiteral("a"));
+    web.SetReply(QStringLiteral("a"), sender.Json());
+    TClueAssistant d(host, grid.get());
+    d.show();
+    WaitFor([&] { return d.ListGrid->rowCount() == 2; });
+    // A sender that stops and keeps its connection open ends by the idle
+    // time, told as a time-out: short here, so that it costs little.
+    d.TransferTimeout = 3000;
+    d.RequestDeadline = 60000;
+    MsgBoxes().Clear();
+    QCoreApplication::processEvents();
+    test::ResetPeakMemory();
+    const qint64 before = test::MemoryKb();
+    d.GenerateBut->click();
+    WaitFor([&] { return !MsgBoxes().Asked().empty(); });
+    const qint64 peakKb = test::PeakMemoryKb() - before;
+    RC_ASSERT(!MsgBoxes().Asked().empty());
+    const QString said = MsgBoxes().Asked().back().text;
+    RC_LOG() << peakKb << " KB more at the peak; " << said.toStdString() << "\n";
+    RC_ASSERT(peakKb < 24 * 1024);
+    const bool spanish
+        = said.startsWith(QStringLiteral("La respuesta")) || said.startsWith(QStringLiteral("El asistente"));
+    RC_ASSERT(spanish);
+    RC_ASSERT(!d.Busy());
 }
 
 // Every way the service can fail, against the stand-in web service: what
