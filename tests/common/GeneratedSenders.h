@@ -64,7 +64,12 @@ inline rc::Gen<TGenSender> GenSender()
         qint64 total = 0;
         for (int i = 0; i < n; ++i) {
             TGenSender::TPiece p;
-            if (s.chunked) {
+            if (s.chunked && i == 0 && !s.gzip && *rc::gen::arbitrary<bool>()) {
+                // The hardest opening: one chunk declared past any size,
+                // streamed from the first byte as fast as it is taken.
+                p.declared = *rc::gen::element(qint64(1) << 62, *rc::gen::inRange<qint64>(1 << 20, qint64(1) << 62));
+                p.sent = stream;
+            } else if (s.chunked) {
                 switch (*rc::gen::inRange(0, 4)) {
                 case 0: p.declared = *rc::gen::inRange<qint64>(1, 65); break;
                 case 1: p.declared = *rc::gen::inRange<qint64>(1000, qint64(1) << 21); break;

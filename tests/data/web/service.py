@@ -202,9 +202,11 @@ class Handler(BaseHTTPRequestHandler):
         packer = zlib.compressobj(1, zlib.DEFLATED, 31) if g.get("gzip") else None
         packed = bytearray()
 
+        block = b"x" * 65536
+
         def body(n):
             if packer is None:
-                return b"x" * n
+                return block if n == len(block) else block[:n]
             while len(packed) < n:
                 packed.extend(packer.compress(b"0" * 1048576))
             out = bytes(packed[:n])
