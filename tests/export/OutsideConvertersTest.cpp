@@ -30,21 +30,30 @@ using test::TFakeOutsideWait;
 using test::TFakeProgram;
 using test::TPathInFront;
 
-TEST(OutsideConverters, EveryFakeProgramIsCancelledWithItsGroupWhileTheEventLoopTurns)
-{
-    TFakeOutsideWait wait;
+// A puzzle to export, its exporter, and a folder of fake programs in front
+// of the search path.
+class OutsideConverters : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(bin));
+        QDir().mkpath(dir + QStringLiteral("/Exports"));
+        test::Paint(g, {"CAT#.", "A#O..", "BOW..", ".....", "....."});
+        g.GetNewNumbers();
+        e.TheGrid = &g;
+    }
     const QString dir = test::TempDir();
     const QString bin = dir + QStringLiteral("/bin");
-    ASSERT_TRUE(QDir().mkpath(bin));
-    TPathInFront path(bin);
+    TPathInFront path{bin};
     test::FakeGridHost host;
-    TGrid g(5, 5, &host);
-    test::Paint(g, {"CAT#.", "A#O..", "BOW..", ".....", "....."});
-    g.GetNewNumbers();
-    QDir().mkpath(dir + QStringLiteral("/Exports"));
-    FakeExportHost eh(dir + QStringLiteral("/Exports"));
-    TExporter e(&eh);
-    e.TheGrid = &g;
+    TGrid g{5, 5, &host};
+    FakeExportHost eh{dir + QStringLiteral("/Exports")};
+    TExporter e{&eh};
+};
+
+TEST_F(OutsideConverters, EveryFakeProgramIsCancelledWithItsGroupWhileTheEventLoopTurns)
+{
+    TFakeOutsideWait wait;
     const QStringList eps
         = OptionLines({"format=EPS", "filter=EPS|*.eps", "Puzzle=1", "EPSAdvancedPS=1", "EPSIncTiffPrev=0"});
     const QString rtf = dir + QStringLiteral("/hoja.rtf");
@@ -99,19 +108,8 @@ TEST(OutsideConverters, EveryFakeProgramIsCancelledWithItsGroupWhileTheEventLoop
 // is filled), by itself or through a child that left its session: the
 // export fails saying who wrote how much, the file is never read whole, and
 // nothing is written.
-TEST(OutsideConverters, AConvertersFilePastTheLimitIsRefusedBeforeItIsRead)
+TEST_F(OutsideConverters, AConvertersFilePastTheLimitIsRefusedBeforeItIsRead)
 {
-    const QString dir = test::TempDir();
-    const QString bin = dir + QStringLiteral("/bin");
-    ASSERT_TRUE(QDir().mkpath(bin));
-    TPathInFront path(bin);
-    test::FakeGridHost host;
-    TGrid g(5, 5, &host);
-    test::Paint(g, {"CAT#.", "A#O..", "BOW..", ".....", "....."});
-    g.GetNewNumbers();
-    FakeExportHost eh(dir);
-    TExporter e(&eh);
-    e.TheGrid = &g;
     const QStringList eps
         = OptionLines({"format=EPS", "filter=EPS|*.eps", "Puzzle=1", "EPSAdvancedPS=1", "EPSIncTiffPrev=1"});
     const struct {

@@ -183,6 +183,19 @@ protected:
         EXPECT_EQ(service.Refused, 0) << "a request failed the service's check";
     }
 
+    // Presses "Generar" and waits for what the window tells: how many KB
+    // more the test took at its peak meanwhile.
+    qint64 GenerateForPeakKb(TClueAssistant& d)
+    {
+        MsgBoxes().Clear();
+        QCoreApplication::processEvents();
+        test::ResetPeakMemory();
+        const qint64 before = test::MemoryKb();
+        d.GenerateBut->click();
+        WaitFor([&] { return !MsgBoxes().Asked().empty(); });
+        return test::PeakMemoryKb() - before;
+    }
+
     QStringList Rows(const TClueAssistant& d) const
     {
         QStringList out;
@@ -951,14 +964,7 @@ TEST_F(ClueAssistTest, EveryFakeSenderEndsWithinMemoryAndIsToldInSpanish)
             d.TransferTimeout = 120000;
             d.RequestDeadline = sender.deadline ? 1500 : 120000;
             web.SetReply(QStringLiteral("a"), sender.reply);
-            MsgBoxes().Clear();
-            QCoreApplication::processEvents();
-            test::ResetPeakMemory();
-            const qint64 before = test::MemoryKb();
-            d.GenerateBut->click();
-            WaitFor([&] { return !MsgBoxes().Asked().empty(); });
-            const qint64 peak = test::PeakMemoryKb();
-            EXPECT_LT(peak - before, sender.peakKb) << "KB more at the peak";
+            EXPECT_LT(GenerateForPeakKb(d), sender.peakKb) << "KB more at the peak";
             const QString said = MsgBoxes().Asked().back().text;
             if (sender.deadline)
                 EXPECT_EQ(said, QStringLiteral("El asistente no respondió a tiempo."));
@@ -991,13 +997,7 @@ QLX_PROP_F(ClueAssistTest, EveryGeneratedSenderEndsWithinMemoryAndInSpanish, 12,
     // time, told as a time-out: short here, so that it costs little.
     d.TransferTimeout = 3000;
     d.RequestDeadline = 60000;
-    MsgBoxes().Clear();
-    QCoreApplication::processEvents();
-    test::ResetPeakMemory();
-    const qint64 before = test::MemoryKb();
-    d.GenerateBut->click();
-    WaitFor([&] { return !MsgBoxes().Asked().empty(); });
-    const qint64 peakKb = test::PeakMemoryKb() - before;
+    const qint64 peakKb = GenerateForPeakKb(d);
     RC_ASSERT(!MsgBoxes().Asked().empty());
     const QString said = MsgBoxes().Asked().back().text;
     RC_LOG() << peakKb << " KB more at the peak; " << said.toStdString() << "\n";
