@@ -766,6 +766,8 @@ QByteArray TExporter::AdvancedEPSText(const QStringList& options)
                      QStringLiteral("-sOutputFile=") + eps,
                      pdf};
     constexpr int kConverterSeconds = 120;
+    // An EPS of one puzzle's picture is far smaller.
+    constexpr qint64 kConverterFileMaxBytes = 64 * 1024 * 1024;
     run.TimeLimitMs = kConverterSeconds * 1000;
     const TOutsideAnswer done = RunOutsideProgram(run, QStringLiteral("Convirtiendo la imagen a EPS..."));
     // What went wrong with the converter is told as it was, never as a file
@@ -782,11 +784,16 @@ QByteArray TExporter::AdvancedEPSText(const QStringList& options)
         throw EExportError(QStringLiteral("%1 terminó de forma anormal.").arg(converter));
     if (done.ExitCode != 0)
         throw EExportError(QStringLiteral("%1 terminó con el código de error %2.").arg(converter).arg(done.ExitCode));
-    QFile made(eps);
-    if (!made.open(QIODevice::ReadOnly) || made.size() == 0)
+    // The file is the converter's: its size is checked before it is read,
+    // and it is read once, in pieces.
+    TOutsideFile made = ReadOutsideFile(eps, kConverterFileMaxBytes);
+    if (made.TooLarge)
+        throw EExportError(OutsideFileTooLargeText(converter, made.Size, kConverterFileMaxBytes));
+    if (!made.Opened || made.Bytes.isEmpty())
         throw EExportError(QStringLiteral("%1 no escribió la imagen EPS.").arg(converter));
-    // Only the header comments are edited: the body may hold binary data.
-    const QByteArray all = made.readAll();
+    // Only the header comments are edited, in place: the body may hold
+    // binary data.
+    QByteArray& all = made.Bytes;
     qsizetype end = all.indexOf("%%EndComments");
     if (end < 0)
         end = 0;
@@ -812,7 +819,8 @@ QByteArray TExporter::AdvancedEPSText(const QStringList& options)
                  StringToCharset(QStringLiteral("%%CreationDate: ")
                                      + UserLocale().toString(QDate::currentDate(), QLocale::ShortFormat),
                                  0));
-    return lines.join("\n") + all.mid(end);
+    all.replace(0, end, lines.join("\n"));
+    return std::move(all);
 }
 
 void TExporter::ExportEPS(const QStringList& options, const QString& fileName)

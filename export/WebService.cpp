@@ -151,6 +151,7 @@ struct TWebExchange {
     bool cancelled = false;
     bool timedOut = false;
     bool tooLong = false;
+    TSecureFailure secure = TSecureFailure::Certificate;
 };
 
 // The request of the service: no cookies, no cache, our user agent; the
@@ -202,6 +203,7 @@ TWebExchange WebExchange(QNetworkAccessManager& manager, const QUrl& url, const 
     ex.tooLong = bounded.End() == TBoundedReply::TooLong;
     ex.body = bounded.Body();
     ex.error = reply->error();
+    ex.secure = bounded.SecureFailure();
     ex.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QVariant target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
     if (target.isValid())
@@ -236,6 +238,7 @@ TWebResult RunWebRequest(IWebWait& wait, const QUrl& url, const TWebForm* form)
 
     QNetworkAccessManager manager;
     manager.setCookieJar(nullptr);
+    BoundManager(manager);
     std::function<void()> abortNow;
     bool cancelRequested = false;
     wait.Begin([&] {
@@ -281,7 +284,7 @@ TWebResult RunWebRequest(IWebWait& wait, const QUrl& url, const TWebForm* form)
     else if (ex.status >= 300)
         result.Error = HttpStatusText(ex.status, kWebSite);
     else if (ex.error != QNetworkReply::NoError)
-        result.Error = NetworkErrorText(ex.error, kWebSite);
+        result.Error = NetworkErrorText(ex.error, kWebSite, ex.secure);
     else if (ex.status < 200)
         result.Error = QStringLiteral("El sitio web no respondió.");
     else {

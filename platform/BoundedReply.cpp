@@ -1,6 +1,12 @@
 #include "platform/BoundedReply.h"
 
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <algorithm>
 
@@ -11,7 +17,207 @@ namespace {
 // What the network layer may hold unread: small against every limit.
 constexpr qint64 kReadBufferBytes = 64 * 1024;
 
+// A SOCKS5 relay on this machine's loopback that passes a bounded
+// request's bytes through unchanged, moving them only as the other side
+// takes them, no more than kReadBufferBytes held each way. The network layer
+// reads a direct plain connection without a buffer of its own, and inside
+// one chunk of a chunked reply it goes on reading as long as the connection
+// has bytes: a large chunk sent fast grows without bound before the reader
+// sees a byte of it. Through a proxy it reads a buffered connection, which
+// the read-buffer bound holds, so every bounded request goes through one.
+// Only the manager that made it knows its name and password.
+class TRelay : public QTcpServer {
+public:
+    explicit TRelay(QObject* parent)
+        : QTcpServer(parent)
+    {
+        for (int i = 0; i < 16; ++i)
+            m_password += "0123456789abcdef"[QRandomGenerator::system()->bounded(16)];
+        m_user = "qlx";
+        connect(this, &QTcpServer::pendingConnectionAvailable, this, [this] {
+            while (QTcpSocket* s = nextPendingConnection())
+                Serve(s);
+        });
+    }
+    QNetworkProxy Proxy() const
+    {
+        QNetworkProxy proxy(QNetworkProxy::Socks5Proxy, QStringLiteral("127.0.0.1"), serverPort(),
+                            QString::fromLatin1(m_user), QString::fromLatin1(m_password));
+        return proxy;
+    }
+
+private:
+    enum TStep { Greeting, Login, Request, Connecting, Relaying };
+    struct TPair {
+        TStep step = Greeting;
+        QByteArray pending;
+        QTcpSocket* client = nullptr;
+        QTcpSocket* server = nullptr;
+    };
+
+    void Serve(QTcpSocket* client)
+    {
+        auto pair = std::make_shared<TPair>();
+        pair->client = client;
+        client->setParent(this);
+        client->setReadBufferSize(kReadBufferBytes);
+        connect(client, &QTcpSocket::readyRead, client, [this, pair] { FromClient(*pair); });
+        connect(client, &QTcpSocket::bytesWritten, client, [pair] { Pump(pair->server, pair->client); });
+        connect(client, &QTcpSocket::disconnected, client, [pair] {
+            // The network layer let the request go: so does the relay.
+            if (pair->server)
+                pair->server->abort();
+            pair->client->deleteLater();
+        });
+    }
+
+    // Moves what from holds into to while to has room for it.
+    static void Pump(QTcpSocket* from, QTcpSocket* to)
+    {
+        if (!from || !to || to->state() != QAbstractSocket::ConnectedState)
+            return;
+        while (from->bytesAvailable() > 0 && to->bytesToWrite() < kReadBufferBytes) {
+            const QByteArray piece = from->read(kReadBufferBytes - to->bytesToWrite());
+            if (piece.isEmpty())
+                break;
+            to->write(piece);
+        }
+    }
+
+    void Fail(TPair& pair, char code)
+    {
+        pair.client->write(QByteArray("\x05") + code + QByteArray("\x00\x01\0\0\0\0\0\0", 8));
+        pair.client->disconnectFromHost();
+    }
+
+    void FromClient(TPair& pair)
+    {
+        if (pair.step == Relaying) {
+            Pump(pair.client, pair.server);
+            return;
+        }
+        if (pair.step == Connecting)
+            return;
+        // The handshake is small; more than that is no handshake.
+        pair.pending += pair.client->read(1024);
+        if (pair.pending.size() > 1024) {
+            pair.client->abort();
+            return;
+        }
+        const QByteArray& in = pair.pending;
+        const auto byte = [&in](qsizetype i) {
+            return quint8(in.at(i));
+        };
+        if (pair.step == Greeting) {
+            if (in.size() < 2 || in.size() < 2 + byte(1))
+                return;
+            const bool login = byte(0) == 5 && in.mid(2, byte(1)).contains('\x02');
+            pair.pending.remove(0, 2 + byte(1));
+            if (!login) {
+                pair.client->write("\x05\xff");
+                pair.client->disconnectFromHost();
+                return;
+            }
+            pair.client->write("\x05\x02");
+            pair.step = Login;
+        }
+        if (pair.step == Login) {
+            if (in.size() < 2 || in.size() < 3 + byte(1) || in.size() < 3 + byte(1) + byte(2 + byte(1)))
+                return;
+            const qsizetype u = byte(1), p = byte(2 + u);
+            const bool ok = byte(0) == 1 && in.mid(2, u) == m_user && in.mid(3 + u, p) == m_password;
+            pair.pending.remove(0, 3 + u + p);
+            pair.client->write(ok ? QByteArray("\x01\x00", 2) : QByteArray("\x01\x01", 2));
+            if (!ok) {
+                pair.client->disconnectFromHost();
+                return;
+            }
+            pair.step = Request;
+        }
+        if (pair.step == Request) {
+            if (in.size() < 5)
+                return;
+            QString host;
+            qsizetype end = 0;
+            if (byte(3) == 1 && in.size() >= 10) {
+                host = QHostAddress(quint32(byte(4)) << 24 | quint32(byte(5)) << 16 | quint32(byte(6)) << 8 | byte(7))
+                           .toString();
+                end = 8;
+            } else if (byte(3) == 3 && in.size() >= 7 + byte(4)) {
+                host = QString::fromLatin1(in.mid(5, byte(4)));
+                end = 5 + byte(4);
+            } else if (byte(3) == 4 && in.size() >= 22) {
+                Q_IPV6ADDR a;
+                for (int i = 0; i < 16; ++i)
+                    a[i] = byte(4 + i);
+                host = QHostAddress(a).toString();
+                end = 20;
+            } else if (byte(3) == 1 || byte(3) == 3 || byte(3) == 4) {
+                return;
+            } else {
+                Fail(pair, 8);
+                return;
+            }
+            if (byte(0) != 5 || byte(1) != 1) {
+                Fail(pair, 7);
+                return;
+            }
+            const quint16 port = quint16(byte(end) << 8 | byte(end + 1));
+            pair.pending.clear();
+            pair.step = Connecting;
+            Connect(pair, host, port);
+        }
+    }
+
+    void Connect(TPair& pair, const QString& host, quint16 port)
+    {
+        auto* server = new QTcpSocket(pair.client);
+        pair.server = server;
+        server->setReadBufferSize(kReadBufferBytes);
+        TPair* p = &pair;
+        connect(server, &QTcpSocket::connected, pair.client, [p] {
+            p->step = Relaying;
+            p->client->write(QByteArray("\x05\x00\x00\x01\0\0\0\0\0\0", 10));
+            Pump(p->client, p->server);
+        });
+        connect(server, &QTcpSocket::errorOccurred, pair.client, [this, p](QAbstractSocket::SocketError e) {
+            if (p->step == Connecting) {
+                p->step = Relaying;
+                Fail(*p,
+                     e == QAbstractSocket::ConnectionRefusedError  ? 5
+                         : e == QAbstractSocket::HostNotFoundError ? 4
+                         : e == QAbstractSocket::NetworkError      ? 3
+                                                                   : 1);
+            }
+        });
+        connect(server, &QTcpSocket::readyRead, pair.client, [p] { Pump(p->server, p->client); });
+        connect(server, &QTcpSocket::bytesWritten, pair.client, [p] { Pump(p->client, p->server); });
+        connect(server, &QTcpSocket::disconnected, pair.client, [p] {
+            // What the other side sent before it closed goes on as the
+            // network layer takes it; then the relay closes too.
+            Pump(p->server, p->client);
+            if (p->server->bytesAvailable() == 0)
+                p->client->disconnectFromHost();
+            else
+                QObject::connect(p->client, &QTcpSocket::bytesWritten, p->server, [p] {
+                    if (p->server->bytesAvailable() == 0)
+                        p->client->disconnectFromHost();
+                });
+        });
+        server->connectToHost(host, port);
+    }
+
+    QByteArray m_user, m_password;
+};
+
 } // namespace
+
+void BoundManager(QNetworkAccessManager& manager)
+{
+    auto* relay = new TRelay(&manager);
+    if (relay->listen(QHostAddress::LocalHost))
+        manager.setProxy(relay->Proxy());
+}
 
 void BoundRequest(QNetworkRequest& request)
 {
@@ -58,10 +264,24 @@ TBoundedReply::TBoundedReply(QNetworkReply* reply, const TReplyLimits& limits, Q
         Read();
     });
     connect(reply, &QNetworkReply::finished, this, &TBoundedReply::Finish);
+    connect(reply, &QNetworkReply::sslErrors, this, [this] { m_certificateRefused = true; });
     m_idle.start(limits.IdleMs);
     m_deadline.start(limits.DeadlineMs);
     if (reply->isFinished())
         QTimer::singleShot(0, this, &TBoundedReply::Finish);
+}
+
+TSecureFailure TBoundedReply::SecureFailure() const
+{
+    if (m_certificateRefused)
+        return TSecureFailure::Certificate;
+    // With no certificate seen, the TLS layer names what it got instead of
+    // a handshake: a record that is no TLS record is a plain answer.
+    const QString why = m_reply ? m_reply->errorString().toLower() : QString();
+    for (const char* plain : {"wrong version number", "packet length too long", "http request", "unknown protocol"})
+        if (why.contains(QLatin1String(plain)))
+            return TSecureFailure::NotEncrypted;
+    return TSecureFailure::Handshake;
 }
 
 void TBoundedReply::Read()

@@ -5,7 +5,10 @@
 // themselves), at an idle spell and at a deadline for the whole request.
 // Whatever the sender does, the memory it takes stays near its limit.
 
+#include "platform/NetworkText.h"
+
 #include <QByteArray>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
@@ -21,6 +24,11 @@ struct TReplyLimits {
     int IdleMs = 30000;
     int DeadlineMs = 300000;
 };
+
+// Readies a manager whose replies TBoundedReply objects read: its requests
+// go through a relay of this program's own, so that the network layer reads
+// them through a buffer that the read-buffer bound holds (see the .cpp).
+void BoundManager(QNetworkAccessManager& manager);
 
 // Readies a request whose reply a TBoundedReply will read: the reader's
 // limit is what bounds a compressed reply as it is unpacked, so the network
@@ -46,6 +54,9 @@ public:
     bool TimedOut() const { return m_end == IdleTimedOut || m_end == DeadlineReached; }
     // The body read so far (all of it once Finished).
     const QByteArray& Body() const { return m_body; }
+    // Why the secure connection failed, when the reply ended in a failed
+    // handshake.
+    TSecureFailure SecureFailure() const;
     // Aborts the reply; Ended tells Cancelled.
     void Cancel() { Stop(Cancelled); }
 
@@ -63,6 +74,8 @@ private:
     QByteArray m_body;
     TEnd m_end = Running;
     bool m_told = false;
+    // The certificate was refused (sslErrors came).
+    bool m_certificateRefused = false;
     QTimer m_idle, m_deadline;
 };
 

@@ -51,7 +51,7 @@ QString NetworkTimeoutText(const QString& who)
     return QStringLiteral("%1 no respondió a tiempo.").arg(Capitalised(who));
 }
 
-QString NetworkErrorText(QNetworkReply::NetworkError code, const QString& who)
+QString NetworkErrorText(QNetworkReply::NetworkError code, const QString& who, TSecureFailure secure)
 {
     const QString subject = Capitalised(who);
     switch (code) {
@@ -64,6 +64,15 @@ QString NetworkErrorText(QNetworkReply::NetworkError code, const QString& who)
     case QNetworkReply::TimeoutError:
     case QNetworkReply::OperationCanceledError: return NetworkTimeoutText(who);
     case QNetworkReply::SslHandshakeFailedError:
+        switch (secure) {
+        case TSecureFailure::Certificate: break;
+        case TSecureFailure::NotEncrypted:
+            return QStringLiteral("No se pudo establecer una conexión segura (SSL) con %1 (respondió sin cifrar).")
+                .arg(who);
+        case TSecureFailure::Handshake:
+            return QStringLiteral("No se pudo establecer una conexión segura (SSL) con %1 (falló el saludo cifrado).")
+                .arg(who);
+        }
         return QStringLiteral("No se pudo establecer una conexión segura (SSL) con %1 (certificado no válido).")
             .arg(who);
     case QNetworkReply::TooManyRedirectsError: return QStringLiteral("%1 redirigió demasiadas veces.").arg(subject);

@@ -9,9 +9,16 @@
 
 namespace qlx {
 
+// Why a secure connection could not be made: the other side's certificate
+// was refused, it answered without encryption (plain http on an https
+// address), or the handshake failed for another reason.
+enum class TSecureFailure { Certificate, NotEncrypted, Handshake };
+
 // A failure of the network layer. who is the other side with its article,
-// in lower case ("el sitio web", "el asistente").
-QString NetworkErrorText(QNetworkReply::NetworkError code, const QString& who);
+// in lower case ("el sitio web", "el asistente"); secure tells why a
+// handshake failed (see TBoundedReply::SecureFailure).
+QString NetworkErrorText(QNetworkReply::NetworkError code, const QString& who,
+                         TSecureFailure secure = TSecureFailure::Certificate);
 
 // An HTTP status that is no success: its number and what it means.
 QString HttpStatusText(int status, const QString& who);

@@ -1,12 +1,23 @@
 #include "platform/OutsideProgram.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QLocale>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
 #include <QTimer>
 
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <set>
 #include <utility>
 
 namespace qlx {
@@ -25,6 +36,124 @@ bool AppendBounded(QByteArray& to, const QByteArray& more, qint64 limit)
     const qint64 room = std::max<qint64>(0, limit - to.size());
     to.append(more.left(room));
     return more.size() > room;
+}
+
+// Every process a run starts carries the run's mark in its environment,
+// whatever session or group it moves to and whoever its parent becomes:
+// "<this program's process>.<run>". A process that starts its children
+// with an environment of its own is still found below its parent.
+const char* const kRunMark = "QLX_OUTSIDE_RUN";
+
+QByteArray ProgramMarkPrefix()
+{
+    return QByteArray(kRunMark) + '=' + QByteArray::number(qint64(::getpid())) + '.';
+}
+
+// One process as /proc shows it.
+struct TProcessEntry {
+    pid_t parent = 0;
+    bool ended = false; // a zombie: ended, waiting to be read
+    bool marked = false;
+};
+
+// Every process there is, with whether its environment holds mark (a whole
+// "NAME=value" entry, or its beginning when prefix).
+std::map<pid_t, TProcessEntry> ProcessTable(const QByteArray& mark, bool prefix)
+{
+    std::map<pid_t, TProcessEntry> table;
+    const pid_t self = ::getpid();
+    for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const pid_t pid = pid_t(name.toInt(&number));
+        if (!number || pid <= 0 || pid == self)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold anything, so the
+        // fields are read after its last parenthesis.
+        const QByteArray text = stat.read(4096);
+        const qsizetype close = text.lastIndexOf(')');
+        if (close < 0)
+            continue;
+        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+        if (fields.size() < 2)
+            continue;
+        TProcessEntry e;
+        e.ended = fields[0] == "Z" || fields[0] == "X";
+        e.parent = pid_t(fields[1].toInt());
+        if (!e.ended) {
+            QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+            if (environ.open(QIODevice::ReadOnly)) {
+                // An environment is small; one that is not is read no further.
+                const QByteArray all = environ.read(1 << 20);
+                for (const QByteArray& entry : all.split('\0'))
+                    if (prefix ? entry.startsWith(mark) : entry == mark) {
+                        e.marked = true;
+                        break;
+                    }
+            }
+        }
+        table.emplace(pid, e);
+    }
+    return table;
+}
+
+// The processes still running that carry the mark, the leader, and every
+// process below any of them.
+std::set<pid_t> MarkedProcesses(const QByteArray& mark, bool prefix, pid_t leader)
+{
+    const std::map<pid_t, TProcessEntry> table = ProcessTable(mark, prefix);
+    std::set<pid_t> found;
+    for (const auto& [pid, e] : table)
+        if (e.marked || pid == leader)
+            found.insert(pid);
+    for (bool more = true; more;) {
+        more = false;
+        for (const auto& [pid, e] : table)
+            if (!found.count(pid) && found.count(e.parent)) {
+                found.insert(pid);
+                more = true;
+            }
+    }
+    std::set<pid_t> running;
+    for (pid_t pid : found)
+        if (!table.at(pid).ended)
+            running.insert(pid);
+    return running;
+}
+
+// Kills every process of the mark until none is left running: one that
+// forks while it is killed leaves a child that the next look finds.
+void KillMarked(const QByteArray& mark, bool prefix, pid_t leader)
+{
+    // A second at most: a killed process ends within microseconds.
+    for (int round = 0; round < 1000; ++round) {
+        const std::set<pid_t> left = MarkedProcesses(mark, prefix, leader);
+        if (left.empty())
+            return;
+        for (pid_t pid : left)
+            ::kill(pid, SIGKILL);
+        QThread::usleep(round == 0 ? 0 : 1000);
+    }
+}
+
+std::atomic<int> g_runs{0};
+
+// Whatever any run started ends with the program.
+void EndEveryOutsideRun()
+{
+    KillMarked(ProgramMarkPrefix(), true, 0);
+}
+
+void EndWithTheProgram()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (QCoreApplication::instance())
+            qAddPostRoutine(EndEveryOutsideRun);
+        std::atexit(EndEveryOutsideRun);
+    });
 }
 
 } // namespace
@@ -63,6 +192,12 @@ void TOutsideProgram::Start(const TOutsideRun& run)
     m_group = 0;
     delete m_process;
     m_process = new QProcess(this);
+    // The mark finds the run's processes that leave its group.
+    m_mark = ProgramMarkPrefix() + QByteArray::number(++g_runs);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kRunMark), QString::fromLatin1(m_mark.mid(qstrlen(kRunMark) + 1)));
+    m_process->setProcessEnvironment(environment);
+    EndWithTheProgram();
     // A session of its own makes the program the leader of a new process
     // group, which takes every child it starts: ending the group ends them
     // all, also those that would outlive it.
@@ -119,6 +254,12 @@ void TOutsideProgram::KillGroup()
     // Not started as a group leader yet: the process alone.
     if (m_process && m_process->state() != QProcess::NotRunning)
         m_process->kill();
+    // Those that left the group, by their mark, and those below them; the
+    // program itself only while it runs (once read, its number may be
+    // another's).
+    if (!m_mark.isEmpty())
+        KillMarked(m_mark, false,
+                   m_process && m_process->state() != QProcess::NotRunning ? pid_t(m_process->processId()) : 0);
 }
 
 void TOutsideProgram::ReadOutput()
@@ -184,6 +325,46 @@ TOutsideAnswer RunOutsideProgram(const TOutsideRun& run, const QString& text)
     if (!ended)
         loop.exec();
     return answer;
+}
+
+TOutsideFile ReadOutsideFile(const QString& path, qint64 limit)
+{
+    TOutsideFile file;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return file;
+    file.Opened = true;
+    file.Size = f.size();
+    if (file.Size > limit) {
+        file.TooLarge = true;
+        return file;
+    }
+    constexpr qint64 kPiece = 1 << 20;
+    file.Bytes.reserve(file.Size);
+    QByteArray piece(kPiece, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = f.read(piece.data(), std::min(kPiece, limit + 1 - file.Bytes.size()));
+        if (n <= 0)
+            break;
+        file.Bytes.append(piece.constData(), n);
+        if (file.Bytes.size() > limit) {
+            // It grew while read.
+            file.TooLarge = true;
+            file.Size = std::max(f.size(), qint64(file.Bytes.size()));
+            file.Bytes = QByteArray();
+            return file;
+        }
+    }
+    file.Size = file.Bytes.size();
+    return file;
+}
+
+QString OutsideFileTooLargeText(const QString& who, qint64 size, qint64 limit)
+{
+    constexpr qint64 kMB = 1024 * 1024;
+    const QLocale spanish(QLocale::Spanish, QLocale::Spain);
+    return QStringLiteral("%1 escribió un archivo de %2 MB, más de los %3 MB que se admiten.")
+        .arg(who, spanish.toString((size + kMB - 1) / kMB), spanish.toString(limit / kMB));
 }
 
 } // namespace qlx

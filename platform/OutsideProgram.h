@@ -2,8 +2,10 @@
 // The one way the program runs another program and waits for it: in a
 // process group of its own (a session), read through signals so that the
 // window's thread keeps turning, its output bounded as it arrives, and on a
-// time-out, a cancel or its end every process of the group killed, so that
-// no child it started outlives it.
+// time-out, a cancel or its end every process it started killed, so that
+// no child it started outlives it: those that left its group (a session of
+// their own, a parent that ended) are found by a mark in their environment.
+// Whatever still runs when the program ends ends with it.
 
 #include <QByteArray>
 #include <QObject>
@@ -76,6 +78,8 @@ private:
     QProcess* m_process = nullptr;
     QTimer* m_timer = nullptr;
     qint64 m_group = 0;
+    // The run's mark in its processes' environment ("NAME=value").
+    QByteArray m_mark;
     bool m_cut = false;
     bool m_done = true;
     TOutsideAnswer::TEnd m_stopped = TOutsideAnswer::Finished;
@@ -93,6 +97,20 @@ using TOutsideWaitDisplay
     = std::function<std::unique_ptr<IOutsideWait>(const QString& text, std::function<void()> cancel)>;
 // Installs the display and returns the one before it.
 TOutsideWaitDisplay SetOutsideWaitDisplay(TOutsideWaitDisplay display);
+
+// A file an outside program wrote for the program: its size is checked
+// before a byte of it is read, and it is read in pieces, never past limit
+// (a program that still writes to it cannot make it grow in memory).
+struct TOutsideFile {
+    bool Opened = false;
+    bool TooLarge = false;
+    // Its size as found (past limit: the size that was refused).
+    qint64 Size = 0;
+    QByteArray Bytes;
+};
+TOutsideFile ReadOutsideFile(const QString& path, qint64 limit);
+// "<who> escribió un archivo de N MB, más de los M MB que se admiten."
+QString OutsideFileTooLargeText(const QString& who, qint64 size, qint64 limit);
 
 // Runs a program and returns at its end; meanwhile the window's events go
 // on (timers fire, windows repaint) and the waiting display shows text

@@ -72,7 +72,7 @@ bool IsReplyText(const QByteArray& body)
 // network's failure, an empty reply or one that cannot be read (shown
 // after saying so).
 QString AssistantFailureText(const TAssistantReply& r, const QByteArray& body, QNetworkReply::NetworkError error,
-                             int status, bool compressed)
+                             int status, bool compressed, TSecureFailure secure)
 {
     const bool text = IsReplyText(body);
     const bool empty = !text || QString::fromUtf8(body).trimmed().isEmpty();
@@ -88,7 +88,7 @@ QString AssistantFailureText(const TAssistantReply& r, const QByteArray& body, Q
         if (status >= 300)
             return HttpStatusText(status, kAssistantSide);
         if (error != QNetworkReply::NoError)
-            return NetworkErrorText(error, kAssistantSide);
+            return NetworkErrorText(error, kAssistantSide, secure);
     }
     if (!text)
         return QStringLiteral("La respuesta del asistente no se puede leer (no es texto).");
@@ -169,6 +169,7 @@ void TLLMForm::SendRequest(const QString& UserText, const QString& SystemText, c
     if (m_net)
         m_net->deleteLater();
     m_net = new QNetworkAccessManager(this);
+    BoundManager(*m_net);
     QNetworkRequest req{QUrl(address)};
     req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     req.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Quorlex"));
@@ -226,7 +227,7 @@ void TLLMForm::RequestCompleted(QNetworkReply* reply, const TBoundedReply& bound
     const QByteArray body = bounded.Body();
     const TAssistantReply r = ParseAssistantReply(body);
     if (error != QNetworkReply::NoError || status >= 300 || r.IsError) {
-        RequestError(AssistantFailureText(r, body, error, status, compressed));
+        RequestError(AssistantFailureText(r, body, error, status, compressed, bounded.SecureFailure()));
         return;
     }
     SetBusy(false);

@@ -14,12 +14,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QThread>
 #include <QTimer>
 
 #include <signal.h>
 
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace qlx::test {
@@ -36,8 +39,9 @@ struct TFakeProgram {
 };
 
 // A program that hangs, one whose child would outlive it, one that floods
-// both its streams and then hangs, and one that writes an answer far past
-// any limit and then hangs.
+// both its streams and then hangs, one that writes an answer far past any
+// limit and then hangs, and one that leaves a child in a session of its
+// own (outside its group) whose parent is gone.
 inline const std::vector<TFakeProgram>& FakePrograms()
 {
     static const std::vector<TFakeProgram> programs{
@@ -46,6 +50,8 @@ inline const std::vector<TFakeProgram>& FakePrograms()
         {"flood", "yes eeeeeeeeeeeeeeee >&2 &\necho $! >> PIDS\necho $$ >> PIDS\nexec yes aaaaaaaaaaaaaaaaaaaaaaaa\n",
          2, false},
         {"cut answer", "echo $$ >> PIDS\nhead -c 3000000 /dev/zero | tr '\\0' 'n'\nexec sleep 600\n", 1, false},
+        {"child leaves its session",
+         "(setsid sh -c 'echo $$ >> PIDS; exec sleep 600' &)\necho $$ >> PIDS\nexec sleep 600\n", 2, true},
     };
     return programs;
 }
@@ -71,8 +77,11 @@ inline QString WriteFakeProgram(const QString& dir, const QString& name, const T
 {
     const QString pids = QDir(dir).filePath(name + QStringLiteral(".pids"));
     QFile::remove(pids);
-    QByteArray body = QByteArray("#!/bin/sh\n") + p.body;
+    // Every process the script starts carries its path in its environment:
+    // what is left of it is found without trusting its list or its group.
+    QByteArray body = QByteArray("#!/bin/sh\nexport QLX_FAKE_PROGRAM=PATH\n") + p.body;
     body.replace("PIDS", "'" + QFile::encodeName(pids) + "'");
+    body.replace("=PATH", "='" + QFile::encodeName(QDir(dir).filePath(name)) + "'");
     const QString path = QDir(dir).filePath(name);
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -109,6 +118,25 @@ inline bool ProcessGone(pid_t pid)
     return close > 0 && text.mid(close + 2, 1) == "Z";
 }
 
+// The processes still running, found by walking /proc, that the fake
+// program at path started (its script's children and all below them that
+// kept its environment, whatever session, group or parent they have).
+inline std::vector<pid_t> FakeProgramLeftovers(const QString& path)
+{
+    std::vector<pid_t> out;
+    const QByteArray mark = "QLX_FAKE_PROGRAM=" + QFile::encodeName(path);
+    for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const pid_t pid = pid_t(name.toInt(&number));
+        if (!number || ProcessGone(pid))
+            continue;
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(mark))
+            out.push_back(pid);
+    }
+    return out;
+}
+
 // Waits, turning the event loop, until every process is gone (a minute at
 // most: far above what a loaded machine needs to end a killed process).
 inline bool AllGone(const std::vector<pid_t>& pids)
@@ -128,6 +156,58 @@ inline bool AllGone(const std::vector<pid_t>& pids)
     return gone();
 }
 
+// Waits as AllGone until no process of the fake program at path is left,
+// as /proc shows them.
+inline bool NoneLeft(const QString& path)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!FakeProgramLeftovers(path).empty() && t.elapsed() < qlx::test::kPatienceMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return FakeProgramLeftovers(path).empty();
+}
+
+// The test executable run as a program that starts the fake program at path
+// in the way its test filter names and ends while it runs: the child test
+// finds the path and the number of processes to wait for in
+// QLX_FAKE_QUIT ("processes|path"). True when the child ended by itself.
+inline bool RunChildThatQuits(const char* filter, const QString& path, int processes)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QLX_FAKE_QUIT"), QString::number(processes) + u'|' + path);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.setStandardOutputFile(QProcess::nullDevice());
+    child.start(qEnvironmentVariable("QLX_TEST_HELPER", QCoreApplication::applicationFilePath()),
+                {QStringLiteral("--gtest_filter=") + QString::fromLatin1(filter)});
+    return child.waitForFinished(kPatienceMs) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+}
+
+// In the child of RunChildThatQuits: the path of the fake program and the
+// number of its processes, or nothing when run as a test of its own.
+inline std::optional<std::pair<QString, int>> QuitChildJob()
+{
+    const QString job = qEnvironmentVariable("QLX_FAKE_QUIT");
+    const qsizetype bar = job.indexOf(u'|');
+    if (bar < 0)
+        return std::nullopt;
+    return std::make_pair(job.mid(bar + 1), job.left(bar).toInt());
+}
+
+// In the child: waits until the fake program at path wrote processes
+// numbers; the child then ends with it running.
+inline bool WaitForFakeProgram(const QString& path, int processes)
+{
+    QElapsedTimer t;
+    t.start();
+    while (int(FakeProgramProcesses(path).size()) < processes && t.elapsed() < kPatienceMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return int(FakeProgramProcesses(path).size()) >= processes;
+}
+
 // The waiting window of the outside programs, installed for one test: it
 // records what it was shown with, and a timer of the window's event loop
 // presses "Cancelar" once the program at path runs with all its processes.
@@ -145,6 +225,7 @@ public:
             ++Ticks;
             if (m_cancel && m_processes > 0 && int(FakeProgramProcesses(m_path).size()) >= m_processes) {
                 Seen = FakeProgramProcesses(m_path);
+                SeenPath = m_path;
                 auto cancel = std::exchange(m_cancel, nullptr);
                 cancel();
             }
@@ -167,6 +248,8 @@ public:
     int Open = 0;
     int Ticks = 0;
     std::vector<pid_t> Seen;
+    // The program whose processes Seen holds.
+    QString SeenPath;
 
 private:
     struct TShown : IOutsideWait {

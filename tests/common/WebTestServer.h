@@ -178,6 +178,10 @@ inline const std::vector<TFakeSender>& FakeSenders()
     static const std::vector<TFakeSender> senders{
         {"fast stream without a length", R"({"stream": 1073741824})", false, 24 * 1024},
         {"chunked stream", R"({"chunked": 1073741824})", false, 24 * 1024},
+        {"one chunk of 2^62 declared", R"({"one_chunk": 4611686018427387904, "send": 1073741824})", false, 24 * 1024},
+        // Shrunk by the generated senders' property.
+        {"one chunk of 24 MB declared, a GB sent",
+         R"({"gen": {"chunked": true, "pieces": [[24929029, 1073741824, 5]]}})", false, 24 * 1024},
         {"trickle", R"({"trickle": 0.05})", true, 24 * 1024},
         {"header flood", R"({"header_flood": 4000, "body": "x"})", true, 24 * 1024},
         {"compressed bomb", R"({"bomb": 1073741824})", false, 24 * 1024},

@@ -7,6 +7,7 @@
 #include "FakeExportHost.h"
 #include "FakeGridHost.h"
 #include "FakeOutsidePrograms.h"
+#include "WebTestServer.h"
 #include "TestSupport.h"
 #include "tests/grid/GridFakes.h"
 
@@ -29,21 +30,30 @@ using test::TFakeOutsideWait;
 using test::TFakeProgram;
 using test::TPathInFront;
 
-TEST(OutsideConverters, EveryFakeProgramIsCancelledWithItsGroupWhileTheEventLoopTurns)
-{
-    TFakeOutsideWait wait;
+// A puzzle to export, its exporter, and a folder of fake programs in front
+// of the search path.
+class OutsideConverters : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(bin));
+        QDir().mkpath(dir + QStringLiteral("/Exports"));
+        test::Paint(g, {"CAT#.", "A#O..", "BOW..", ".....", "....."});
+        g.GetNewNumbers();
+        e.TheGrid = &g;
+    }
     const QString dir = test::TempDir();
     const QString bin = dir + QStringLiteral("/bin");
-    ASSERT_TRUE(QDir().mkpath(bin));
-    TPathInFront path(bin);
+    TPathInFront path{bin};
     test::FakeGridHost host;
-    TGrid g(5, 5, &host);
-    test::Paint(g, {"CAT#.", "A#O..", "BOW..", ".....", "....."});
-    g.GetNewNumbers();
-    QDir().mkpath(dir + QStringLiteral("/Exports"));
-    FakeExportHost eh(dir + QStringLiteral("/Exports"));
-    TExporter e(&eh);
-    e.TheGrid = &g;
+    TGrid g{5, 5, &host};
+    FakeExportHost eh{dir + QStringLiteral("/Exports")};
+    TExporter e{&eh};
+};
+
+TEST_F(OutsideConverters, EveryFakeProgramIsCancelledWithItsGroupWhileTheEventLoopTurns)
+{
+    TFakeOutsideWait wait;
     const QStringList eps
         = OptionLines({"format=EPS", "filter=EPS|*.eps", "Puzzle=1", "EPSAdvancedPS=1", "EPSIncTiffPrev=0"});
     const QString rtf = dir + QStringLiteral("/hoja.rtf");
@@ -58,6 +68,7 @@ TEST(OutsideConverters, EveryFakeProgramIsCancelledWithItsGroupWhileTheEventLoop
         EXPECT_EQ(wait.Open, 0) << "the waiting window closes with the program";
         ASSERT_EQ(int(wait.Seen.size()), p.processes);
         EXPECT_TRUE(test::AllGone(wait.Seen)) << "no process of the group is left";
+        EXPECT_TRUE(test::NoneLeft(wait.SeenPath)) << "nor any that left the group";
     };
     for (const TFakeProgram& p : test::FakePrograms()) {
         SCOPED_TRACE(p.name);
@@ -89,6 +100,51 @@ TEST(OutsideConverters, EveryFakeProgramIsCancelledWithItsGroupWhileTheEventLoop
         EXPECT_EQ(hung.PrintFailure(), QStringLiteral("LibreOffice no terminó de imprimir en 2 segundos."));
         EXPECT_GT(wait.Ticks, 0);
         EXPECT_TRUE(test::AllGone(test::FakeProgramProcesses(soffice)));
+        EXPECT_TRUE(test::NoneLeft(soffice));
+    }
+}
+
+// A converter that writes a file past what an EPS may be (sparse: no disk
+// is filled), by itself or through a child that left its session: the
+// export fails saying who wrote how much, the file is never read whole, and
+// nothing is written.
+TEST_F(OutsideConverters, AConvertersFilePastTheLimitIsRefusedBeforeItIsRead)
+{
+    const QStringList eps
+        = OptionLines({"format=EPS", "filter=EPS|*.eps", "Puzzle=1", "EPSAdvancedPS=1", "EPSIncTiffPrev=1"});
+    const struct {
+        const char* name;
+        const char* body;
+        const char* told;
+    } cases[] = {
+        {"just past", "truncate -s 65M \"$out\"\n",
+         "El conversor de PostScript (gs) escribió un archivo de 65 MB, más de los 64 MB que se admiten."},
+        {"3 GB", "truncate -s 3G \"$out\"\n",
+         "El conversor de PostScript (gs) escribió un archivo de 3072 MB, más de los 64 MB que se admiten."},
+        {"from its own session",
+         "setsid sh -c 'truncate -s 3G \"$1\"; echo $$ >> PIDS; exec sleep 600' sh \"$out\" &\n"
+         "while [ ! -s PIDS ]; do sleep 0.05; done\n",
+         "El conversor de PostScript (gs) escribió un archivo de 3072 MB, más de los 64 MB que se admiten."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray body
+            = QByteArray("for a in \"$@\"; do case $a in -sOutputFile=*) out=${a#-sOutputFile=};; esac; "
+                         "done\n")
+            + c.body;
+        const QString gs = test::WriteFakeProgram(bin, QStringLiteral("gs"), {c.name, body.constData(), 0, false});
+        const QString target = dir + QStringLiteral("/x.eps");
+        ASSERT_TRUE(test::ResetPeakMemory());
+        const qint64 before = test::PeakMemoryKb();
+        try {
+            e.ExportEPS(eps, target);
+            ADD_FAILURE() << "the export went on";
+        } catch (const EExportError& ex) {
+            EXPECT_EQ(ex.Message().toStdString(), c.told);
+        }
+        EXPECT_LT(test::PeakMemoryKb() - before, 8 * 1024) << "the file was not read";
+        EXPECT_FALSE(QFile::exists(target));
+        EXPECT_TRUE(test::NoneLeft(gs));
     }
 }
 

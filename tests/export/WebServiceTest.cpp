@@ -15,6 +15,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "GeneratedSenders.h"
+
+#include <QTcpServer>
+
 #include <gtest/gtest.h>
 
 namespace qlx {
@@ -178,6 +182,73 @@ TEST_F(WebService, EveryFakeSenderEndsWithinMemoryAndIsToldInSpanish)
                 EXPECT_EQ(r.Error, QStringLiteral("La respuesta del sitio web supera los 64 KB permitidos."));
             EXPECT_EQ(wait.begun, wait.ended);
         }
+}
+
+// Every generated sender, to a GET and to an upload: the memory taken stays
+// a few MB above the reply's limit, and the exchange ends with the reply
+// read or with what happened told in Spanish.
+QLX_PROP_F(WebService, EveryGeneratedSenderEndsWithinMemoryAndInSpanish, 12, ())
+{
+    const test::TGenSender sender = *test::GenSender();
+    TWebForm form;
+    form.AddText(QStringLiteral("username"), QStringLiteral("ana"));
+    form.AddFile(QStringLiteral("xml_file"), QStringLiteral("puzzle.jpz"), QByteArray(200 * 1024, 'x'));
+    TWebLimits limits;
+    // A sender that stops and keeps its connection open ends by the idle
+    // time, told as a time-out: short here, so that it costs little.
+    limits.IdleMs = 3000;
+    limits.DeadlineMs = 60000;
+    TWebLimitsScope scope(limits);
+    server.SetReply(QStringLiteral("gen"), sender.Json());
+    static const QStringList told{
+        QStringLiteral("La respuesta del sitio web supera los 64 KB permitidos."),
+        QStringLiteral("El sitio web cerró la conexión antes de terminar."),
+        QStringLiteral("La respuesta del sitio web no se pudo leer."),
+        QStringLiteral("El sitio web no respondió a tiempo."),
+    };
+    for (const bool upload : {false, true}) {
+        QCoreApplication::processEvents();
+        test::ResetPeakMemory();
+        const qint64 before = test::MemoryKb();
+        const TWebResult r = upload
+            ? RunWebRequest(wait, QUrl(server.Url(QStringLiteral("gen")) + "/scripts/new_puzzle.php"), &form)
+            : Get(QStringLiteral("gen"));
+        const qint64 peakKb = test::PeakMemoryKb() - before;
+        RC_LOG() << (upload ? "upload" : "GET") << ": " << peakKb << " KB more at the peak; "
+                 << (r.Ok ? std::string("read") : r.Error.toStdString()) << "\n";
+        RC_ASSERT(peakKb < 24 * 1024);
+        const bool ended = r.Ok ? r.Reply.toUtf8().size() <= limits.MaxReply : told.contains(r.Error);
+        RC_ASSERT(ended);
+        RC_ASSERT(wait.begun == wait.ended);
+    }
+}
+
+// An https address answered in plain http: no certificate was involved,
+// and the user is told what happened.
+TEST_F(WebService, AnHttpsAddressAnsweredInPlainHttpIsToldAsSuch)
+{
+    QString url = server.Url(QStringLiteral("ok")) + QStringLiteral("/x.php");
+    url.replace(QStringLiteral("http://"), QStringLiteral("https://"));
+    const TWebResult r = RunWebRequest(wait, QUrl(url));
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(
+        r.Error,
+        QStringLiteral("No se pudo establecer una conexión segura (SSL) con el sitio web (respondió sin cifrar)."));
+}
+
+// A connection that cannot be made is told as it failed, also through the
+// relay every request goes through.
+TEST(WebServiceConnection, AFailedConnectionIsToldAsItWas)
+{
+    TFakeWebWait wait;
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    EXPECT_EQ(RunWebRequest(wait, QUrl(QStringLiteral("http://127.0.0.1:%1/x.php").arg(port))).Error,
+              QStringLiteral("El sitio web rechazó la conexión."));
+    EXPECT_EQ(RunWebRequest(wait, QUrl(QStringLiteral("https://qlx-test.invalid/x.php"))).Error,
+              QStringLiteral("No se encontró el sitio web."));
 }
 
 TEST_F(WebService, ReplyOfExactlyTheLimitIsRead)
@@ -367,6 +438,9 @@ TEST_F(WebServiceTls, UntrustedCertificateIsRefusedBeforeAnythingIsSent)
     form.AddText(QStringLiteral("password"), QStringLiteral("S3cr3tPw"));
     const TWebResult r = RunWebRequest(wait, QUrl(server.Url(QStringLiteral("ok")) + "/x.php"), &form);
     EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(
+        r.Error,
+        QStringLiteral("No se pudo establecer una conexión segura (SSL) con el sitio web (certificado no válido)."));
     EXPECT_TRUE(server.Requests().isEmpty());
 }
 

@@ -35,6 +35,7 @@ TEST(SetupOutsideTools, EveryFakeProgramIsCancelledWithItsGroupWhileTheSetupGoes
         EXPECT_EQ(wait.Open, 0) << "the waiting window closes with the program";
         ASSERT_EQ(int(wait.Seen.size()), p.processes);
         EXPECT_TRUE(AllGone(wait.Seen)) << "no process of the group is left";
+        EXPECT_TRUE(NoneLeft(wait.SeenPath)) << "nor any that left the group";
     };
     for (const TFakeProgram& p : FakePrograms()) {
         SCOPED_TRACE(p.name);

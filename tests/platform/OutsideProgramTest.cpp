@@ -43,6 +43,7 @@ TEST(OutsideProgram, EveryFakeProgramEndsWithItsWholeGroupWhileTheEventLoopTurns
             EXPECT_EQ(wait.Open, 0) << "the waiting window closes with the program";
             ASSERT_EQ(int(wait.Seen.size()), p.processes);
             EXPECT_TRUE(test::AllGone(wait.Seen)) << "no process of the group is left";
+            EXPECT_TRUE(test::NoneLeft(wait.SeenPath)) << "nor any that left the group";
         }
         // The program that waits through the shared way too.
         {
@@ -52,6 +53,7 @@ TEST(OutsideProgram, EveryFakeProgramEndsWithItsWholeGroupWhileTheEventLoopTurns
             EXPECT_GT(wait.Ticks, 0);
             ASSERT_EQ(int(wait.Seen.size()), p.processes);
             EXPECT_TRUE(test::AllGone(wait.Seen));
+            EXPECT_TRUE(test::NoneLeft(path));
         }
         // Run for its answer: a hang ends at the time limit (short here, as
         // only the hanging cases have it), an answer past its limit ends at
@@ -82,7 +84,39 @@ TEST(OutsideProgram, EveryFakeProgramEndsWithItsWholeGroupWhileTheEventLoopTurns
             }
             EXPECT_LE(answer->Errors.size(), 4096);
             EXPECT_TRUE(test::AllGone(test::FakeProgramProcesses(path)));
+            EXPECT_TRUE(test::NoneLeft(path));
         }
+    }
+}
+
+// Run by the test below as a child: starts the fake program with a runner
+// that nobody ends and ends while it runs, as the program does when the
+// user quits.
+TEST(OutsideProgramQuitChild, Run)
+{
+    const auto job = test::QuitChildJob();
+    if (!job)
+        GTEST_SKIP() << "runs only as a child of the program-end test";
+    auto* program = new TOutsideProgram;
+    TOutsideRun run;
+    run.Program = job->first;
+    run.TimeLimitMs = 600000;
+    program->Start(run);
+    ASSERT_TRUE(test::WaitForFakeProgram(job->first, job->second));
+}
+
+TEST(OutsideProgram, WhatRunsWhenTheProgramEndsEndsWithIt)
+{
+    const QString dir = test::TempDir();
+    int n = 0;
+    for (const TFakeProgram& p : test::FakePrograms()) {
+        SCOPED_TRACE(p.name);
+        const QString path = test::WriteFakeProgram(dir, QStringLiteral("quit%1").arg(n++), p);
+        ASSERT_TRUE(test::RunChildThatQuits("OutsideProgramQuitChild.Run", path, p.processes));
+        const std::vector<pid_t> seen = test::FakeProgramProcesses(path);
+        ASSERT_EQ(int(seen.size()), p.processes);
+        EXPECT_TRUE(test::AllGone(seen));
+        EXPECT_TRUE(test::NoneLeft(path));
     }
 }
 

@@ -45,7 +45,8 @@ QStringList OutsideReachFaults(const QString& path, const QStringList& lines)
     static const QRegularExpression comment(QStringLiteral(R"(^\s*//)"));
     const QString all = lines.join(u'\n');
     const bool networked = all.contains(QStringLiteral("QNetworkAccessManager"));
-    const bool bounded = all.contains(QStringLiteral("TBoundedReply")) && all.contains(QStringLiteral("BoundRequest("));
+    const bool bounded = all.contains(QStringLiteral("TBoundedReply")) && all.contains(QStringLiteral("BoundRequest("))
+        && all.contains(QStringLiteral("BoundManager("));
     QStringList faults;
     for (int i = 0; i < lines.size(); ++i) {
         const QString& line = lines[i];
@@ -93,9 +94,15 @@ TEST(OutsideReach, TheCheckFindsEachWayRoundTheBoundedReaderAndTheRunner)
         {"export/X.cpp", "QNetworkAccessManager manager;\nreply = manager.get(WebRequestFor(url));", true},
         {"export/X.cpp", "QNetworkAccessManager nam;\nauto* r = nam.put(QNetworkRequest(url), data);", true},
         {"export/X.cpp",
+         "QNetworkAccessManager manager;\nBoundManager(manager);\nBoundRequest(request);\nreply = "
+         "manager.get(request);\nTBoundedReply b(reply, l);",
+         false},
+        // The manager not bound: its replies are read off an unbuffered
+        // connection.
+        {"export/X.cpp",
          "QNetworkAccessManager manager;\nBoundRequest(request);\nreply = manager.get(request);\nTBoundedReply "
          "b(reply, l);",
-         false},
+         true},
         {"export/X.cpp", "QProcess p;", true},
         {"export/X.cpp", "auto* p = new QProcess(this);", true},
         {"export/X.cpp", "QProcess::execute(program, args);", true},

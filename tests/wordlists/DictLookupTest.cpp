@@ -485,6 +485,46 @@ TEST(DictLookup, AProgramsStreamsAreBoundedAndItsEndIsToldAsItWas)
 #endif
 }
 
+// Run by the test below as a child: a dictionary program asked for its
+// answer is left running when the program ends.
+TEST(DictLookupQuitChild, Run)
+{
+    const auto job = qlx::test::QuitChildJob();
+    if (!job)
+        GTEST_SKIP() << "runs only as a child of the program-end test";
+    auto port = NewDesktopDictPort(QString(), 600000);
+    port->RunForAnswer(job->first, {QStringLiteral("gato")}, QString(), [](const TProgramAnswer&) {});
+    ASSERT_TRUE(qlx::test::WaitForFakeProgram(job->first, job->second));
+}
+
+// The misbehaving programs as dictionary programs: whether they end at the
+// answer's limit or its time limit, or the program ends while they run, no
+// process of theirs is left, in their group or out of it.
+TEST(DictLookup, NoProcessOfADictionaryProgramOutlivesItsAnswerOrTheProgram)
+{
+    const QString dir = qlx::test::TempDir();
+    auto hungPort = NewDesktopDictPort(QString(), 1500);
+    auto patientPort = NewDesktopDictPort(QString(), 600000);
+    int n = 0;
+    for (const qlx::test::TFakeProgram& p : qlx::test::FakePrograms()) {
+        SCOPED_TRACE(p.name);
+        const QString path = qlx::test::WriteFakeProgram(dir, QStringLiteral("dict%1").arg(n++), p);
+        std::optional<TProgramAnswer> answer;
+        (p.hangs ? hungPort : patientPort)
+            ->RunForAnswer(path, {QStringLiteral("gato")}, QString(), [&](const TProgramAnswer& a) { answer = a; });
+        ASSERT_TRUE(WaitFor([&] { return answer.has_value(); }));
+        EXPECT_EQ(answer->End, p.hangs ? TProgramAnswer::TimedOut : TProgramAnswer::Finished);
+        EXPECT_TRUE(qlx::test::AllGone(qlx::test::FakeProgramProcesses(path)));
+        EXPECT_TRUE(qlx::test::NoneLeft(path));
+
+        const QString quit = qlx::test::WriteFakeProgram(dir, QStringLiteral("quit%1").arg(n++), p);
+        ASSERT_TRUE(qlx::test::RunChildThatQuits("DictLookupQuitChild.Run", quit, p.processes));
+        EXPECT_EQ(int(qlx::test::FakeProgramProcesses(quit).size()), p.processes);
+        EXPECT_TRUE(qlx::test::AllGone(qlx::test::FakeProgramProcesses(quit)));
+        EXPECT_TRUE(qlx::test::NoneLeft(quit));
+    }
+}
+
 TEST(DictLookup, CutsOnACharactersEnd)
 {
     const QByteArray n = "a\xc3\xb1\xe2\x82\xac\xf0\x9f\x98\x80";

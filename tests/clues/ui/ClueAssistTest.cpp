@@ -45,6 +45,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "GeneratedSenders.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -179,6 +181,19 @@ protected:
     {
         MsgBoxes().Clear();
         EXPECT_EQ(service.Refused, 0) << "a request failed the service's check";
+    }
+
+    // Presses "Generar" and waits for what the window tells: how many KB
+    // more the test took at its peak meanwhile.
+    qint64 GenerateForPeakKb(TClueAssistant& d)
+    {
+        MsgBoxes().Clear();
+        QCoreApplication::processEvents();
+        test::ResetPeakMemory();
+        const qint64 before = test::MemoryKb();
+        d.GenerateBut->click();
+        WaitFor([&] { return !MsgBoxes().Asked().empty(); });
+        return test::PeakMemoryKb() - before;
     }
 
     QStringList Rows(const TClueAssistant& d) const
@@ -902,10 +917,32 @@ TEST_F(ClueAssistTest, AServiceWithASelfSignedCertificateIsRefused)
     d.GenerateBut->click();
     WaitFor([&] { return !MsgBoxes().Asked().empty(); });
     EXPECT_FALSE(reached) << "no request reaches an unverified service";
-    EXPECT_TRUE(MsgBoxes().Asked().back().text.contains(QStringLiteral("SSL"), Qt::CaseInsensitive))
-        << MsgBoxes().Asked().back().text.toStdString();
+    EXPECT_EQ(
+        MsgBoxes().Asked().back().text,
+        QStringLiteral("No se pudo establecer una conexión segura (SSL) con el asistente (certificado no válido)."));
     EXPECT_FALSE(d.Busy());
     EXPECT_FALSE(d.Generated);
+}
+
+// An https address answered in plain http: no certificate was involved.
+TEST_F(ClueAssistTest, AServiceAnsweringHttpsInPlainHttpIsToldAsSuch)
+{
+    test::TWebTestServer web;
+    QLX_REQUIRE_WEB_SERVER(web, web.Start());
+    web.SetReply(QStringLiteral("a"), R"({"body": "{}"})");
+    QString url = web.Url(QStringLiteral("a"));
+    url.replace(QStringLiteral("http://"), QStringLiteral("https://"));
+    host.values[QStringLiteral("Assistant URL")] = url;
+    TClueAssistant d(host, grid.get());
+    d.show();
+    WaitFor([&] { return d.ListGrid->rowCount() == 2; });
+    d.GenerateBut->click();
+    WaitFor([&] { return !MsgBoxes().Asked().empty(); });
+    ASSERT_FALSE(MsgBoxes().Asked().empty());
+    EXPECT_EQ(
+        MsgBoxes().Asked().back().text,
+        QStringLiteral("No se pudo establecer una conexión segura (SSL) con el asistente (respondió sin cifrar)."));
+    EXPECT_FALSE(d.Busy());
 }
 
 // However the service writes its reply, "Generar" reads it in bounds: the
@@ -927,14 +964,7 @@ TEST_F(ClueAssistTest, EveryFakeSenderEndsWithinMemoryAndIsToldInSpanish)
             d.TransferTimeout = 120000;
             d.RequestDeadline = sender.deadline ? 1500 : 120000;
             web.SetReply(QStringLiteral("a"), sender.reply);
-            MsgBoxes().Clear();
-            QCoreApplication::processEvents();
-            test::ResetPeakMemory();
-            const qint64 before = test::MemoryKb();
-            d.GenerateBut->click();
-            WaitFor([&] { return !MsgBoxes().Asked().empty(); });
-            const qint64 peak = test::PeakMemoryKb();
-            EXPECT_LT(peak - before, sender.peakKb) << "KB more at the peak";
+            EXPECT_LT(GenerateForPeakKb(d), sender.peakKb) << "KB more at the peak";
             const QString said = MsgBoxes().Asked().back().text;
             if (sender.deadline)
                 EXPECT_EQ(said, QStringLiteral("El asistente no respondió a tiempo."));
@@ -948,6 +978,34 @@ TEST_F(ClueAssistTest, EveryFakeSenderEndsWithinMemoryAndIsToldInSpanish)
             EXPECT_EQ(Rows(d), (QStringList{"-cat:", "-cow:"}));
         }
     }
+}
+
+// Every generated sender: "Generar" ends within a few MB of memory above
+// the reply's limit, with the window idle again and what happened told in
+// Spanish (no sender here gives an answer).
+QLX_PROP_F(ClueAssistTest, EveryGeneratedSenderEndsWithinMemoryAndInSpanish, 12, ())
+{
+    const test::TGenSender sender = *test::GenSender();
+    test::TWebTestServer web;
+    RC_ASSERT(web.Start());
+    host.values[QStringLiteral("Assistant URL")] = web.Url(QStringLiteral("a"));
+    web.SetReply(QStringLiteral("a"), sender.Json());
+    TClueAssistant d(host, grid.get());
+    d.show();
+    WaitFor([&] { return d.ListGrid->rowCount() == 2; });
+    // A sender that stops and keeps its connection open ends by the idle
+    // time, told as a time-out: short here, so that it costs little.
+    d.TransferTimeout = 3000;
+    d.RequestDeadline = 60000;
+    const qint64 peakKb = GenerateForPeakKb(d);
+    RC_ASSERT(!MsgBoxes().Asked().empty());
+    const QString said = MsgBoxes().Asked().back().text;
+    RC_LOG() << peakKb << " KB more at the peak; " << said.toStdString() << "\n";
+    RC_ASSERT(peakKb < 24 * 1024);
+    const bool spanish
+        = said.startsWith(QStringLiteral("La respuesta")) || said.startsWith(QStringLiteral("El asistente"));
+    RC_ASSERT(spanish);
+    RC_ASSERT(!d.Busy());
 }
 
 // Every way the service can fail, against the stand-in web service: what

@@ -146,6 +146,23 @@ class Handler(BaseHTTPRequestHandler):
                     self.wfile.write(b"0\r\n\r\n")
                 self.close_connection = True
                 return True
+            if "gen" in reply:
+                return self.send_generated(reply["gen"])
+            if "one_chunk" in reply:
+                # One chunk whose size line says one_chunk bytes (up to
+                # 2^62), then as many as the reader takes, as fast as it can.
+                self.send_response(200)
+                self.send_header("Content-Type", "text/plain; charset=utf-8")
+                self.send_header("Transfer-Encoding", "chunked")
+                self.end_headers()
+                self.wfile.write(b"%x\r\n" % reply["one_chunk"])
+                left = min(reply["one_chunk"], reply.get("send", 1 << 62))
+                while left > 0:
+                    part = block[: min(left, len(block))]
+                    self.wfile.write(part)
+                    left -= len(part)
+                self.close_connection = True
+                return True
             if "bomb" in reply:
                 # Zeros compressed as they are sent: a few kilobytes on the
                 # wire for every megabyte unpacked.
@@ -176,6 +193,60 @@ class Handler(BaseHTTPRequestHandler):
             self.close_connection = True
             return True
         return False
+
+    def send_generated(self, g):
+        """A sender a property test made: header lines of a kilobyte, an
+        encoding, a stated length kept or not, and pieces (chunks with their
+        declared size when chunked) with a pause after each; the connection
+        closes at the end."""
+        packer = zlib.compressobj(1, zlib.DEFLATED, 31) if g.get("gzip") else None
+        packed = bytearray()
+
+        block = b"x" * 65536
+
+        def body(n):
+            if packer is None:
+                return block if n == len(block) else block[:n]
+            while len(packed) < n:
+                packed.extend(packer.compress(b"0" * 1048576))
+            out = bytes(packed[:n])
+            del packed[:n]
+            return out
+
+        try:
+            self.send_response(200)
+            self.send_header("Content-Type", "text/plain; charset=utf-8")
+            for i in range(g.get("headers", 0)):
+                self.send_header("X-Gen-%d" % i, "g" * 1000)
+            if packer is not None:
+                self.send_header("Content-Encoding", "gzip")
+            if g.get("chunked"):
+                self.send_header("Transfer-Encoding", "chunked")
+            elif g.get("length") is not None:
+                self.send_header("Content-Length", str(g["length"]))
+            self.send_header("Connection", "close")
+            self.end_headers()
+            for declared, sent, pause in g.get("pieces", []):
+                if g.get("chunked"):
+                    self.wfile.write(b"%x\r\n" % declared)
+                left = sent
+                while left > 0:
+                    part = min(left, 65536)
+                    self.wfile.write(body(part))
+                    left -= part
+                # A chunk kept to its size ends as chunks do.
+                if g.get("chunked") and sent == declared:
+                    self.wfile.write(b"\r\n")
+                self.wfile.flush()
+                if pause:
+                    time.sleep(pause / 1000.0)
+            if g.get("chunked") and g.get("end"):
+                self.wfile.write(b"0\r\n\r\n")
+            self.wfile.flush()
+        except OSError:
+            pass
+        self.close_connection = True
+        return True
 
     do_GET = handle_any
     do_POST = handle_any
