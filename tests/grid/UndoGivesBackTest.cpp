@@ -151,10 +151,6 @@ struct KindModel {
     std::vector<QString> pattern;
     std::function<void(TGrid&)> setup;
     QString letters;
-    // Blocks laid over clued words, and letters typed into voids, change
-    // where words start; their clues do not come back with an undo yet, so
-    // the kinds with clue lists leave those commands out.
-    bool wordStartsChange = true;
 };
 
 // Every word clued, as a setter leaves a puzzle: a clue whose letters
@@ -175,8 +171,7 @@ const KindModel kCrosswordModel{{"CASA#", "A#OSO", "SOL#R", "A#ERA", "#TAPA"},
                                     g.GetSq(1, 3)->GetMakeClue(true)->Solution = QStringLiteral("sól");
                                     g.GetSq(2, 5)->GetMakeClue(true)->Solution = QStringLiteral("tapá");
                                 },
-                                QStringLiteral("ASOÑÉ"),
-                                false};
+                                QStringLiteral("ASOÑÉ")};
 const KindModel kBarredModel{{"CASAS", "OSOLO", "SALAS", "AREAS"},
                              [](TGrid& g) {
                                  g.GetSq(3, 1)->SetLeftBar(true);
@@ -186,8 +181,7 @@ const KindModel kBarredModel{{"CASAS", "OSOLO", "SALAS", "AREAS"},
                                  ClueEveryWord(g);
                                  g.GetSq(1, 2)->GetMakeClue(true)->Solution = QStringLiteral("ósolo");
                              },
-                             QStringLiteral("SALÑ"),
-                             false};
+                             QStringLiteral("SALÑ")};
 const KindModel kArrowModel{{"**S*", "SOLA", "ALAS", "*RAS"},
                             [](TGrid& g) {
                                 g.SetDefClueBlock(true);
@@ -200,8 +194,7 @@ const KindModel kArrowModel{{"**S*", "SOLA", "ALAS", "*RAS"},
                                 }
                                 g.UpdateNumbers();
                             },
-                            QStringLiteral("SOLÑ"),
-                            false};
+                            QStringLiteral("SOLÑ")};
 const KindModel kCodedModel{{"CASA#", "A#OSO", "SOL.R"},
                             [](TGrid& g) {
                                 g.ClueSettings().Numbering = TNumberingMethod::ByLetter;
@@ -233,7 +226,7 @@ const KindModel kSudokuModel{{"1234", "3412", "2143", "4321"},
                                  g.Kind().AlphabetW = QStringLiteral("1234");
                              },
                              QStringLiteral("1234")};
-const KindModel kShapeModel{{"~SOL~", "MARES", "~ASA~"}, ClueEveryWord, QStringLiteral("SAÑ"), false};
+const KindModel kShapeModel{{"~SOL~", "MARES", "~ASA~"}, ClueEveryWord, QStringLiteral("SAÑ")};
 
 // A command of the generated sequence: what, where, and a letter or text.
 enum class Op { Type, Delete, Backspace, Block, ClueSquare, Undo, Redo, Count };
@@ -283,8 +276,6 @@ void Apply(EditGrid& e, ClueSquareAnswers& answers, const KindModel& kind, const
     g.SetCursorPos(c.at);
     g.SetCurDirec(c.across);
     g.ClearSelection();
-    if (!kind.wordStartsChange && (c.op == Op::Block || g.CurSq()->BlockType() == TBlock::Void))
-        return;
     switch (c.op) {
     case Op::Type: e.Type(kind.letters.mid(c.pick % kind.letters.size(), 1)); break;
     case Op::Delete: e.Key(VK_DELETE); break;
@@ -422,6 +413,18 @@ TEST(UndoModel, FoundSequences)
         // Letters outside a coded puzzle's code typed in two places, then
         // typed over: the undo gave the code back with other numbers.
         {&kCodedModel, {{0, 0, 17, 6}, {0, 29, 4, 52}, {0, 0, 83, 0}, {0, 109, 34, 0}}},
+        // A block that ends two clued words, another that starts none, and
+        // an undo: the clues stood at other words afterwards.
+        {&kCrosswordModel, {{3, 2, 3, 0}, {3, 0, 2, 0}, {5, 0, 0, 0}}},
+        // A letter typed over, a block splitting a barred word, an undo.
+        {&kBarredModel, {{0, 1, 3, 0}, {3, 1, 0, 0}, {5, 0, 0, 0}}},
+        // Letters and blocks over two barred words, all undone.
+        {&kBarredModel, {{0, 26, 0, 0}, {66, 57, 63, 0}, {52, 26, 0, 0}, {0, 13, 55, 0}}},
+        // Letters typed into a void and beside it, undone one by one: the
+        // words the void's letter joined kept other words' clues.
+        {&kShapeModel, {{0, 0, 2, 0}, {0, 3, 1, 0}, {0, 3, 0, 0}, {5, 0, 0, 0}, {5, 0, 0, 0}, {5, 0, 0, 0}}},
+        // A clue square's text deleted, the square made a block, both undone.
+        {&kArrowModel, {{1, 3, 0, 0}, {3, 3, 0, 0}, {5, 0, 0, 0}, {5, 0, 0, 0}}},
     };
     for (const auto& [kind, raw] : found)
         CheckProperty([kind, raw] { RunUndoModel(*kind, raw); }, 1);
