@@ -422,7 +422,7 @@ TEST(UndoModel, FoundSequences)
         {&kBarredModel, {{0, 26, 0, 0}, {66, 57, 63, 0}, {52, 26, 0, 0}, {0, 13, 55, 0}}},
         // Letters typed into a void and beside it, undone one by one: the
         // words the void's letter joined kept other words' clues.
-        {&kShapeModel, {{0, 0, 2, 0}, {0, 3, 1, 0}, {0, 3, 0, 0}, {5, 0, 0, 0}, {5, 0, 0, 0}, {5, 0, 0, 0}}},
+        {&kShapeModel, {{0, 0, 2, 0}, {0, 3, 1, 0}, {0, 3, 0, 2}, {5, 0, 0, 0}, {5, 0, 0, 0}, {5, 0, 0, 0}}},
         // A clue square's text deleted, the square made a block, both undone.
         {&kArrowModel, {{1, 3, 0, 0}, {3, 3, 0, 0}, {5, 0, 0, 0}, {5, 0, 0, 0}}},
     };
