@@ -151,6 +151,10 @@ struct KindModel {
     std::vector<QString> pattern;
     std::function<void(TGrid&)> setup;
     QString letters;
+    // Bars (Alt and an arrow) among the commands. An arrow word leaves them
+    // out: a bar beside a square made a clue square does not come back with
+    // its undo yet.
+    bool bars = true;
 };
 
 // Every word clued, as a setter leaves a puzzle: a clue whose letters
@@ -194,7 +198,8 @@ const KindModel kArrowModel{{"**S*", "SOLA", "ALAS", "*RAS"},
                                 }
                                 g.UpdateNumbers();
                             },
-                            QStringLiteral("SOLÑ")};
+                            QStringLiteral("SOLÑ"),
+                            false};
 const KindModel kCodedModel{{"CASA#", "A#OSO", "SOL.R"},
                             [](TGrid& g) {
                                 g.ClueSettings().Numbering = TNumberingMethod::ByLetter;
@@ -229,7 +234,7 @@ const KindModel kSudokuModel{{"1234", "3412", "2143", "4321"},
 const KindModel kShapeModel{{"~SOL~", "MARES", "~ASA~"}, ClueEveryWord, QStringLiteral("SAÑ")};
 
 // A command of the generated sequence: what, where, and a letter or text.
-enum class Op { Type, Delete, Backspace, Block, ClueSquare, Undo, Redo, Count };
+enum class Op { Type, Delete, Backspace, Block, ClueSquare, Undo, Redo, Bar, Count };
 struct Command {
     Op op;
     QPoint at;
@@ -245,7 +250,7 @@ Command Decode(const std::array<uint8_t, 4>& raw, const TGrid& g)
 
 QString Describe(const Command& c)
 {
-    static const char* names[] = {"type", "delete", "backspace", "block", "clue square", "undo", "redo"};
+    static const char* names[] = {"type", "delete", "backspace", "block", "clue square", "undo", "redo", "bar"};
     return QStringLiteral("%1 at %2,%3%4 #%5")
         .arg(QLatin1String(names[int(c.op)]))
         .arg(c.at.x())
@@ -277,10 +282,23 @@ void Apply(EditGrid& e, ClueSquareAnswers& answers, const KindModel& kind, const
     g.SetCurDirec(c.across);
     g.ClearSelection();
     switch (c.op) {
-    case Op::Type: e.Type(kind.letters.mid(c.pick % kind.letters.size(), 1)); break;
+    case Op::Type:
+        // A letter comes after a key down of its own, which ends what an
+        // Alt key before it began.
+        e.Key(VK_SHIFT);
+        e.Type(kind.letters.mid(c.pick % kind.letters.size(), 1));
+        break;
     case Op::Delete: e.Key(VK_DELETE); break;
     case Op::Backspace: e.Key(VK_BACK); break;
     case Op::Block: e.Key(VK_SPACE); break;
+    case Op::Bar: {
+        if (!kind.bars)
+            break;
+        // Alt and an arrow: a bar on that side of the square.
+        static const TKeyCode sides[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN};
+        e.Key(sides[c.pick % 4], Alt());
+        break;
+    }
     case Op::ClueSquare: {
         if (!g.CurSq()->IsClueSquare())
             break;
