@@ -30,6 +30,12 @@ TClue& TClue::operator=(const TClue& other)
     return *this;
 }
 
+quint64 TClue::NextSerial()
+{
+    static quint64 next = 0;
+    return ++next;
+}
+
 void TClue::Clear()
 {
     TextClue.clear();

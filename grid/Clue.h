@@ -46,6 +46,9 @@ public:
     // spell it again (an undo), it goes back there before anywhere else.
     QPoint OrphanedAt{0, 0};
     bool OrphanedAcross = false;
+    // Which clue this object is, for an undo that puts clues back where they
+    // stood: a copy is another clue, an assignment keeps the object's own.
+    const quint64 Serial = NextSerial();
 
     // The plain text last read from RTFClue under the grid's clue RTF head:
     // the statistics and the clue lists read every formatted clue on each
@@ -72,6 +75,9 @@ public:
     void SetClueFromText(const QString& text, const QString& gridString);
     // The clue continues a linked answer (it has a link with a previous slot).
     bool IsContinuation() const { return Links && !Links->IsHead(); }
+
+private:
+    static quint64 NextSerial();
 };
 
 } // namespace qlx

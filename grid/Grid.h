@@ -61,6 +61,7 @@ class TScripter;
 struct TFileReadState; // native file
 
 class THistList;
+struct TClueArrangement;
 class TWordList;
 class TFormattedOpts;
 class TRTFOpts;
@@ -524,7 +525,7 @@ public:
     // and letters back first and then the rest onto that square.
     void AddHistWholeSquare(const TSquare& sq);
     void InsertClueSq(TSquare* sq);
-    void InsertClueSqUndo(TSquare* sq);
+    void InsertClueSqUndo(TSquare* sq, const TSquare* replaced);
     // Replaces a square by a clue square with its properties.
     TClueSquare* MakeClueSquare(TSquare* sq);
     // Undo's own writes: they restore the recorded state whatever the locks.
@@ -537,6 +538,12 @@ public:
     QString CodeForUndo() const;
     void RestoreCode(const QString& kept);
     void RestoreWholeSquare(TSquare* sq, const TSquare& kept);
+    // Where the clues stand, whether they still stand so, and back there:
+    // a clue still held goes back as it is now (texts written since stay),
+    // one freed since comes back as kept.
+    std::shared_ptr<const TClueArrangement> CluesForUndo() const;
+    bool CluesStandAs(const TClueArrangement& kept) const;
+    void RestoreClues(const TClueArrangement& kept);
 
     // ---- change state
     bool HasChanged() const { return FHasChanged; }

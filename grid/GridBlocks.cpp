@@ -440,6 +440,7 @@ void TGrid::ClearLetters(TSquare* sq)
     if (!sq || sq->Locked() || !IsPlaced(*sq))
         return;
     PauseBackgroundFiller();
+    m_histList->NoteClues();
     OrphanCluesOf(*this, sq, false);
     if (sq->IsNonBlankLetter()) {
         AddHist(*sq);
@@ -453,6 +454,7 @@ void TGrid::ClearNonThemeLetters(TSquare* sq)
     if (!sq || sq->Locked() || !sq->IsLet() || !IsPlaced(*sq))
         return;
     PauseBackgroundFiller();
+    m_histList->NoteClues();
     OrphanCluesOf(*this, sq, true);
     if (sq->IsNonBlankLetter() && !sq->HasThemeClue()) {
         AddHist(*sq);
@@ -466,6 +468,7 @@ void TGrid::ClearSquareAll(TSquare* sq)
     if (!sq || sq->Locked() || !IsPlaced(*sq))
         return;
     PauseBackgroundFiller();
+    m_histList->NoteClues();
     OrphanCluesOf(*this, sq, false);
     if (sq->IsNonBlankLetter()) {
         AddHist(*sq);

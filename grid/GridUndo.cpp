@@ -4,6 +4,8 @@
 #include "grid/Grid.h"
 #include "grid/History.h"
 
+#include <unordered_map>
+
 namespace qlx {
 
 void TGrid::AddHist(const TSquare& sq)
@@ -16,7 +18,7 @@ void TGrid::AddHist(const TSquare& sq)
     case TBlock::ClueBlock: code = QString(QChar(HistClueSquare)); break;
     case TBlock::NonBlock: code = sq.LetterText(); break;
     }
-    m_histList->AddItem(sq.X(), sq.Y(), code);
+    m_histList->AddItem(sq.X(), sq.Y(), code, {}, sq.IsClueSquare() ? &sq : nullptr);
 }
 
 void TGrid::AddHistFilledSq(const TSquare& sq)
@@ -55,6 +57,89 @@ void TGrid::RestoreWholeSquare(TSquare* sq, const TSquare& kept)
     RedrawAround(sq->Pos());
 }
 
+namespace {
+
+// Every clue of the grid where it stands, in one order: the slots square by
+// square, then the orphans.
+template <typename Visit>
+void ForEachCluePlace(const std::vector<std::unique_ptr<TSquare>>& squares,
+                      const std::vector<std::unique_ptr<TClue>>& orphans, Visit visit)
+{
+    for (const auto& sq : squares)
+        for (bool across : {false, true})
+            if (const TClue* clue = sq->Clue(across))
+                visit(sq->Pos(), across, *clue);
+    for (const auto& clue : orphans)
+        visit(QPoint(0, 0), false, *clue);
+}
+
+} // namespace
+
+std::shared_ptr<const TClueArrangement> TGrid::CluesForUndo() const
+{
+    auto kept = std::make_shared<TClueArrangement>();
+    ForEachCluePlace(m_squares, m_orphanClues, [&kept](QPoint at, bool across, const TClue& clue) {
+        kept->Places.push_back({at, across, clue.Serial, std::make_shared<const TClue>(clue)});
+    });
+    return kept;
+}
+
+bool TGrid::CluesStandAs(const TClueArrangement& kept) const
+{
+    size_t i = 0;
+    bool same = true;
+    ForEachCluePlace(m_squares, m_orphanClues, [&](QPoint at, bool across, const TClue& clue) {
+        if (i >= kept.Places.size())
+            same = false;
+        else if (same) {
+            const auto& place = kept.Places[i];
+            same = place.At == at && place.Across == across && place.Serial == clue.Serial;
+        }
+        ++i;
+    });
+    return same && i == kept.Places.size();
+}
+
+void TGrid::RestoreClues(const TClueArrangement& kept)
+{
+    std::unordered_map<quint64, std::unique_ptr<TClue>> held;
+    for (const auto& sq : m_squares)
+        for (bool across : {false, true})
+            if (sq->Clue(across))
+                if (std::unique_ptr<TClue> clue = sq->TakeClue(across)) {
+                    const quint64 serial = clue->Serial;
+                    held.emplace(serial, std::move(clue));
+                }
+    for (auto& clue : m_orphanClues) {
+        const quint64 serial = clue->Serial;
+        held.emplace(serial, std::move(clue));
+    }
+    m_orphanClues.clear();
+    for (const auto& place : kept.Places) {
+        std::unique_ptr<TClue> clue;
+        if (auto it = held.find(place.Serial); it != held.end()) {
+            clue = std::move(it->second);
+            held.erase(it);
+            // What the clue's place spelt and where it waits as an orphan
+            // are the place's, as they were.
+            clue->GridString = place.Copy->GridString;
+            clue->OrphanedAt = place.Copy->OrphanedAt;
+            clue->OrphanedAcross = place.Copy->OrphanedAcross;
+        } else {
+            clue = std::make_unique<TClue>(*place.Copy);
+        }
+        if (place.At.x() == 0)
+            m_orphanClues.push_back(std::move(clue));
+        else
+            GetSq(place.At.x(), place.At.y())->SetClue(place.Across, std::move(clue));
+    }
+    // A clue made since, for a word the operation made, waits among the
+    // orphans when it holds a text or an answer.
+    for (auto& [serial, clue] : held)
+        if (TClue::HasClue(clue.get()) || !clue->Solution.isEmpty())
+            m_orphanClues.push_back(std::move(clue));
+}
+
 TClueSquare* TGrid::MakeClueSquare(TSquare* sq)
 {
     if (!sq || !IsPlaced(*sq))
@@ -90,13 +175,13 @@ void TGrid::InsertClueSq(TSquare* sq)
     SquareRedraw(cs->Pos());
 }
 
-void TGrid::InsertClueSqUndo(TSquare* sq)
+void TGrid::InsertClueSqUndo(TSquare* sq, const TSquare* replaced)
 {
     if (!sq || !IsPlaced(*sq))
         return;
     auto kept = m_deletedSquares.end();
     for (auto it = m_deletedSquares.rbegin(); it != m_deletedSquares.rend(); ++it)
-        if ((*it)->IsClueSquare() && (*it)->Pos() == sq->Pos()) {
+        if (replaced ? it->get() == replaced : (*it)->IsClueSquare() && (*it)->Pos() == sq->Pos()) {
             kept = std::next(it).base();
             break;
         }

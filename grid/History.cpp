@@ -13,11 +13,14 @@ THistList::THistList(TGrid* grid)
     m_items.reserve(128);
 }
 
-void THistList::AddItem(int x, int y, const QString& code, std::shared_ptr<const TSquare> kept)
+void THistList::AddItem(int x, int y, const QString& code, std::shared_ptr<const TSquare> kept, const TSquare* replaced)
 {
     if (!HistOn)
         return;
     m_grid->SetHasChanged(true);
+    const bool opens = EndOp();
+    if (opens)
+        SettleClues();
     if (m_histPos == int(m_items.size()) - 1) {
         if (int(m_items.size()) > MaxEntries) {
             m_items.erase(m_items.begin(), m_items.begin() + TrimCount);
@@ -26,9 +29,30 @@ void THistList::AddItem(int x, int y, const QString& code, std::shared_ptr<const
         m_items.emplace_back();
     }
     ++m_histPos;
-    m_items[size_t(m_histPos)] = THist{code, uint16_t(x), uint16_t(y), false, std::move(kept)};
+    m_items[size_t(m_histPos)] = THist{code, uint16_t(x), uint16_t(y), false, std::move(kept), replaced, {}};
+    if (opens)
+        m_items[size_t(m_histPos)].Clues = m_pendingClues ? std::move(m_pendingClues) : m_grid->CluesForUndo();
+    m_pendingClues.reset();
     if (m_histPos == 0)
         EmptinessChanged();
+}
+
+void THistList::NoteClues()
+{
+    if (HistOn && EndOp() && !m_pendingClues)
+        m_pendingClues = m_grid->CluesForUndo();
+}
+
+void THistList::SettleClues()
+{
+    int first = m_histPos;
+    while (first > 0 && !m_items[size_t(first - 1)].EndOp)
+        --first;
+    if (first < 0)
+        return;
+    THist& opening = m_items[size_t(first)];
+    if (opening.Clues && m_grid->CluesStandAs(*opening.Clues))
+        opening.Clues.reset();
 }
 
 void THistList::EmptinessChanged()
@@ -61,6 +85,9 @@ bool THistList::EndOp() const
 
 void THistList::SetEndOp(bool on)
 {
+    // A clue arrangement noted for an operation that recorded nothing.
+    if (on)
+        m_pendingClues.reset();
     if (m_histPos >= 0)
         m_items[size_t(m_histPos)].EndOp = on;
 }
@@ -79,6 +106,7 @@ void THistList::Clear()
     const bool had = m_histPos >= 0;
     m_items.clear();
     m_histPos = -1;
+    m_pendingClues.reset();
     if (had)
         EmptinessChanged();
 }
@@ -96,7 +124,7 @@ void THistList::UndoEntry(const THist& entry)
     else if (!ch.isEmpty() && ch[0].unicode() == HistCode)
         m_grid->RestoreCode(ch.mid(1));
     else if (ch.size() == 1 && ch[0].unicode() == HistClueSquare)
-        m_grid->InsertClueSqUndo(sq);
+        m_grid->InsertClueSqUndo(sq, entry.Replaced);
     else if (ch.size() == 1 && ch[0].unicode() == HistVoid)
         m_grid->RestoreVoid(sq);
     else if (ch.size() == 1 && ch[0].unicode() == HistTopBar)
@@ -128,6 +156,8 @@ void THistList::Undo()
             last = QPoint(entry.X, entry.Y);
             --m_histPos;
             UndoEntry(entry);
+            if (entry.Clues)
+                m_grid->RestoreClues(*entry.Clues);
         } while (m_histPos >= 0 && !m_items[size_t(m_histPos)].EndOp);
     } catch (...) {
         HistOn = true;

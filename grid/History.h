@@ -3,6 +3,7 @@
 // recorded as a short code; commands mark where one user operation ends, so
 // that one Undo restores one operation. There is no redo.
 
+#include <QPoint>
 #include <QString>
 
 #include <cstdint>
@@ -11,8 +12,22 @@
 
 namespace qlx {
 
+class TClue;
 class TGrid;
 class TSquare;
+
+// Where every clue of a grid stood (a slot's square and direction, or the
+// orphans), with a copy of each for a clue freed since: an operation that
+// changes where words start moves clues, and its undo puts them back.
+struct TClueArrangement {
+    struct TPlace {
+        QPoint At; // (0, 0) for an orphan
+        bool Across = false;
+        quint64 Serial = 0;
+        std::shared_ptr<const TClue> Copy;
+    };
+    std::vector<TPlace> Places;
+};
 
 // Codes of the previous state besides a letter text (empty = blank, " " =
 // block).
@@ -40,6 +55,13 @@ public:
         bool EndOp = false;
         // A detached copy of the square, for HistWholeSquare.
         std::shared_ptr<const TSquare> Kept;
+        // For HistClueSquare: the very clue square the edit took away, which
+        // the grid keeps; another clue square made and taken away at the
+        // same place since is not it.
+        const TSquare* Replaced = nullptr;
+        // On an operation's first entry: the clues as they stood before it
+        // (dropped once the operation turns out to have moved none).
+        std::shared_ptr<const TClueArrangement> Clues;
     };
 
     static constexpr int MaxEntries = 12000;
@@ -47,7 +69,8 @@ public:
 
     explicit THistList(TGrid* grid);
 
-    void AddItem(int x, int y, const QString& code, std::shared_ptr<const TSquare> kept = {});
+    void AddItem(int x, int y, const QString& code, std::shared_ptr<const TSquare> kept = {},
+                 const TSquare* replaced = nullptr);
     void ChangeTBar(const TSquare& sq);
     void ChangeLBar(const TSquare& sq);
     // Records the arrows a clue square had before an edit took some away.
@@ -67,15 +90,22 @@ public:
     const std::vector<THist>& HistItems() const { return m_items; }
     // Forgets every entry (after operations that cannot be undone).
     void Clear();
+    // Keeps the clues as they stand for the operation about to open, when
+    // it moves some before its first square is recorded.
+    void NoteClues();
 
 private:
     void UndoEntry(const THist& entry);
     // Tells the grid's host that Undo has become possible or impossible.
     void EmptinessChanged();
+    // Drops the clue arrangement of the newest operation when it left every
+    // clue where it was.
+    void SettleClues();
 
     TGrid* m_grid;
     std::vector<THist> m_items;
     int m_histPos = -1;
+    std::shared_ptr<const TClueArrangement> m_pendingClues;
 };
 
 // Undo recording off for a scope (an import writes squares that no undo

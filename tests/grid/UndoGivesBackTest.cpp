@@ -151,10 +151,10 @@ struct KindModel {
     std::vector<QString> pattern;
     std::function<void(TGrid&)> setup;
     QString letters;
-    // Blocks laid over clued words, and letters typed into voids, change
-    // where words start; their clues do not come back with an undo yet, so
-    // the kinds with clue lists leave those commands out.
-    bool wordStartsChange = true;
+    // Bars (Alt and an arrow) among the commands. An arrow word leaves them
+    // out: a bar beside a square made a clue square does not come back with
+    // its undo yet.
+    bool bars = true;
 };
 
 // Every word clued, as a setter leaves a puzzle: a clue whose letters
@@ -175,8 +175,7 @@ const KindModel kCrosswordModel{{"CASA#", "A#OSO", "SOL#R", "A#ERA", "#TAPA"},
                                     g.GetSq(1, 3)->GetMakeClue(true)->Solution = QStringLiteral("sól");
                                     g.GetSq(2, 5)->GetMakeClue(true)->Solution = QStringLiteral("tapá");
                                 },
-                                QStringLiteral("ASOÑÉ"),
-                                false};
+                                QStringLiteral("ASOÑÉ")};
 const KindModel kBarredModel{{"CASAS", "OSOLO", "SALAS", "AREAS"},
                              [](TGrid& g) {
                                  g.GetSq(3, 1)->SetLeftBar(true);
@@ -186,8 +185,7 @@ const KindModel kBarredModel{{"CASAS", "OSOLO", "SALAS", "AREAS"},
                                  ClueEveryWord(g);
                                  g.GetSq(1, 2)->GetMakeClue(true)->Solution = QStringLiteral("ósolo");
                              },
-                             QStringLiteral("SALÑ"),
-                             false};
+                             QStringLiteral("SALÑ")};
 const KindModel kArrowModel{{"**S*", "SOLA", "ALAS", "*RAS"},
                             [](TGrid& g) {
                                 g.SetDefClueBlock(true);
@@ -233,10 +231,10 @@ const KindModel kSudokuModel{{"1234", "3412", "2143", "4321"},
                                  g.Kind().AlphabetW = QStringLiteral("1234");
                              },
                              QStringLiteral("1234")};
-const KindModel kShapeModel{{"~SOL~", "MARES", "~ASA~"}, ClueEveryWord, QStringLiteral("SAÑ"), false};
+const KindModel kShapeModel{{"~SOL~", "MARES", "~ASA~"}, ClueEveryWord, QStringLiteral("SAÑ")};
 
 // A command of the generated sequence: what, where, and a letter or text.
-enum class Op { Type, Delete, Backspace, Block, ClueSquare, Undo, Redo, Count };
+enum class Op { Type, Delete, Backspace, Block, ClueSquare, Undo, Redo, Bar, Count };
 struct Command {
     Op op;
     QPoint at;
@@ -252,7 +250,7 @@ Command Decode(const std::array<uint8_t, 4>& raw, const TGrid& g)
 
 QString Describe(const Command& c)
 {
-    static const char* names[] = {"type", "delete", "backspace", "block", "clue square", "undo", "redo"};
+    static const char* names[] = {"type", "delete", "backspace", "block", "clue square", "undo", "redo", "bar"};
     return QStringLiteral("%1 at %2,%3%4 #%5")
         .arg(QLatin1String(names[int(c.op)]))
         .arg(c.at.x())
@@ -283,13 +281,24 @@ void Apply(EditGrid& e, ClueSquareAnswers& answers, const KindModel& kind, const
     g.SetCursorPos(c.at);
     g.SetCurDirec(c.across);
     g.ClearSelection();
-    if (!kind.wordStartsChange && (c.op == Op::Block || g.CurSq()->BlockType() == TBlock::Void))
-        return;
     switch (c.op) {
-    case Op::Type: e.Type(kind.letters.mid(c.pick % kind.letters.size(), 1)); break;
+    case Op::Type:
+        // A letter comes after a key down of its own, which ends what an
+        // Alt key before it began.
+        e.Key(VK_SHIFT);
+        e.Type(kind.letters.mid(c.pick % kind.letters.size(), 1));
+        break;
     case Op::Delete: e.Key(VK_DELETE); break;
     case Op::Backspace: e.Key(VK_BACK); break;
     case Op::Block: e.Key(VK_SPACE); break;
+    case Op::Bar: {
+        if (!kind.bars)
+            break;
+        // Alt and an arrow: a bar on that side of the square.
+        static const TKeyCode sides[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN};
+        e.Key(sides[c.pick % 4], Alt());
+        break;
+    }
     case Op::ClueSquare: {
         if (!g.CurSq()->IsClueSquare())
             break;
@@ -422,6 +431,18 @@ TEST(UndoModel, FoundSequences)
         // Letters outside a coded puzzle's code typed in two places, then
         // typed over: the undo gave the code back with other numbers.
         {&kCodedModel, {{0, 0, 17, 6}, {0, 29, 4, 52}, {0, 0, 83, 0}, {0, 109, 34, 0}}},
+        // A block that ends two clued words, another that starts none, and
+        // an undo: the clues stood at other words afterwards.
+        {&kCrosswordModel, {{3, 2, 3, 0}, {3, 0, 2, 0}, {5, 0, 0, 0}}},
+        // A letter typed over, a block splitting a barred word, an undo.
+        {&kBarredModel, {{0, 1, 3, 0}, {3, 1, 0, 0}, {5, 0, 0, 0}}},
+        // Letters and blocks over two barred words, all undone.
+        {&kBarredModel, {{0, 26, 0, 0}, {66, 57, 63, 0}, {52, 26, 0, 0}, {0, 13, 55, 0}}},
+        // Letters typed into a void and beside it, undone one by one: the
+        // words the void's letter joined kept other words' clues.
+        {&kShapeModel, {{0, 0, 2, 0}, {0, 3, 1, 0}, {0, 3, 0, 2}, {5, 0, 0, 0}, {5, 0, 0, 0}, {5, 0, 0, 0}}},
+        // A clue square's text deleted, the square made a block, both undone.
+        {&kArrowModel, {{1, 3, 0, 0}, {3, 3, 0, 0}, {5, 0, 0, 0}, {5, 0, 0, 0}}},
     };
     for (const auto& [kind, raw] : found)
         CheckProperty([kind, raw] { RunUndoModel(*kind, raw); }, 1);
