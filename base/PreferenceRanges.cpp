@@ -19,6 +19,20 @@ const std::vector<TPreferenceRange>& PreferenceRanges()
         // The fill's custom numbers of tries.
         {QStringLiteral("Refill small"), 1, 1000, 10},
         {QStringLiteral("Refill large"), 1, 10000, 100},
+        // The page set-up's margins, in thousandths of a centimetre.
+        {QStringLiteral("Top Margin"), -10000, 10000, 2500},
+        {QStringLiteral("Bottom Margin"), -10000, 10000, 2300},
+        {QStringLiteral("Left Margin"), -10000, 10000, 2400},
+        {QStringLiteral("Right Margin"), -10000, 10000, 2300},
+        // The minutes between recovery files; 0 when they are off.
+        {QStringLiteral("Auto Backup min"), 1, 999, 2, false, true},
+        // The clue printout's proportions.
+        {QStringLiteral("Clue Width"), 20, 80, 50},
+        {QStringLiteral("Clue Gutter"), 1, 50, 5},
+        {QStringLiteral("Column Space"), 1, 40, 6},
+        // The grid checker's own limits.
+        {QStringLiteral("GridInsight score"), 0, 100, 0},
+        {QStringLiteral("GridInsight substring"), 0, 50, 0},
     };
     return rows;
 }
@@ -33,7 +47,8 @@ const TPreferenceRange* PreferenceRangeOf(const QString& valueName)
 
 double HeldToRange(const TPreferenceRange& range, double stored)
 {
-    if (stored == range.Default || (std::isfinite(stored) && stored >= range.Min && stored <= range.Max))
+    if (stored == range.Default || (range.ZeroIsOff && stored == 0)
+        || (std::isfinite(stored) && stored >= range.Min && stored <= range.Max))
         return stored;
     return range.Default;
 }

@@ -17,6 +17,7 @@ struct TPreferenceRange {
     double Min, Max; // what the dialog lets the user set
     double Default; // what stands when the stored number is out of range
     bool Float = false; // stored as a floating-point number (binary), else as an integer
+    bool ZeroIsOff = false; // 0 stands for "off" (a check box beside the box), besides the range
 };
 
 const std::vector<TPreferenceRange>& PreferenceRanges();

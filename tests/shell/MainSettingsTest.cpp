@@ -7,6 +7,11 @@
 #include "settings/MainSettings.h"
 #include "base/GeneralProcs.h"
 #include "settings/ProductRegistry.h"
+#include "base/PreferenceRanges.h"
+
+#include <cmath>
+#include <limits>
+#include <map>
 
 #include <functional>
 
@@ -322,14 +327,79 @@ TEST_F(SettingsTest, UnsetNoClueTextPrintsTheDefault)
 
 TEST_F(SettingsTest, AutoBackupMinutesDoNotOverflow)
 {
+    // A stored number past the dialog's range is its default; the timer's
+    // interval still holds any period without overflow.
     reg->WriteInteger("Auto Backup min", INT32_MAX);
-    const TMainSettings s = Read();
-    EXPECT_EQ(s.AutoBackUpSeconds, int64_t(INT32_MAX) * 60);
-    EXPECT_EQ(AutoBackupIntervalMs(s.AutoBackUpSeconds), INT32_MAX);
+    EXPECT_EQ(Read().AutoBackUpSeconds, 120);
+    EXPECT_EQ(AutoBackupIntervalMs(int64_t(INT32_MAX) * 60), INT32_MAX);
     EXPECT_EQ(AutoBackupIntervalMs(120), 120000);
     EXPECT_EQ(AutoBackupIntervalMs(0), 0);
     reg->WriteInteger("Auto Backup min", -5);
+    EXPECT_EQ(Read().AutoBackUpSeconds, 120);
+    // 0: the recovery files are off, as the dialog's check box leaves it.
+    reg->WriteInteger("Auto Backup min", 0);
     EXPECT_EQ(Read().AutoBackUpSeconds, 0);
+}
+
+// Every number of the table of ranges as a hand-edited settings file may
+// hold it (0, negative, tiny, huge, not a number; as an integer where the
+// number is one, else as the bytes of a double): what the program then uses
+// is within its dialog's range, or the number's default.
+TEST_F(SettingsTest, EveryRangedNumberIsReadWithinItsDialogsRangeOrAsItsDefault)
+{
+    using S = const TMainSettings&;
+    // Where each number lands, in the unit the table gives it.
+    std::map<QString, std::function<double(S)>> fields = {
+        {"List backup max age",
+         [](S s) {
+             return s.ListAutoBackupOptions.MaxAgeMonths;
+         }},
+        {"List backup max size",
+         [](S s) {
+             return s.ListAutoBackupOptions.MaxSizeGB;
+         }},
+        {"GridInsight score",
+         [](S s) {
+             return s.GridInsightMinScore;
+         }},
+        {"GridInsight substring",
+         [](S s) {
+             return s.GridInsightSubStringLength;
+         }},
+        {"Auto Backup min",
+         [](S s) {
+             return double(s.AutoBackUpSeconds) / 60;
+         }},
+    };
+    for (const IntRow& row : IntRows())
+        fields.try_emplace(QString::fromLatin1(row.name), [f = row.field](S s) { return double(f(s)); });
+    reg->WriteString("List Backup Dir", root + "/backups");
+    reg->WriteBool("GridInsight AutoFill", false);
+    reg->WriteString("GridInsight List", "Extra");
+    const double values[] = {0, -1, 1e-300, 1e300, std::numeric_limits<double>::quiet_NaN()};
+    for (const TPreferenceRange& r : PreferenceRanges()) {
+        ASSERT_TRUE(fields.count(r.Value)) << r.Value.toStdString() << " has no field in this table";
+        // The others of a group read together stand at their defaults.
+        for (const TPreferenceRange& other : PreferenceRanges()) {
+            if (other.Float)
+                reg->WriteFloat(other.Value, other.Default);
+            else
+                reg->WriteInteger(other.Value, int32_t(other.Default));
+        }
+        for (const double v : values) {
+            SCOPED_TRACE((r.Value + " = " + QString::number(v, 'g')).toStdString());
+            const bool integral = std::isfinite(v) && v == std::trunc(v) && std::abs(v) <= INT32_MAX;
+            if (r.Float)
+                reg->WriteFloat(r.Value, v);
+            else if (integral)
+                reg->WriteInteger(r.Value, int32_t(v));
+            else
+                reg->WriteBinaryData(r.Value, &v, int(sizeof v));
+            const bool sameType = r.Float || integral;
+            const bool within = sameType && (v == r.Default || (r.ZeroIsOff && v == 0) || (v >= r.Min && v <= r.Max));
+            EXPECT_EQ(fields[r.Value](Read()), within ? v : r.Default);
+        }
+    }
 }
 
 TEST_F(SettingsTest, DefaultCharsetFollowsTheAnsiCodePage)

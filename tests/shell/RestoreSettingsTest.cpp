@@ -778,6 +778,12 @@ TEST_F(RestoreReproductionTest, CraftedBackupsChangeOnlyPreferencesOrNothing)
     EXPECT_FALSE(QFileInfo::exists("/tmp/qlx-rae"));
 }
 
+// A number a dword holds.
+bool Integral(double v)
+{
+    return std::isfinite(v) && v == std::trunc(v) && std::abs(v) <= INT32_MAX;
+}
+
 // Every number of the table of ranges at 0, negative, tiny, huge and not a
 // number, as a received backup may carry it: what the program then reads is
 // within its dialog's range (a value outside it is its default), and the
@@ -790,7 +796,7 @@ TEST_F(RestoreReproductionTest, EveryRangedNumberComesInWithinItsDialogsRangeOrA
     // double; an integer one as a dword where it is one, else as those bytes.
     const auto stored = [](const TPreferenceRange& r, double v) {
         QByteArray data;
-        if (!r.Float && std::isfinite(v) && v == std::trunc(v)) {
+        if (!r.Float && Integral(v)) {
             return "dword:" + QByteArray::number(quint32(qint32(v)), 16).rightJustified(8, '0');
         }
         QByteArray bytes(reinterpret_cast<const char*>(&v), sizeof v);
@@ -812,8 +818,8 @@ TEST_F(RestoreReproductionTest, EveryRangedNumberComesInWithinItsDialogsRangeOrA
                 ADD_FAILURE() << e.Message().toStdString();
             }
             // The number as an integer preference's box would take it.
-            const bool sameType = r.Float || (std::isfinite(v) && v == std::trunc(v));
-            const bool within = sameType && (v == r.Default || (v >= r.Min && v <= r.Max));
+            const bool sameType = r.Float || Integral(v);
+            const bool within = sameType && (v == r.Default || (r.ZeroIsOff && v == 0) || (v >= r.Min && v <= r.Max));
             TRegistry reg(HKEY_CURRENT_USER);
             ASSERT_TRUE(reg.OpenKey(kProductKey, false));
             std::optional<double> now;
