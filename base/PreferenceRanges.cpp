@@ -33,14 +33,31 @@ const std::vector<TPreferenceRange>& PreferenceRanges()
         // The grid checker's own limits.
         {QStringLiteral("GridInsight score"), 0, 100, 0},
         {QStringLiteral("GridInsight substring"), 0, 50, 0},
+        // The web applet's export options.
+        {QStringLiteral("Clue gutter"), 1, 100, 5, false, false, QStringLiteral("JavaExport")},
+        {QStringLiteral("Max cheats"), 0, 1000, 0, false, false, QStringLiteral("JavaExport")},
+        {QStringLiteral("Scroll heigth"), 80, 2000, 500, false, false, QStringLiteral("JavaExport")},
+        {QStringLiteral("Scroll width"), 80, 2000, 600, false, false, QStringLiteral("JavaExport")},
+        // The vocabulary fill's numbers.
+        {QStringLiteral("Min Length"), 2, 5, 2, false, false, QStringLiteral("Vocab Fill")},
+        {QStringLiteral("Min Score"), 0, 100, 5, false, false, QStringLiteral("Vocab Fill")},
+        {QStringLiteral("Vocab Substring"), 2, 10, 4, false, false, QStringLiteral("Vocab Fill")},
+        {QStringLiteral("WS Substring"), 2, 10, 4, false, false, QStringLiteral("Vocab Fill")},
+        {QStringLiteral("Max words"), 1, 1000, 100, false, false, QStringLiteral("Vocab Fill")},
+        {QStringLiteral("Accidental score"), 1, 100, 10, false, false, QStringLiteral("Vocab Fill")},
     };
     return rows;
 }
 
 const TPreferenceRange* PreferenceRangeOf(const QString& valueName)
 {
+    return PreferenceRangeOf(QString(), valueName);
+}
+
+const TPreferenceRange* PreferenceRangeOf(const QString& key, const QString& valueName)
+{
     for (const TPreferenceRange& r : PreferenceRanges())
-        if (r.Value.compare(valueName, Qt::CaseInsensitive) == 0)
+        if (r.Key.compare(key, Qt::CaseInsensitive) == 0 && r.Value.compare(valueName, Qt::CaseInsensitive) == 0)
             return &r;
     return nullptr;
 }
