@@ -470,13 +470,13 @@ void TSTCabReader::ExtractFiles(const QString& fileName, const QString& dstPath,
         d->System.LastErrno = 0;
         const int err = cabd->extract(cabd, const_cast<mscabd_file*>(f), QFile::encodeName(part).constData());
         if (err != MSPACK_ERR_OK) {
-            QFile::remove(part);
+            RemoveProgramFile(part, TRemoveWhy::OwnTemporary);
             throw ESTCabinet(CabErrorFromMspack(err),
                              err == MSPACK_ERR_OPEN || err == MSPACK_ERR_WRITE ? d->System.LastErrno : 0);
         }
         // The extracted file replaces the one there in one step.
         if (!MoveFileOver(part, dst)) {
-            QFile::remove(part);
+            RemoveProgramFile(part, TRemoveWhy::OwnTemporary);
             throw ESTCabinet(FDIERROR_TARGET_FILE, EACCES);
         }
         const QDateTime when = CabFileTime(f);

@@ -5,6 +5,7 @@
 
 #include "base/CheckedFile.h"
 #include "base/Exceptions.h"
+#include "base/PreferenceRanges.h"
 #include "base/Templates.h"
 #include "platform/Registry.h"
 
@@ -193,6 +194,14 @@ int32_t IntDef(const TRegistry& reg, const QString& name, int32_t def)
     return HasInt(reg, name) ? reg.ReadInteger(name) : def;
 }
 
+// A number of the table of ranges: within its dialog's range, or its
+// default (also when missing or mistyped).
+int32_t RangedInt(const TRegistry& reg, const QString& name)
+{
+    const TPreferenceRange& r = *PreferenceRangeOf(QStringLiteral("JavaExport"), name);
+    return int32_t(HeldToRange(r, IntDef(reg, name, int32_t(r.Default))));
+}
+
 QString Str(const TRegistry& reg, const QString& name)
 {
     const TRegDataType t = reg.GetDataType(name);
@@ -299,8 +308,8 @@ void LoadJavaSettings(TRegistry& reg, const QString& productKey, TJavaAppProps& 
             p.ClueCol = 0;
             p.ScrollGrad = false;
         }
-        p.ClueGutter = ReadRegIntDef(reg, QStringLiteral("Clue gutter"), 5);
-        p.MaxCheats = ReadRegIntDef(reg, QStringLiteral("Max cheats"), 0);
+        p.ClueGutter = RangedInt(reg, QStringLiteral("Clue gutter"));
+        p.MaxCheats = RangedInt(reg, QStringLiteral("Max cheats"));
         p.GraphicalButtons = ReadRegIntDef(reg, QStringLiteral("Pic buttons"), 1) != 0;
         p.ShowWrongLets = IntDef(reg, QStringLiteral("Color wrong"), 0) != 0;
         if (p.ShowWrongLets && HasInt(reg, QStringLiteral("Wrong color")))
@@ -372,10 +381,8 @@ void LoadJavaSettings(TRegistry& reg, const QString& productKey, TJavaAppProps& 
         if (HasInt(reg, QStringLiteral("Scrollers"))) {
             p.UseScrollers = reg.ReadInteger(QStringLiteral("Scrollers")) != 0;
             if (p.UseScrollers) {
-                if (HasInt(reg, QStringLiteral("Scroll heigth")))
-                    p.ScrollHeight = reg.ReadInteger(QStringLiteral("Scroll heigth"));
-                if (HasInt(reg, QStringLiteral("Scroll width")))
-                    p.ScrollWidth = reg.ReadInteger(QStringLiteral("Scroll width"));
+                p.ScrollHeight = RangedInt(reg, QStringLiteral("Scroll heigth"));
+                p.ScrollWidth = RangedInt(reg, QStringLiteral("Scroll width"));
             }
         }
     } catch (const TAllDefaults&) {

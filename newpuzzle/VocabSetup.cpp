@@ -2,6 +2,7 @@
 
 #include "base/CodePages.h"
 #include "base/LetterMaps.h"
+#include "base/PreferenceRanges.h"
 #include "clues/ClueDatabase.h"
 #include "platform/Locale.h"
 #include "platform/Registry.h"
@@ -104,6 +105,17 @@ void SaveVocabFillValues(TRegistry& reg, const QString& productKey, const TVocab
     reg.CloseKey();
 }
 
+// A number of the table of ranges: within its dialog's range, or its
+// default; raises as ReadInteger when missing or mistyped.
+namespace {
+
+int ReadRangedInt(TRegistry& reg, const QString& name)
+{
+    return int(HeldToRange(*PreferenceRangeOf(kVocabFillKey, name), reg.ReadInteger(name)));
+}
+
+} // namespace
+
 bool LoadVocabFillValues(TRegistry& reg, const QString& productKey, TVocabFillValues& v)
 {
     if (!reg.OpenKeyReadOnly(productKey + u'\\' + kVocabFillKey))
@@ -113,8 +125,8 @@ bool LoadVocabFillValues(TRegistry& reg, const QString& productKey, TVocabFillVa
         r.UseList = reg.ReadInteger(QStringLiteral("Use List"));
         r.UseBlocks = reg.ReadInteger(QStringLiteral("Use Blocks"));
         r.AllowAdjacents = reg.ReadInteger(QStringLiteral("Allow Adjacents"));
-        r.MinLength = reg.ReadInteger(QStringLiteral("Min Length"));
-        r.MinScore = reg.ReadInteger(QStringLiteral("Min Score"));
+        r.MinLength = ReadRangedInt(reg, QStringLiteral("Min Length"));
+        r.MinScore = ReadRangedInt(reg, QStringLiteral("Min Score"));
     } catch (const ERegistryException&) {
         reg.CloseKey();
         return false;
@@ -127,18 +139,18 @@ bool LoadVocabFillValues(TRegistry& reg, const QString& productKey, TVocabFillVa
     try {
         v.WordPlacement = uint32_t(reg.ReadInteger(QStringLiteral("Word placement")));
         if (v.WordPlacement & wpWSCheckSubStrings)
-            v.WSSubstring = reg.ReadInteger(QStringLiteral("WS Substring"));
+            v.WSSubstring = ReadRangedInt(reg, QStringLiteral("WS Substring"));
         if (v.WordPlacement & wpVocabCheckSubstrings)
-            v.VocabSubstring = reg.ReadInteger(QStringLiteral("Vocab Substring"));
+            v.VocabSubstring = ReadRangedInt(reg, QStringLiteral("Vocab Substring"));
         if (!reg.ValueExists(QStringLiteral("WS Alphabet")))
             throw ERegistryException(QStringLiteral("WS Alphabet"));
         v.WSAlphabet = reg.ReadString(QStringLiteral("WS Alphabet"));
-        v.MaxWords = reg.ReadInteger(QStringLiteral("Max words"));
+        v.MaxWords = ReadRangedInt(reg, QStringLiteral("Max words"));
         if (v.WordPlacement & wpBlackListList) {
             if (!reg.ValueExists(QStringLiteral("Accidental list")))
                 throw ERegistryException(QStringLiteral("Accidental list"));
             v.AccidentalList = reg.ReadString(QStringLiteral("Accidental list"));
-            v.AccidentalScore = reg.ReadInteger(QStringLiteral("Accidental score"));
+            v.AccidentalScore = ReadRangedInt(reg, QStringLiteral("Accidental score"));
         }
         v.VocabEquiv = reg.ReadInteger(QStringLiteral("Vocab Equiv"));
     } catch (const ERegistryException&) {

@@ -366,14 +366,14 @@ void ReadColours(TRegistry& reg, TMainSettings& s)
 // Page margins, backups, the cursor toggle and the default character set.
 void ReadPageAndBackupOptions(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
 {
-    s.PageSetup[0] = ReadRegIntDef(reg, QStringLiteral("Top Margin"), 2500);
-    s.PageSetup[1] = ReadRegIntDef(reg, QStringLiteral("Bottom Margin"), 2300);
-    s.PageSetup[2] = ReadRegIntDef(reg, QStringLiteral("Left Margin"), 2400);
-    s.PageSetup[3] = ReadRegIntDef(reg, QStringLiteral("Right Margin"), 2300);
+    s.PageSetup[0] = ReadRangedInt(reg, QStringLiteral("Top Margin"));
+    s.PageSetup[1] = ReadRangedInt(reg, QStringLiteral("Bottom Margin"));
+    s.PageSetup[2] = ReadRangedInt(reg, QStringLiteral("Left Margin"));
+    s.PageSetup[3] = ReadRangedInt(reg, QStringLiteral("Right Margin"));
     s.DefDatClue = ReadRegIntDef(reg, QStringLiteral("Def Database clue"), 0);
     s.MakeBackups = ReadRegIntDef(reg, QStringLiteral("Make backups"), 0) == 1;
     // Minutes to seconds in 64 bits; a negative period means no copies.
-    s.AutoBackUpSeconds = std::max<int64_t>(0, ReadRegIntDef(reg, QStringLiteral("Auto Backup min"), 2)) * 60;
+    s.AutoBackUpSeconds = int64_t(ReadRangedInt(reg, QStringLiteral("Auto Backup min"))) * 60;
     s.RightDownToggle = ReadRegIntDef(reg, QStringLiteral("RD toggle"), 1) == 1;
     s.DefCharSet = ReadRegIntDef(reg, QStringLiteral("Def char set"), 1);
     if (s.DefCharSet == 1)
@@ -414,9 +414,9 @@ void ReadClueOptions(TRegistry& reg, TMainSettings& s)
     s.NoOrphaning = ReadRegIntDef(reg, QStringLiteral("No orphan clues"), 0) == 1;
     s.DefShowNumbers = ReadRegIntDef(reg, QStringLiteral("Edit with nums"), 1) == 1;
     s.EnglishLanguage = ReadRegIntDef(reg, QStringLiteral("British English"), 0);
-    s.ClueGutterRatio = ReadRegIntDef(reg, QStringLiteral("Clue Gutter"), 5);
-    s.ClueWidthRatio = ReadRegIntDef(reg, QStringLiteral("Clue Width"), 50);
-    s.ClueColumnSpace = ReadRegIntDef(reg, QStringLiteral("Column Space"), 6);
+    s.ClueGutterRatio = ReadRangedInt(reg, QStringLiteral("Clue Gutter"));
+    s.ClueWidthRatio = ReadRangedInt(reg, QStringLiteral("Clue Width"));
+    s.ClueColumnSpace = ReadRangedInt(reg, QStringLiteral("Column Space"));
 }
 
 // Recent files: a stored count never makes more than the list can hold.
@@ -549,8 +549,10 @@ void ReadGridInsightList(TRegistry& reg, const QStringList& loaded, TMainSetting
         s.GridInsightAutoFill = reg.ReadBool(QStringLiteral("GridInsight AutoFill"));
         if (!s.GridInsightAutoFill) {
             s.GridInsightList = reg.ReadString(QStringLiteral("GridInsight List"));
-            s.GridInsightMinScore = reg.ReadInteger(QStringLiteral("GridInsight score"));
-            s.GridInsightSubStringLength = reg.ReadInteger(QStringLiteral("GridInsight substring"));
+            s.GridInsightMinScore = int32_t(
+                HeldToRange(QStringLiteral("GridInsight score"), reg.ReadInteger(QStringLiteral("GridInsight score"))));
+            s.GridInsightSubStringLength = int32_t(HeldToRange(
+                QStringLiteral("GridInsight substring"), reg.ReadInteger(QStringLiteral("GridInsight substring"))));
             if (!Contains(loaded, s.GridInsightList))
                 s.GridInsightList = s.GlobalDefaultList;
         }

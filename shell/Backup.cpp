@@ -1673,7 +1673,7 @@ QStringList ImportRegistryExport(const QString& fileName, const QString& product
             if (*cls == TSettingClass::Server && (!group || !text))
                 continue;
             TRegExportValue value = v;
-            if (const TPreferenceRange* range = key.isEmpty() ? PreferenceRangeOf(v.Name) : nullptr)
+            if (const TPreferenceRange* range = PreferenceRangeOf(key.join(u'\\'), v.Name))
                 if (const std::optional<QString> shown = HoldToRange(*range, value))
                     defaulted << v.Name + QStringLiteral(" = ") + *shown;
             taken.push_back({key, value, group});

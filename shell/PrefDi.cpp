@@ -4,6 +4,7 @@
 #include "base/ui/HelpTopics.h"
 
 #include "base/GeneralProcs.h"
+#include "base/PreferenceRanges.h"
 #include "base/ui/Dialogs.h"
 #include "base/ui/FileDialogs.h"
 #include "base/ui/ModalDialogs.h"
@@ -490,7 +491,8 @@ TPrefDi::TPrefDi(QWidget* parent, const QString& languageCode, bool dictLoaded, 
     AutoBackup = NamedCheck("AutoBackup", QStringLiteral("Auto-guardar archivos de recuperación (fallo o reinicio)"));
     BackupMins = new QSpinBox;
     BackupMins->setObjectName(QStringLiteral("BackupMins"));
-    BackupMins->setRange(1, 999);
+    const TPreferenceRange& mins = *PreferenceRangeOf(QStringLiteral("Auto Backup min"));
+    BackupMins->setRange(int(mins.Min), int(mins.Max));
     BackupMins->setValue(2);
     RightDown = NamedCheck("RightDown", QStringLiteral("Cambia la dirección de tecleo con los cursores"));
     {
@@ -768,7 +770,8 @@ void TPrefDi::LoadFrom(const TMainSettings& s)
     DefFolder->setChecked(s.ExportSameFolder != 0);
     AutoBackup->setChecked(s.AutoBackUpSeconds != 0);
     if (s.AutoBackUpSeconds != 0)
-        BackupMins->setValue(int(std::clamp<int64_t>(s.AutoBackUpSeconds / 60, 1, 999)));
+        BackupMins->setValue(
+            int(std::clamp<int64_t>(s.AutoBackUpSeconds / 60, BackupMins->minimum(), BackupMins->maximum())));
     AutoBackupClick();
     RightDown->setChecked(s.RightDownToggle);
 

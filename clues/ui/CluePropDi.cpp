@@ -4,6 +4,7 @@
 #include "base/ui/Controls.h"
 #include "base/Exceptions.h"
 #include "base/Hints.h"
+#include "base/PreferenceRanges.h"
 #include "grid/Grid.h"
 #include "platform/MsgBox.h"
 
@@ -162,9 +163,14 @@ TCluePropDi::TCluePropDi(QWidget* parent, TGrid* grid, bool fromReview)
     print->setObjectName(QStringLiteral("PrintPage"));
     auto* pl = new QFormLayout(print);
     pl->addRow(new QLabel(QStringLiteral("Estas configuraciones son globales para todos sus crucigramas."), print));
-    ClueWidth = PropSpin(print, "ClueWidth", 20, 80);
-    GutterWidth = PropSpin(print, "GutterWidth", 1, 50);
-    ColumnSpace = PropSpin(print, "ColumnSpace", 1, 40);
+    // The printout's proportions: the ranges the settings reader holds them to.
+    const auto rangedSpin = [print](const char* name, const QString& value) {
+        const TPreferenceRange& r = *PreferenceRangeOf(value);
+        return PropSpin(print, name, int(r.Min), int(r.Max));
+    };
+    ClueWidth = rangedSpin("ClueWidth", QStringLiteral("Clue Width"));
+    GutterWidth = rangedSpin("GutterWidth", QStringLiteral("Clue Gutter"));
+    ColumnSpace = rangedSpin("ColumnSpace", QStringLiteral("Column Space"));
     pl->addRow(QStringLiteral("Ancho de pista %:"), ClueWidth);
     pl->addRow(QStringLiteral("Ancho de canal %:"), GutterWidth);
     pl->addRow(QStringLiteral("Espacio entre columnas:"), ColumnSpace);

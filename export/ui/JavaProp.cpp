@@ -3,6 +3,7 @@
 // combination that the rules forbid opens already mended.
 
 #include "export/ui/JavaProp.h"
+#include "base/PreferenceRanges.h"
 #include "base/ui/Controls.h"
 
 #include "base/ui/ColorComboBox.h"
@@ -40,6 +41,14 @@ QSpinBox* JavaPropSpin(QWidget* parent, const char* name, int lo, int hi, int st
     s->setRange(lo, hi);
     s->setSingleStep(step);
     return s;
+}
+
+// A box for a stored number of the table of ranges: the limits the settings
+// reader holds the number to.
+QSpinBox* RangedJavaPropSpin(QWidget* parent, const char* name, const QString& valueName, int step = 1)
+{
+    const TPreferenceRange& r = *PreferenceRangeOf(QStringLiteral("JavaExport"), valueName);
+    return JavaPropSpin(parent, name, int(r.Min), int(r.Max), step);
 }
 
 template <typename T> T* JavaPropNamed(T* w, const char* name)
@@ -88,7 +97,7 @@ TJavaProp::TJavaProp(QWidget* parent)
     ViewWidthLabel->setObjectName(QStringLiteral("ViewWidthLabel"));
     ViewWidthLabel->setBuddy(ViewWidth);
     sizes->addRow(ViewWidthLabel, ViewWidth);
-    Gutter = JavaPropSpin(show, "Gutter", 1, 100);
+    Gutter = RangedJavaPropSpin(show, "Gutter", QStringLiteral("Clue gutter"));
     auto* gl = new QLabel(QStringLiteral("Mar&gen grilla-pista:"), show);
     gl->setBuddy(Gutter);
     sizes->addRow(gl, Gutter);
@@ -131,7 +140,7 @@ TJavaProp::TJavaProp(QWidget* parent)
     btl->addWidget(WideButtonsBut);
     auto* cheats = new QHBoxLayout;
     LimitCheats = JavaPropNamed(new QCheckBox(QStringLiteral("Limitar trampas:"), buttons), "LimitCheats");
-    MaxCheats = JavaPropSpin(buttons, "MaxCheats", 0, 1000);
+    MaxCheats = RangedJavaPropSpin(buttons, "MaxCheats", QStringLiteral("Max cheats"));
     cheats->addWidget(LimitCheats);
     cheats->addWidget(MaxCheats);
     cheats->addStretch();
@@ -251,8 +260,8 @@ TJavaProp::TJavaProp(QWidget* parent)
     UseScrollBars = JavaPropNamed(new QCheckBox(QStringLiteral("&Utilice el tamaño máximo de la aplicación:"), scroll),
                                   "UseScrollBars");
     scl->addRow(UseScrollBars);
-    ScrollWidth = JavaPropSpin(scroll, "ScrollWidth", 80, 2000, 5);
-    ScrollHeight = JavaPropSpin(scroll, "ScrollHeight", 80, 2000, 5);
+    ScrollWidth = RangedJavaPropSpin(scroll, "ScrollWidth", QStringLiteral("Scroll width"), 5);
+    ScrollHeight = RangedJavaPropSpin(scroll, "ScrollHeight", QStringLiteral("Scroll heigth"), 5);
     ScrollWidthLabel = new QLabel(QStringLiteral("Ancho:"), scroll);
     ScrollHeightLabel = new QLabel(QStringLiteral("Altura:"), scroll);
     scl->addRow(ScrollWidthLabel, ScrollWidth);

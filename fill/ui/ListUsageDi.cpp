@@ -2,6 +2,7 @@
 
 #include "base/ui/Controls.h"
 #include "base/ui/HelpTopics.h"
+#include "base/PreferenceRanges.h"
 
 #include "platform/Spelling.h"
 
@@ -109,9 +110,11 @@ TListUsageDi::TListUsageDi(QWidget* parent)
     GridInsightAutofill->setChecked(true);
     GridInsightList = Named(new QComboBox, "GridInsightList");
     GridInsightLab1 = Named(new QLabel(QStringLiteral("Lista de palabras:")), "GridInsightLab1");
-    GridInsightScore = Number("GridInsightScore", 0, 100);
+    const TPreferenceRange& score = *PreferenceRangeOf(QStringLiteral("GridInsight score"));
+    GridInsightScore = Number("GridInsightScore", int(score.Min), int(score.Max));
     GridInsightLab2 = Named(new QLabel(QStringLiteral("Puntaje &mín. de palabra:")), "GridInsightLab2");
-    GridInsightSubstringLen = Number("GridInsightSubstringLen", 0, 50);
+    const TPreferenceRange& substring = *PreferenceRangeOf(QStringLiteral("GridInsight substring"));
+    GridInsightSubstringLen = Number("GridInsightSubstringLen", int(substring.Min), int(substring.Max));
     GridInsightLab2->setBuddy(GridInsightScore);
     GridInsightSubstringLab
         = Named(new QLabel(QStringLiteral("E&vitar subsecuencias de longitud repetidas:")), "GridInsightSubstringLab");

@@ -1,5 +1,6 @@
 #include "newpuzzle/ui/VocabDi.h"
 #include "base/CheckedFile.h"
+#include "base/PreferenceRanges.h"
 #include "base/ui/HelpTopics.h"
 
 #include "base/ui/Controls.h"
@@ -72,6 +73,14 @@ QSpinBox* Spin(const char* name, int lo, int hi, int value, QWidget* parent, int
     s->setSingleStep(step);
     s->setValue(value);
     return s;
+}
+
+// A box for a stored number of the table of ranges: its limits and first
+// value are the ones the settings reader holds the number to.
+QSpinBox* RangedSpin(const char* name, const QString& valueName, QWidget* parent, int step = 1)
+{
+    const TPreferenceRange& r = *PreferenceRangeOf(QStringLiteral("Vocab Fill"), valueName);
+    return Spin(name, int(r.Min), int(r.Max), int(r.Default), parent, step);
 }
 
 // Deletes the key of a theme-list combo box: handled by the dialog.
@@ -317,8 +326,8 @@ void TVocabDi::BuildWordsPage()
 void TVocabDi::BuildWordListPage()
 {
     Lists = Named(new QListWidget(WordListPage), "Lists");
-    MinLen = Spin("MinLen", 2, 5, 2, WordListPage);
-    MinScore = Spin("MinScore", 0, 100, 5, WordListPage);
+    MinLen = RangedSpin("MinLen", QStringLiteral("Min Length"), WordListPage);
+    MinScore = RangedSpin("MinScore", QStringLiteral("Min Score"), WordListPage);
     // A list that only has the focus frame (the box gives its first row
     // that on focus) is not chosen: choosing selects it.
     connect(Lists, &QListWidget::itemSelectionChanged, this, [this] { TabsChange(); });
@@ -351,7 +360,7 @@ void TVocabDi::BuildVocabOptsPage()
     AvoidVocabSubwords = Check("AvoidVocabSubwords", QStringLiteral("&Evitar palabra y sub-palabra"), true, p);
     VocabCheckSubstrings
         = Check("VocabCheckSubstrings", QStringLiteral("Ev&itar duplicar subsecuencias de longitud:"), false, p);
-    VocabSubStringLen = Spin("VocabSubStringLen", 2, 10, 4, p);
+    VocabSubStringLen = RangedSpin("VocabSubStringLen", QStringLiteral("Vocab Substring"), p);
     TagDateCheck = Check("TagDateCheck", QStringLiteral("Etiquetar pistas usadas con fecha:"), false, p);
     ClueDate = Named(new QDateEdit(QDate::currentDate(), p), "ClueDate");
     AvoidUsedCheck = Check("AvoidUsedCheck", QStringLiteral("Evitar pistas etiquetadas con fecha "), false, p);
@@ -398,14 +407,14 @@ void TVocabDi::BuildWordSearchOptsPage()
     MustLink = Check("MustLink", QStringLiteral("&Debe vincularse"), false, p);
     AvoidSubwords = Check("AvoidSubwords", QStringLiteral("E&vitar palabra y sub-palabra"), true, p);
     WSCheckSubStrings = Check("WSCheckSubStrings", QStringLiteral("Evitar d&uplicar subsecuencias"), false, p);
-    WSSubStringLen = Spin("WSSubStringLen", 2, 10, 4, p);
+    WSSubStringLen = RangedSpin("WSSubStringLen", QStringLiteral("WS Substring"), p);
     AvoidRepeats = Check("AvoidRepeats", QStringLiteral("Evitar repeticiones accidentales"), false, p);
-    LimitNumber = Spin("LimitNumber", 1, 1000, 100, p);
+    LimitNumber = RangedSpin("LimitNumber", QStringLiteral("Max words"), p);
     CheckAccidental
         = Check("CheckAccidental", QStringLiteral("Revisar palabras no accidentales de la lista negra"), true, p);
     BlackListList = Check("BlackListList", QStringLiteral("U&sar lista como lista negra:"), false, p);
     CheckWordList = Named(new QComboBox(p), "CheckWordList");
-    MaxCheckScore = Spin("MaxCheckScore", 1, 100, 10, p, 10);
+    MaxCheckScore = RangedSpin("MaxCheckScore", QStringLiteral("Accidental score"), p, 10);
     Alph = Named(new QLineEdit(p), "Alph");
     const QStringList equiv
         = {QStringLiteral("Eliminar acentos"), QStringLiteral("Preservar acentos"), QStringLiteral("Preservar caso")};

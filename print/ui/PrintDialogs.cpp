@@ -1,5 +1,6 @@
 #include "print/ui/PrintDialogs.h"
 #include "base/CheckedFile.h"
+#include "base/PreferenceRanges.h"
 #include "base/ui/ModalDialogs.h"
 
 #include "print/ui/PrintPreview.h"
@@ -558,7 +559,11 @@ int TPageSetupDi::GetMargin(int index)
         value = std::nearbyint(cm * 1000);
         std::fesetround(old);
     }
-    if (!ok || !std::isfinite(value) || value > 10000 || value < -10000) {
+    // The range the settings reader holds a stored margin to.
+    static const QString valueNames[4] = {QStringLiteral("Top Margin"), QStringLiteral("Bottom Margin"),
+                                          QStringLiteral("Left Margin"), QStringLiteral("Right Margin")};
+    const TPreferenceRange& range = *PreferenceRangeOf(valueNames[index]);
+    if (!ok || !std::isfinite(value) || value > range.Max || value < range.Min) {
         MsgBoxWnd(this, QStringLiteral("Los valores para los márgenes deben menores a los 10cm"),
                   QStringLiteral("Error numérico"), MB_OK | MB_ICONERROR);
         Edits[index]->setFocus();

@@ -794,7 +794,7 @@ const QString kOldExport = QStringLiteral("Windows Registry Editor Version 5.00\
                                           "[HKEY_CURRENT_USER\\Software\\Quorlex\\10]\r\n"
                                           "\"Settings File\"=\"C:\\\\Other\\\\settings.bin\"\r\n"
                                           "\"List Dir\"=\"C:\\\\Other\\\\Lists\"\r\n"
-                                          "\"Clue Width\"=dword:0000000c\r\n"
+                                          "\"Clue Width\"=dword:0000002c\r\n"
                                           "\"Path\"=\"[HKEY_CURRENT_USER\\\\Software\\\\Quorlex\\\\10]\"\r\n"
                                           "\r\n"
                                           "[HKEY_CURRENT_USER\\Software\\Quorlex\\10\\Grid]\r\n"
@@ -831,7 +831,7 @@ TEST_F(BackupLogicTest, OldExportLandsInThisKeyKeepingThisComputersFolders)
     ASSERT_TRUE(reg.OpenKey(kProductKey, false));
     EXPECT_EQ(reg.ReadString("Settings File"), "/home/me/settings.bin");
     EXPECT_EQ(reg.ReadString("List Dir"), "/home/me/lists");
-    EXPECT_EQ(reg.ReadInteger("Clue Width"), 12);
+    EXPECT_EQ(reg.ReadInteger("Clue Width"), 44);
     EXPECT_FALSE(reg.ValueExists("Path"));
     EXPECT_FALSE(reg.KeyExists(kProductKey + "\\Grid"));
     EXPECT_FALSE(reg.KeyExists(kProductKey + "\\Dicts"));
@@ -844,7 +844,7 @@ TEST_F(BackupLogicTest, WebAccountOfAnotherComputerNeedsConsent)
 {
     const QString other = QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n"
                                          "[HKEY_CURRENT_USER\\Software\\Quorlex\\11]\r\n"
-                                         "\"Clue Width\"=dword:0000000e\r\n"
+                                         "\"Clue Width\"=dword:0000002e\r\n"
                                          "\"Web service\"=\"https://otro.example.net\"\r\n"
                                          "\"username\"=\"ajeno\"\r\n"
                                          "\"Web_password\"=\"robada\"\r\n");
@@ -882,7 +882,7 @@ TEST_F(BackupLogicTest, WebAccountOfAnotherComputerNeedsConsent)
         EXPECT_EQ(asked, c.ask ? QStringList{"https://otro.example.net"} : QStringList()) << c.what;
         TRegistry reg(HKEY_CURRENT_USER);
         ASSERT_TRUE(reg.OpenKey(kProductKey, false));
-        EXPECT_EQ(reg.ReadInteger("Clue Width"), 14) << c.what;
+        EXPECT_EQ(reg.ReadInteger("Clue Width"), 46) << c.what;
         EXPECT_EQ(reg.ReadString("Web service"), c.service) << c.what;
         EXPECT_EQ(reg.ReadString("username"), c.user) << c.what;
         EXPECT_EQ(reg.ReadString("Web_password"), c.password) << c.what;
@@ -931,7 +931,7 @@ TEST_F(BackupLogicTest, ServersAccountsAndKeysOfAnotherComputerComeOnlyWithAYes)
             // The web account comes with its user, whatever value the case is.
             QString other = QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n"
                                            "[HKEY_CURRENT_USER\\Software\\Quorlex\\11]\r\n"
-                                           "\"Clue Width\"=dword:0000000e\r\n");
+                                           "\"Clue Width\"=dword:0000002e\r\n");
             if (c.group == TServerGroup::WebAccount && QString(c.value) != "username")
                 other += "\"username\"=\"ajeno\"\r\n";
             other += QStringLiteral("\"%1\"=\"%2\"\r\n").arg(c.value, c.theirs);
@@ -947,7 +947,7 @@ TEST_F(BackupLogicTest, ServersAccountsAndKeysOfAnotherComputerComeOnlyWithAYes)
             EXPECT_TRUE(ServerQuestionText(asked[0]).contains(c.named)) << what.toStdString();
             TRegistry reg(HKEY_CURRENT_USER);
             ASSERT_TRUE(reg.OpenKey(kProductKey, false));
-            EXPECT_EQ(reg.ReadInteger("Clue Width"), 14) << what.toStdString();
+            EXPECT_EQ(reg.ReadInteger("Clue Width"), 46) << what.toStdString();
             EXPECT_EQ(reg.ReadString(c.value), agree ? c.theirs : mine) << what.toStdString();
         }
     }
@@ -965,7 +965,7 @@ TEST_F(BackupLogicTest, ServersAccountsAndKeysOfAnotherComputerComeOnlyWithAYes)
               QByteArray("Windows Registry Editor Version 5.00\r\n\r\n"
                          "[HKEY_CURRENT_USER\\Software\\Quorlex\\11]\r\n"
                          "\"username\"=\"\"\r\n\"Web service\"=\"\"\r\n\"Assistant URL\"=\"\"\r\n"
-                         "\"Clue Width\"=dword:0000000f\r\n"));
+                         "\"Clue Width\"=dword:0000002f\r\n"));
     int questions = 0;
     ImportRegistryExport(file, kProductKey, [&](const TServerQuestion&) {
         ++questions;
@@ -975,7 +975,7 @@ TEST_F(BackupLogicTest, ServersAccountsAndKeysOfAnotherComputerComeOnlyWithAYes)
     {
         TRegistry reg(HKEY_CURRENT_USER);
         ASSERT_TRUE(reg.OpenKey(kProductKey, false));
-        EXPECT_EQ(reg.ReadInteger("Clue Width"), 15);
+        EXPECT_EQ(reg.ReadInteger("Clue Width"), 47);
         EXPECT_EQ(reg.ReadString("username"), "yo");
         EXPECT_EQ(reg.ReadString("Assistant URL"), "https://ia.mia.example.org");
     }

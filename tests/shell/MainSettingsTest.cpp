@@ -7,6 +7,13 @@
 #include "settings/MainSettings.h"
 #include "base/GeneralProcs.h"
 #include "settings/ProductRegistry.h"
+#include "base/PreferenceRanges.h"
+#include "export/JavaAppProps.h"
+#include "newpuzzle/VocabSetup.h"
+
+#include <cmath>
+#include <limits>
+#include <map>
 
 #include <functional>
 
@@ -346,14 +353,179 @@ TEST_F(SettingsTest, UnsetNoClueTextPrintsTheDefault)
 
 TEST_F(SettingsTest, AutoBackupMinutesDoNotOverflow)
 {
+    // A stored number past the dialog's range is its default; the timer's
+    // interval still holds any period without overflow.
     reg->WriteInteger("Auto Backup min", INT32_MAX);
-    const TMainSettings s = Read();
-    EXPECT_EQ(s.AutoBackUpSeconds, int64_t(INT32_MAX) * 60);
-    EXPECT_EQ(AutoBackupIntervalMs(s.AutoBackUpSeconds), INT32_MAX);
+    EXPECT_EQ(Read().AutoBackUpSeconds, 120);
+    EXPECT_EQ(AutoBackupIntervalMs(int64_t(INT32_MAX) * 60), INT32_MAX);
     EXPECT_EQ(AutoBackupIntervalMs(120), 120000);
     EXPECT_EQ(AutoBackupIntervalMs(0), 0);
     reg->WriteInteger("Auto Backup min", -5);
+    EXPECT_EQ(Read().AutoBackUpSeconds, 120);
+    // 0: the recovery files are off, as the dialog's check box leaves it.
+    reg->WriteInteger("Auto Backup min", 0);
     EXPECT_EQ(Read().AutoBackUpSeconds, 0);
+}
+
+// Every number of the table of ranges as a hand-edited settings file may
+// hold it (0, negative, tiny, huge, not a number; as an integer where the
+// number is one, else as the bytes of a double): what the program then uses
+// is within its dialog's range, or the number's default.
+TEST_F(SettingsTest, EveryRangedNumberIsReadWithinItsDialogsRangeOrAsItsDefault)
+{
+    using S = const TMainSettings&;
+    // Where each number lands, in the unit the table gives it.
+    std::map<QString, std::function<double(S)>> fields = {
+        {"List backup max age",
+         [](S s) {
+             return s.ListAutoBackupOptions.MaxAgeMonths;
+         }},
+        {"List backup max size",
+         [](S s) {
+             return s.ListAutoBackupOptions.MaxSizeGB;
+         }},
+        {"GridInsight score",
+         [](S s) {
+             return s.GridInsightMinScore;
+         }},
+        {"GridInsight substring",
+         [](S s) {
+             return s.GridInsightSubStringLength;
+         }},
+        {"Auto Backup min",
+         [](S s) {
+             return double(s.AutoBackUpSeconds) / 60;
+         }},
+    };
+    for (const IntRow& row : IntRows())
+        fields.try_emplace(QString::fromLatin1(row.name), [f = row.field](S s) { return double(f(s)); });
+    reg->WriteString("List Backup Dir", root + "/backups");
+    reg->WriteBool("GridInsight AutoFill", false);
+    reg->WriteString("GridInsight List", "Extra");
+    const double values[] = {0, -1, 1e-300, 1e300, std::numeric_limits<double>::quiet_NaN()};
+    for (const TPreferenceRange& r : PreferenceRanges()) {
+        if (!r.Key.isEmpty())
+            continue; // read with the dialog of its subkey
+        ASSERT_TRUE(fields.count(r.Value)) << r.Value.toStdString() << " has no field in this table";
+        // The others of a group read together stand at their defaults.
+        for (const TPreferenceRange& other : PreferenceRanges()) {
+            if (!other.Key.isEmpty())
+                continue;
+            if (other.Float)
+                reg->WriteFloat(other.Value, other.Default);
+            else
+                reg->WriteInteger(other.Value, int32_t(other.Default));
+        }
+        for (const double v : values) {
+            SCOPED_TRACE((r.Value + " = " + QString::number(v, 'g')).toStdString());
+            const bool integral = std::isfinite(v) && v == std::trunc(v) && std::abs(v) <= INT32_MAX;
+            if (r.Float)
+                reg->WriteFloat(r.Value, v);
+            else if (integral)
+                reg->WriteInteger(r.Value, int32_t(v));
+            else
+                reg->WriteBinaryData(r.Value, &v, int(sizeof v));
+            const bool sameType = r.Float || integral;
+            const bool within = sameType && (v == r.Default || (r.ZeroIsOff && v == 0) || (v >= r.Min && v <= r.Max));
+            EXPECT_EQ(fields[r.Value](Read()), within ? v : r.Default);
+        }
+    }
+}
+
+// The same for the numbers kept in a subkey of their own: the web applet's
+// export options and the vocabulary fill's.
+TEST_F(SettingsTest, EveryRangedNumberOfASubkeyIsReadWithinItsDialogsRangeOrAsItsDefault)
+{
+    // What the applet's export reads: a record saved by the program, then
+    // the one number as crafted.
+    const auto readJava = [this](const std::function<int32_t(const TJavaAppProps&)>& field) {
+        TJavaAppProps p;
+        TJavaExportChoices c;
+        LoadJavaSettings(*reg, kProductKey, p, c, {}, false);
+        return double(field(p));
+    };
+    const auto readVocab = [this](const std::function<int(const TVocabFillValues&)>& field) {
+        TVocabFillValues v;
+        LoadVocabFillValues(*reg, kProductKey, v); // a record it refuses leaves the defaults
+        return double(field(v));
+    };
+    using J = const TJavaAppProps&;
+    using V = const TVocabFillValues&;
+    const std::map<QString, std::function<double()>> fields = {
+        {"Clue gutter",
+         [&] {
+             return readJava([](J p) { return p.ClueGutter; });
+         }},
+        {"Max cheats",
+         [&] {
+             return readJava([](J p) { return p.MaxCheats; });
+         }},
+        {"Scroll heigth",
+         [&] {
+             return readJava([](J p) { return p.ScrollHeight; });
+         }},
+        {"Scroll width",
+         [&] {
+             return readJava([](J p) { return p.ScrollWidth; });
+         }},
+        {"Min Length",
+         [&] {
+             return readVocab([](V v) { return v.MinLength; });
+         }},
+        {"Min Score",
+         [&] {
+             return readVocab([](V v) { return v.MinScore; });
+         }},
+        {"Vocab Substring",
+         [&] {
+             return readVocab([](V v) { return v.VocabSubstring; });
+         }},
+        {"WS Substring",
+         [&] {
+             return readVocab([](V v) { return v.WSSubstring; });
+         }},
+        {"Max words",
+         [&] {
+             return readVocab([](V v) { return v.MaxWords; });
+         }},
+        // Not read: the dialog's box keeps its first value, the default.
+        {"Accidental score",
+         [&] {
+             return readVocab([](V v) { return v.AccidentalScore.value_or(10); });
+         }},
+    };
+    const double values[] = {0, -1, 1e-300, 1e300, std::numeric_limits<double>::quiet_NaN()};
+    for (const TPreferenceRange& r : PreferenceRanges()) {
+        if (r.Key.isEmpty())
+            continue;
+        ASSERT_TRUE(fields.count(r.Value)) << r.Value.toStdString() << " has no field in this table";
+        // A whole record as the program saves it, every number at its default.
+        TJavaAppProps p;
+        TJavaExportChoices c;
+        p.UseScrollers = true;
+        SaveJavaSettings(*reg, kProductKey, p, c, false);
+        TVocabFillValues vocab;
+        vocab.WordPlacement = wpWSCheckSubStrings | wpVocabCheckSubstrings | wpBlackListList;
+        vocab.WSAlphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+        vocab.AccidentalList = QStringLiteral("Default");
+        vocab.AccidentalScore = 10;
+        SaveVocabFillValues(*reg, kProductKey, vocab);
+        TRegistry sub(HKEY_CURRENT_USER);
+        ASSERT_TRUE(sub.OpenKey(kProductKey + "\\" + r.Key, false));
+        for (const TPreferenceRange& other : PreferenceRanges())
+            if (other.Key == r.Key)
+                sub.WriteInteger(other.Value, int32_t(other.Default));
+        for (const double v : values) {
+            SCOPED_TRACE((r.Key + "/" + r.Value + " = " + QString::number(v, 'g')).toStdString());
+            const bool integral = std::isfinite(v) && v == std::trunc(v) && std::abs(v) <= INT32_MAX;
+            if (integral)
+                sub.WriteInteger(r.Value, int32_t(v));
+            else
+                sub.WriteBinaryData(r.Value, &v, int(sizeof v));
+            const bool within = integral && (v == r.Default || (v >= r.Min && v <= r.Max));
+            EXPECT_EQ(fields.at(r.Value)(), within ? v : r.Default);
+        }
+    }
 }
 
 TEST_F(SettingsTest, DefaultCharsetFollowsTheAnsiCodePage)

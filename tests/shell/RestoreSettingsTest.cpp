@@ -379,7 +379,7 @@ TEST_F(RestoreSettingsTest, OnlyPreferencesComeInAndServersOnlyWithAYesWhateverT
                     && (i.Class == TSettingClass::Preference || (i.Class == TSettingClass::Server && agree));
                 // A number of the table of ranges given as text is of no
                 // number at all: it comes in as its default.
-                const TPreferenceRange* range = i.Key.isEmpty() ? PreferenceRangeOf(i.Name) : nullptr;
+                const TPreferenceRange* range = PreferenceRangeOf(i.Key.join(u'\\'), i.Name);
                 if (comes)
                     expected[PathOf(i)] = !range ? Theirs(i).toUtf8()
                         : range->Float           ? QByteArray("<otro tipo>")
@@ -437,6 +437,7 @@ TEST(RestoreSettingsTable, EverySettingTheProgramReadsHasAClass)
         R"re(\b(ReadString|ReadInteger|ReadBool|ReadFloat|ReadBinary|ReadBinaryData|ReadDateTime|)re"
         R"re(ReadMultiString|ReadExpandString|ReadRegIntDef|ReadRegString|ReadRegInt|ReadBlock|)re"
         R"re(ReadBoolGuarded|ReadIntGuarded|ReadSecret|inRange|ValueExists|Str|Int|Bool|Setting|ReadInt|)re"
+        R"re(ReadRangedInt|ReadRangedFloat|RangedInt|)re"
         R"re(ReadRect|GetSize)\((?:[\w*>.-]+, )?QStringLiteral\("([^"]+)"\))re"));
     const QDir root(QDir::cleanPath(TestPath(QStringLiteral("data")) + QStringLiteral("/../..")));
     const QStringList keys = {"", "JavaExport", "Vocab Fill", "Dicts\\Programa"};
@@ -778,6 +779,12 @@ TEST_F(RestoreReproductionTest, CraftedBackupsChangeOnlyPreferencesOrNothing)
     EXPECT_FALSE(QFileInfo::exists("/tmp/qlx-rae"));
 }
 
+// A number a dword holds.
+bool Integral(double v)
+{
+    return std::isfinite(v) && v == std::trunc(v) && std::abs(v) <= INT32_MAX;
+}
+
 // Every number of the table of ranges at 0, negative, tiny, huge and not a
 // number, as a received backup may carry it: what the program then reads is
 // within its dialog's range (a value outside it is its default), and the
@@ -790,7 +797,7 @@ TEST_F(RestoreReproductionTest, EveryRangedNumberComesInWithinItsDialogsRangeOrA
     // double; an integer one as a dword where it is one, else as those bytes.
     const auto stored = [](const TPreferenceRange& r, double v) {
         QByteArray data;
-        if (!r.Float && std::isfinite(v) && v == std::trunc(v)) {
+        if (!r.Float && Integral(v)) {
             return "dword:" + QByteArray::number(quint32(qint32(v)), 16).rightJustified(8, '0');
         }
         QByteArray bytes(reinterpret_cast<const char*>(&v), sizeof v);
@@ -804,7 +811,10 @@ TEST_F(RestoreReproductionTest, EveryRangedNumberComesInWithinItsDialogsRangeOrA
         for (const double v : values) {
             SCOPED_TRACE((r.Value + " = " + QString::number(v, 'g')).toStdString());
             const QString file = root + "/pc/user/crafted.reg";
-            WriteFile(file, kRegHead + top + "\"" + r.Value.toUtf8() + "\"=" + stored(r, v) + "\r\n");
+            const QByteArray section = r.Key.isEmpty()
+                ? top
+                : top + "\r\n[HKEY_CURRENT_USER\\Software\\Quorlex\\11\\" + r.Key.toUtf8() + "]\r\n";
+            WriteFile(file, kRegHead + section + "\"" + r.Value.toUtf8() + "\"=" + stored(r, v) + "\r\n");
             QStringList defaulted;
             try {
                 defaulted = ImportRegistryExport(file, kProductKey, {});
@@ -812,10 +822,10 @@ TEST_F(RestoreReproductionTest, EveryRangedNumberComesInWithinItsDialogsRangeOrA
                 ADD_FAILURE() << e.Message().toStdString();
             }
             // The number as an integer preference's box would take it.
-            const bool sameType = r.Float || (std::isfinite(v) && v == std::trunc(v));
-            const bool within = sameType && (v == r.Default || (v >= r.Min && v <= r.Max));
+            const bool sameType = r.Float || Integral(v);
+            const bool within = sameType && (v == r.Default || (r.ZeroIsOff && v == 0) || (v >= r.Min && v <= r.Max));
             TRegistry reg(HKEY_CURRENT_USER);
-            ASSERT_TRUE(reg.OpenKey(kProductKey, false));
+            ASSERT_TRUE(reg.OpenKey(r.Key.isEmpty() ? kProductKey : kProductKey + "\\" + r.Key, false));
             std::optional<double> now;
             try {
                 now = r.Float ? reg.ReadFloat(r.Value) : double(reg.ReadInteger(r.Value));

@@ -19,12 +19,13 @@ using namespace qlx::test;
 
 namespace {
 
-// The code that works on the user's folders.
+// The code that may work on the user's folders: the whole program but the
+// one place itself (the setup program and the build's own tools are not the
+// program).
 bool InUsersFolders(const QString& path)
 {
-    static const QRegularExpression scope(QStringLiteral(
-        R"(^(wordlists|clues|newpuzzle|export|gridio)/|^shell/(Backup|MainBackup|MainWordMan|MainListBackups)\.cpp$)"));
-    return scope.match(path).hasMatch();
+    static const QRegularExpression outside(QStringLiteral(R"(^(install|app)/|^base/CheckedFile\.cpp$)"));
+    return !outside.match(path).hasMatch();
 }
 
 // Where the code deletes a file itself, and why that file is its own.
@@ -46,6 +47,15 @@ const TAllowed kAllowed[] = {
     {"shell/Backup.cpp", "QFile::remove(journal", "the restore's own journal, beside the settings"},
     {"shell/Backup.cpp", "removeRecursively() : QFile::remove(path)",
      "leftovers under the program's own names, of processes that have ended"},
+    {"shell/Backup.cpp", "ForceDeleteFile(fileName)", "the settings export a restore put beside the settings file"},
+    {"base/OSProcs.cpp", "QDir(path).removeRecursively()", "the temporary folders this run made, at its end"},
+    {"base/OSProcs.cpp", "QDir(d.filePath()).removeRecursively()",
+     "temporary folders marked by a process that has ended"},
+    {"base/OSProcs.cpp", "ForceDeleteFile(const QString& fileName)", "the helper itself; its callers are checked"},
+    {"base/OSProcs.cpp", "return f.remove();", "the helper itself; its callers are checked"},
+    {"base/OSProcs.h", "ForceDeleteFile(const QString& fileName)", "the helper's declaration"},
+    {"platform/FileLock.cpp", "::unlink(QFile::encodeName(m_name)", "the lock file this process holds"},
+    {"shell/Recovery.cpp", "QFile::remove(", "the recovery folder's own copies and list, in the settings folder"},
 };
 
 // The deletes of one source file that do not go through the one place:
@@ -55,7 +65,7 @@ QStringList DeleteFaults(const QString& path, const QStringList& lines)
     if (!InUsersFolders(path))
         return {};
     static const QRegularExpression remove(QStringLiteral(
-        R"(\bQFile::remove\s*\(|(^|[^\w.>])(::)?unlink(at)?\s*\(|(^|[^\w.>])(std::|::)?remove\s*\([^,]*(constData|c_str)\(\)\s*\)|\bremoveRecursively\s*\(|\bfilesystem::remove(_all)?\s*\(|\.remove\s*\(\s*\)|\bQDir\s*\([^)]*\)\s*\.remove\s*\()"));
+        R"(\bForceDeleteFile\s*\(|\bQFile::remove\s*\(|(^|[^\w.>])(::)?unlink(at)?\s*\(|(^|[^\w.>])(std::|::)?remove\s*\([^,]*(constData|c_str)\(\)\s*\)|\bremoveRecursively\s*\(|\bfilesystem::remove(_all)?\s*\(|\.remove\s*\(\s*\)|\bQDir\s*\([^)]*\)\s*\.remove\s*\()"));
     static const QRegularExpression comment(QStringLiteral(R"(^\s*//)"));
     QStringList faults;
     for (int i = 0; i < lines.size(); ++i) {
@@ -106,6 +116,14 @@ TEST(UserFiles, TheCheckFindsEachWayRoundTheOnePlace)
         {"newpuzzle/X.cpp", "QFile f(name);\nf.remove();", true},
         {"shell/MainBackup.cpp", "QDir(folder).remove(name);", true},
         {"wordlists/X.cpp", "std::remove(path.toLocal8Bit().constData());", true},
+        // The rest of the program, and a delete helper of its own.
+        {"shell/MainPuzzle.cpp", "QFile::remove(puzzleFile);", true},
+        {"grid/X.cpp", "QFile::remove(fileName);", true},
+        {"print/X.cpp", "QDir(folder).removeRecursively();", true},
+        {"base/CabReader.cpp", "QFile::remove(part);", true},
+        {"wordlists/X.cpp", "ForceDeleteFile(listFile);", true},
+        {"shell/Backup.cpp", "ForceDeleteFile(backupFile);", true},
+        {"install/Back.cpp", "QFile::remove(kept);", false},
         {"wordlists/X.cpp", "RemoveProgramFile(path, TRemoveWhy::ListBackup);", false},
         {"wordlists/X.cpp", "// QFile::remove(path) was here", false},
         {"wordlists/X.cpp", "words.erase(std::remove(words.begin(), words.end(), w), words.end());", false},
