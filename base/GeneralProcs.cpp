@@ -189,19 +189,30 @@ QString RemoveLineBreaks(const QString& s)
 
 // What a reader never sees but what changes the text: the format
 // characters (among them the marks that turn the direction of the text
-// around them, zero-width spaces and joiners, the byte-order mark, the soft
-// hyphen, the tag characters) and the code points set apart as
-// non-characters. Kept in a clue, they would reorder what the setter reads,
-// hide letters from a search or split a word that looks whole.
+// around them, zero-width spaces, the byte-order mark, the tag characters)
+// and the code points set apart as non-characters. Kept in a clue, they
+// would reorder what the setter reads, hide letters from a search or split a
+// word that looks whole. The joiners and the soft hyphen are format
+// characters too, but they belong to the words they stand in (an emoji
+// sequence, a Persian spelling, a break point): text keeps them.
 bool IsInvisibleMark(char32_t c)
 {
-    return QChar::category(c) == QChar::Other_Format || (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
+    return (QChar::category(c) == QChar::Other_Format && !IsWordJoiner(c)) || (c >= 0xFDD0 && c <= 0xFDEF)
+        || (c & 0xFFFE) == 0xFFFE;
 }
 
-QString WithoutInvisibleMarks(const QString& s)
+bool IsWordJoiner(char32_t c)
 {
-    const auto clean = [](QChar ch) {
-        return !ch.isSurrogate() && !IsInvisibleMark(ch.unicode());
+    return c == 0x200C || c == 0x200D || c == 0x00AD;
+}
+
+QString WithoutInvisibleMarks(const QString& s, bool inSquare)
+{
+    const auto hidden = [inSquare](char32_t c) {
+        return IsInvisibleMark(c) || (inSquare && IsWordJoiner(c));
+    };
+    const auto clean = [&](QChar ch) {
+        return !ch.isSurrogate() && !hidden(ch.unicode());
     };
     if (std::all_of(s.begin(), s.end(), clean))
         return s;
@@ -210,7 +221,7 @@ QString WithoutInvisibleMarks(const QString& s)
     for (qsizetype i = 0; i < s.size(); ++i) {
         const QChar c = s[i];
         if (c.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
-            if (!IsInvisibleMark(QChar::surrogateToUcs4(c, s[i + 1]))) {
+            if (!hidden(QChar::surrogateToUcs4(c, s[i + 1]))) {
                 r += c;
                 r += s[i + 1];
             }

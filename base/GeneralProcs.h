@@ -34,21 +34,28 @@ QString RemoveLineBreaks(const QString& s);
 QString RemoveCR(const QString& s);
 
 // Text from outside the program (a dictionary's or a web service's answer,
-// the clipboard) as it may enter a puzzle or a message: every format
-// character (the marks that turn the text's direction, zero-width spaces and
-// joiners, the byte-order mark, the soft hyphen, the tag characters), the
-// noncharacters and unpaired surrogates removed. Where keepBreaks says the
+// the clipboard) as it may enter a puzzle or a message: the format
+// characters that hide or reorder text (the marks that turn the text's
+// direction, zero-width spaces, the byte-order mark, the tag characters), the
+// noncharacters and unpaired surrogates removed; the joiners and the soft
+// hyphen, parts of words, stay. Where keepBreaks says the
 // place takes lines, line breaks (LF, CR LF, a lone CR, U+2028, U+2029)
 // become LF, tabs stay and other control characters (C0, DEL, C1) go; on
 // one line each break, tab or control character becomes a blank.
 QString CleanOutsideText(const QString& s, bool keepBreaks);
 // Whether the character is one CleanOutsideText drops whatever the place:
-// a format character (general category Cf) or a noncharacter.
+// a format character (general category Cf) other than a word joiner, or a
+// noncharacter.
 bool IsInvisibleMark(char32_t c);
-// Text read from a puzzle or clue file: the same format characters,
-// noncharacters and unpaired surrogates removed, everything else (line
-// breaks as the file has them, tabs) left for the reader to judge.
-QString WithoutInvisibleMarks(const QString& s);
+// The zero-width joiner and non-joiner and the soft hyphen: format
+// characters that are part of the word they stand in. A square holds one
+// letter, and one of these alone is none.
+bool IsWordJoiner(char32_t c);
+// Text read from a puzzle or clue file: the same marks, noncharacters and
+// unpaired surrogates removed, everything else (line breaks as the file has
+// them, tabs, the word joiners) left for the reader to judge. inSquare: the
+// text is the letters of one square, which take no joiner either.
+QString WithoutInvisibleMarks(const QString& s, bool inSquare = false);
 // The text without control characters (C0, DEL, C1) other than tab, line
 // feed and carriage return; *dropped, when given, is set when any went.
 QString WithoutControlChars(const QString& s, bool* dropped = nullptr);

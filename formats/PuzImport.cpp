@@ -32,7 +32,7 @@ void PuzzleToGrid(TPuzzle& puzzle, TGrid& grid, bool EmptyGrid, bool LengthsAsFo
                     grid.RemoveSquare(sq);
                 else if (locked || EmptyGrid)
                     grid.PutChar(QStringLiteral("?"), sq);
-                else if (c == QLatin1Char('-') || IsInvisibleMark(c.unicode()))
+                else if (c == QLatin1Char('-') || IsInvisibleMark(c.unicode()) || IsWordJoiner(c.unicode()))
                     grid.PutChar(QString(QChar(BlankLetter)), sq); // a letter the file leaves open or hides
                 else
                     grid.PutChar(QString(c), sq);
@@ -68,7 +68,7 @@ void PuzzleToGrid(TPuzzle& puzzle, TGrid& grid, bool EmptyGrid, bool LengthsAsFo
             if (!r.is_rebus_square(i) || !grid.Square(i)->IsLet())
                 continue;
             // A key the table lacks leaves the square's letter as it is.
-            const QString letters = WithoutInvisibleMarks(r.get_rebus_solution(i));
+            const QString letters = WithoutInvisibleMarks(r.get_rebus_solution(i), true);
             if (!letters.isEmpty())
                 grid.Square(i)->SetLetterText(letters);
         }

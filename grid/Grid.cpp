@@ -313,7 +313,9 @@ void TGrid::PutChar(uint8_t code, TSquare* sq)
         return;
     // A byte of the code page that shows nothing (the soft hyphen) is no
     // letter: the square stays open.
-    PutChar(IsInvisibleMark(text[0].unicode()) ? QString(QChar(BlankLetter)) : text.left(1), sq);
+    PutChar(IsInvisibleMark(text[0].unicode()) || IsWordJoiner(text[0].unicode()) ? QString(QChar(BlankLetter))
+                                                                                  : text.left(1),
+            sq);
 }
 
 void TGrid::PutChar(const QString& text, TSquare* sq)

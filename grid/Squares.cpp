@@ -3,6 +3,8 @@
 #include "grid/Grid.h"
 #include "grid/GridErrors.h"
 
+#include "base/GeneralProcs.h"
+
 #include <QBuffer>
 #include <QClipboard>
 #include <QFile>
@@ -200,10 +202,13 @@ QString TSquare::LetterText() const
     return FLetterText;
 }
 
-void TSquare::SetLetterText(const QString& text)
+void TSquare::SetLetterText(const QString& given)
 {
     if (!Writable())
         return;
+    // A square holds letters: the marks a text keeps inside its words (a
+    // joiner, a soft hyphen) are none, whichever file or key brought them.
+    const QString text = WithoutInvisibleMarks(given, true);
     char16_t letter;
     QString letterText;
     if (text.isEmpty() || (text.size() == 1 && text[0].unicode() == BlankLetter)) {

@@ -663,6 +663,9 @@ QString TClueListWriter::ClueBody(TClue* clue, const TSquare& sq, bool across, Q
         QString text = clue->TextClue;
         if (removePeriod && text.endsWith(u'.') && !text.endsWith(QStringLiteral("..")))
             text.chop(1);
+        // A text file has one clue a line: the clue import reads it back.
+        if (o.TextOpts)
+            text = PlainTextClueEscaped(text, g.Host() ? g.Host()->NoClueTxt() : QString());
         if (html) {
             QString h = WrapHTMLText(Conv(text), 35) + Conv(enumeration + answerPart);
             if (o.HTMOpts && (o.HTMOpts->Bits & HTMLHintLinksBit)) {

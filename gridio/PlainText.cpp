@@ -84,7 +84,8 @@ bool StartsWithDigit(const QString& s)
 }
 
 // One imported line as a clue; null when nothing is left of it.
-std::unique_ptr<TClue> ClueFromImportLine(const QString& line, bool stripNumbers, const QString& gridString)
+std::unique_ptr<TClue> ClueFromImportLine(const QString& line, bool stripNumbers, const QString& gridString,
+                                          const QString& noClueTxt)
 {
     QString s = line;
     if (stripNumbers) {
@@ -109,16 +110,17 @@ std::unique_ptr<TClue> ClueFromImportLine(const QString& line, bool stripNumbers
                 break;
             i = k;
         }
-        while (i < s.size() && QStringView(u"\t ./\\").contains(s[i])) {
+        while (i < s.size() && QStringView(u"\t ./").contains(s[i])) {
             if (QStringView(s).mid(i, 3) == u"...")
                 break;
             ++i;
         }
         s = s.mid(i);
     }
-    const qsizetype bs = s.indexOf(u'\\', 1);
-    if (bs > 0)
-        s.truncate(bs);
+    // The unwritten clue's text, as the list prints it, is no clue.
+    if (!noClueTxt.isEmpty() && s == noClueTxt)
+        return std::make_unique<TClue>();
+    s = PlainTextClueUnescaped(s);
     if (s.trimmed().isEmpty())
         return nullptr;
     auto clue = std::make_unique<TClue>();
@@ -127,6 +129,47 @@ std::unique_ptr<TClue> ClueFromImportLine(const QString& line, bool stripNumbers
 }
 
 } // namespace
+
+QString PlainTextClueEscaped(const QString& text, const QString& noClueTxt)
+{
+    QString r;
+    r.reserve(text.size() + 2);
+    const auto blank = [](QChar c) {
+        return c == u' ' || c == u'\t';
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            r += c == u'\r' ? QStringLiteral("\\r") : QStringLiteral("\\n");
+            continue;
+        }
+        if (c == u'\\')
+            r += u'\\';
+        else if ((i == 0 && (blank(c) || c == u'.' || c == u'/')) || (i + 1 == text.size() && blank(c)))
+            r += u'\\';
+        r += c;
+    }
+    if (!noClueTxt.isEmpty() && text == noClueTxt)
+        r.prepend(u'\\');
+    return r;
+}
+
+QString PlainTextClueUnescaped(const QString& line)
+{
+    if (!line.contains(u'\\'))
+        return line;
+    QString r;
+    r.reserve(line.size());
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] != u'\\' || i + 1 == line.size()) {
+            r += line[i];
+            continue;
+        }
+        const QChar next = line[++i];
+        r += next == u'n' ? QChar(u'\n') : next == u'r' ? QChar(u'\r') : next;
+    }
+    return r;
+}
 
 QString PlainTextSeparator(const QString& clueNumTxt)
 {
@@ -389,7 +432,8 @@ void TGrid::ImportClues(QStringList L)
         for (const TPlanned& p : plan) {
             ClearClueLinks(p.Sq, p.Across);
             const QString gs = GetGridString(p.Sq->Pos(), p.Across);
-            std::unique_ptr<TClue> clue = ClueFromImportLine(p.Line, strip, gs);
+            std::unique_ptr<TClue> clue
+                = ClueFromImportLine(p.Line, strip, gs, Host() ? Host()->NoClueTxt() : QString());
             if (!clue)
                 continue;
             if (const TClue* old = p.Sq->Clue(p.Across)) {

@@ -35,6 +35,15 @@ QString PlainTextSeparator(const QString& clueNumTxt);
 // second tab right after it is skipped), and with numWidth above 0 the
 // digits (and "/") before a tab are right-aligned to that width.
 QString ExpandPlainTextTabs(const QString& text, const QString& clueNumTxt, int numWidth);
+// A clue as a line of the plain-text clue list, so that the clue import
+// reads it back the same: a backslash doubled, a line feed as "\n" and a
+// carriage return as "\r", a
+// blank or tab at either end, a leading "." or "/" and a clue that reads as
+// the unwritten clue's text (noClueTxt) behind a backslash.
+QString PlainTextClueEscaped(const QString& text, const QString& noClueTxt);
+// The clue of an escaped line: "\n" a line feed, "\r" a carriage return, a
+// backslash before any other character that character.
+QString PlainTextClueUnescaped(const QString& line);
 // A clue-list heading: the line holds word (or the puzzle's own heading
 // text), compared in upper case, with no digit before it; a clue line that
 // merely contains the word after its number is no heading.

@@ -97,13 +97,14 @@ bool IsLineBreak(QChar c)
 
 const QString kLongLine = QStringLiteral("de 256 caracteres o más");
 
-// The word without the format characters that hide or reorder text; the
-// joiners that shape letters stay.
+// The word without the format characters that hide or reorder text and
+// without soft hyphens, which mark no letter of a list's word; the joiners
+// that shape letters stay.
 QString WithoutHiddenMarks(const QString& w)
 {
     const auto hidden = [](QChar c) {
         const char16_t u = c.unicode();
-        return IsInvisibleMark(u) && u != 0x200C && u != 0x200D;
+        return IsInvisibleMark(u) || u == 0x00AD;
     };
     if (std::none_of(w.begin(), w.end(), hidden))
         return w;

@@ -246,9 +246,7 @@ TEST(ClueGen, InvisibleAndFormatCharactersNeverReachAStoredClueOrAnswer)
         QString mark;
     } marks[] = {
         {"zero-width space", QString(QChar(0x200B))},
-        {"zero-width joiner", QString(QChar(0x200D))},
         {"byte-order mark", QString(QChar(0xFEFF))},
-        {"soft hyphen", QString(QChar(0x00AD))},
         {"word joiner", QString(QChar(0x2060))},
         {"invisible times", QString(QChar(0x2062))},
         {"interlinear annotation", QString(QChar(0xFFF9))},
@@ -279,6 +277,23 @@ TEST(ClueGen, InvisibleAndFormatCharactersNeverReachAStoredClueOrAnswer)
             << m.name;
         EXPECT_EQ(PlainServiceLines(QStringLiteral("Rin%1\nDa%1nubio").arg(m.mark)), QStringLiteral("Rin\nDanubio"))
             << m.name;
+    }
+    // The joiners and the soft hyphen are parts of words (an emoji sequence,
+    // a Persian spelling, a break point): a clue and a service's lines keep
+    // them where they stand.
+    for (const char16_t joiner : {u'\u200C', u'\u200D', u'\u00AD'}) {
+        const QString text = QStringLiteral("Va%1ca le%1chera").arg(QChar(joiner));
+        auto g = std::make_unique<TGrid>(3, 3);
+        test::Paint(*g, {"COW", "A..", "T.."});
+        g->UpdateNumbers();
+        std::vector<TClueGenRow> rows = CollectClueGenWords(*g, false);
+        ASSERT_EQ(rows.size(), 2u);
+        MatchClueReply(rows, QStringLiteral("COW: ") + text, false);
+        ASSERT_TRUE(rows[0].Checked) << int(joiner);
+        EXPECT_EQ(UseGeneratedClues(*g, rows), 1);
+        EXPECT_EQ(g->GetSq(1, 1)->Clue(true)->TextClue, text) << int(joiner);
+        EXPECT_EQ(CleanOutsideText(text + QStringLiteral("\nbra"), true), text + QStringLiteral("\nbra"))
+            << int(joiner);
     }
     // A no-break space in the answer's form counts as a space: the stored
     // answer holds a plain one and its word lengths are told.

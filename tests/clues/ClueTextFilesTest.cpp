@@ -507,7 +507,7 @@ TEST_F(ClueFilesTest, InvisibleMarksNeverEnterTheDatabase)
 {
     // A format character or noncharacter inside a word and inside its clue,
     // one line each; the BOM stands mid-line, where it is no preamble.
-    const char32_t marks[] = {0x200B, 0xFEFF, 0x00AD, 0x2060, 0xE0041, 0x202E, 0xFFFF};
+    const char32_t marks[] = {0x200B, 0xFEFF, 0x2060, 0xE0041, 0x202E, 0xFFFF};
     QString text;
     QStringList expected;
     int n = 0;
@@ -521,8 +521,26 @@ TEST_F(ClueFilesTest, InvisibleMarksNeverEnterTheDatabase)
         text += QStringLiteral("ga%1to,Fe%1lino %2\n").arg(m).arg(n);
         expected << QStringLiteral("GATO|gato|Felino %1|NULL|NULL").arg(n);
     }
-    ASSERT_EQ(text.size(), 7 * 16 + 2) << "each line with its mark twice, the tag letter as a surrogate pair";
+    ASSERT_EQ(text.size(), 6 * 16 + 2) << "each line with its mark twice, the tag letter as a surrogate pair";
     const QString out = File("marks");
     ImportClueTextFile(Write("marks.csv", text.toUtf8()), out, nullptr, TClueImportOptions{}, nullptr);
+    EXPECT_EQ(Rows(out), expected);
+}
+
+TEST_F(ClueFilesTest, JoinersAndSoftHyphensStayInTheirClues)
+{
+    // An emoji sequence, a Persian spelling with its non-joiner and a
+    // break point: each is part of the clue's words and comes in whole.
+    const QStringList clues = {QStringLiteral("Familia \U0001F468\u200D\U0001F469\u200D\U0001F467"),
+                               QStringLiteral("\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645"),
+                               QStringLiteral("Super\u00ADcali\u00ADfrag\u00ADil\u00ADís\u00ADtico")};
+    QString text;
+    QStringList expected;
+    for (const QString& c : clues) {
+        text += QStringLiteral("gato,%1\n").arg(c);
+        expected << QStringLiteral("GATO|gato|%1|NULL|NULL").arg(c);
+    }
+    const QString out = File("joiners");
+    ImportClueTextFile(Write("joiners.csv", text.toUtf8()), out, nullptr, TClueImportOptions{}, nullptr);
     EXPECT_EQ(Rows(out), expected);
 }

@@ -213,10 +213,16 @@ TEST(ImportedInvisibleMarks, NoReaderStoresThem)
             ++checked;
             bool anyClue = false;
             for (const auto& [where, text] : StoredTexts(*g)) {
+                // The soft hyphen belongs to the words it stands in and stays
+                // in them; a square's letters never hold it.
+                if (mark.code == 0xAD && !where.startsWith(QStringLiteral("letter"))) {
+                    anyClue |= text.startsWith(QStringLiteral("Pis\u00ADta "));
+                    continue;
+                }
                 EXPECT_FALSE(text.contains(m)) << where.toStdString() << ": " << text.toStdString();
                 anyClue |= text.startsWith(QStringLiteral("Pista "));
             }
-            EXPECT_TRUE(anyClue) << "the clues arrive without the mark";
+            EXPECT_TRUE(anyClue) << "the clues arrive without the mark, or with the soft hyphen where it stood";
         }
     EXPECT_EQ(checked, 4 * 7 - 1 + 3) << "every format with every mark it can hold";
 }

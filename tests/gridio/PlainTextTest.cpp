@@ -109,7 +109,10 @@ TEST(ClueImport, HeadingsNumbersAndSlots)
     };
     for (const Case& c : {
              Case{"<ACROSS>\n1. Uno\n3. Tres\n<DOWN>\n1 Abajo\n2\tDos", "Uno", "Tres", "Abajo", "Dos"},
-             Case{"\n  Across  \n1...puntos\n3/barra\n\nDOWN\n1 a\\resto\n2 b", "...puntos", "barra", "a", "b"},
+             // A backslash escapes the next character (the list's writer
+             // doubles its own); it no longer cuts the clue.
+             Case{"\n  Across  \n1...puntos\n3/barra\n\nDOWN\n1 a\\\\resto\n2 b", "...puntos", "barra", "a\\resto",
+                  "b"},
              // A digit before the word: no heading, a clue.
              Case{"1 ACROSS\nx\ny\nz", "ACROSS", "x", "y", "z"},
              // Few across slots: numbers go even when lines start with letters.
