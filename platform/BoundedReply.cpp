@@ -9,6 +9,9 @@
 #include <QTcpSocket>
 
 #include <algorithm>
+#include <limits>
+#include <memory>
+#include <vector>
 
 namespace qlx {
 
@@ -16,6 +19,18 @@ namespace {
 
 // What the network layer may hold unread: small against every limit.
 constexpr qint64 kReadBufferBytes = 64 * 1024;
+// How far the relay's bytes towards the network layer may run ahead of what
+// the readers took. Through a proxy the network layer's thread first reads
+// the connection whole into a buffer of its own, which the read-buffer bound
+// does not reach: without this window a fast sender filled it with tens of
+// megabytes on a busy machine. The readers count bytes of the body and the
+// relay bytes of the connection, so a stream of small chunks, all framing,
+// could stop the window for good: when the readers have taken all they were
+// given and the window is shut, it opens by a step.
+constexpr qint64 kRelayWindowBytes = 4 * kReadBufferBytes;
+constexpr qint64 kRelayStepBytes = 16 * 1024;
+// The relay's name among the manager's children, so its readers find it.
+const char* const kRelayName = "qlx-bounded-relay";
 
 // A SOCKS5 relay on this machine's loopback that passes a bounded
 // request's bytes through unchanged, moving them only as the other side
@@ -34,6 +49,7 @@ public:
         for (int i = 0; i < 16; ++i)
             m_password += "0123456789abcdef"[QRandomGenerator::system()->bounded(16)];
         m_user = "qlx";
+        setObjectName(QLatin1String(kRelayName));
         connect(this, &QTcpServer::pendingConnectionAvailable, this, [this] {
             while (QTcpSocket* s = nextPendingConnection())
                 Serve(s);
@@ -44,6 +60,24 @@ public:
         QNetworkProxy proxy(QNetworkProxy::Socks5Proxy, QStringLiteral("127.0.0.1"), serverPort(),
                             QString::fromLatin1(m_user), QString::fromLatin1(m_password));
         return proxy;
+    }
+
+    // A reader took taken bytes of its body; drained: it has taken all it
+    // was given.
+    void Taken(qint64 taken, bool drained)
+    {
+        m_taken += taken;
+        m_allowed = std::max(m_allowed, m_taken + kRelayWindowBytes);
+        if (drained && m_toClient >= m_allowed)
+            m_allowed = m_toClient + kRelayStepBytes;
+        for (auto it = m_pairs.begin(); it != m_pairs.end();) {
+            if (const auto pair = it->lock()) {
+                Down(*pair);
+                ++it;
+            } else {
+                it = m_pairs.erase(it);
+            }
+        }
     }
 
 private:
@@ -59,10 +93,11 @@ private:
     {
         auto pair = std::make_shared<TPair>();
         pair->client = client;
+        m_pairs.push_back(pair);
         client->setParent(this);
         client->setReadBufferSize(kReadBufferBytes);
         connect(client, &QTcpSocket::readyRead, client, [this, pair] { FromClient(*pair); });
-        connect(client, &QTcpSocket::bytesWritten, client, [pair] { Pump(pair->server, pair->client); });
+        connect(client, &QTcpSocket::bytesWritten, client, [this, pair] { Down(*pair); });
         connect(client, &QTcpSocket::disconnected, client, [pair] {
             // The network layer let the request go: so does the relay.
             if (pair->server)
@@ -71,17 +106,29 @@ private:
         });
     }
 
-    // Moves what from holds into to while to has room for it.
-    static void Pump(QTcpSocket* from, QTcpSocket* to)
+    // Moves what from holds into to while to has room for it, and no more
+    // than most bytes; gives the number moved.
+    static qint64 Pump(QTcpSocket* from, QTcpSocket* to, qint64 most = std::numeric_limits<qint64>::max())
     {
+        qint64 moved = 0;
         if (!from || !to || to->state() != QAbstractSocket::ConnectedState)
-            return;
-        while (from->bytesAvailable() > 0 && to->bytesToWrite() < kReadBufferBytes) {
-            const QByteArray piece = from->read(kReadBufferBytes - to->bytesToWrite());
+            return 0;
+        while (from->bytesAvailable() > 0 && to->bytesToWrite() < kReadBufferBytes && moved < most) {
+            const QByteArray piece = from->read(std::min(kReadBufferBytes - to->bytesToWrite(), most - moved));
             if (piece.isEmpty())
                 break;
             to->write(piece);
+            moved += piece.size();
         }
+        return moved;
+    }
+
+    // The sender's bytes towards the network layer, within the window.
+    void Down(TPair& pair)
+    {
+        if (pair.step != Relaying)
+            return;
+        m_toClient += Pump(pair.server, pair.client, std::max<qint64>(0, m_allowed - m_toClient));
     }
 
     void Fail(TPair& pair, char code)
@@ -190,12 +237,12 @@ private:
                                                                    : 1);
             }
         });
-        connect(server, &QTcpSocket::readyRead, pair.client, [p] { Pump(p->server, p->client); });
+        connect(server, &QTcpSocket::readyRead, pair.client, [this, p] { Down(*p); });
         connect(server, &QTcpSocket::bytesWritten, pair.client, [p] { Pump(p->client, p->server); });
-        connect(server, &QTcpSocket::disconnected, pair.client, [p] {
+        connect(server, &QTcpSocket::disconnected, pair.client, [this, p] {
             // What the other side sent before it closed goes on as the
             // network layer takes it; then the relay closes too.
-            Pump(p->server, p->client);
+            Down(*p);
             if (p->server->bytesAvailable() == 0)
                 p->client->disconnectFromHost();
             else
@@ -208,6 +255,9 @@ private:
     }
 
     QByteArray m_user, m_password;
+    std::vector<std::weak_ptr<TPair>> m_pairs;
+    qint64 m_toClient = 0, m_taken = 0;
+    qint64 m_allowed = kRelayWindowBytes;
 };
 
 } // namespace
@@ -289,11 +339,17 @@ void TBoundedReply::Read()
     if (m_end != Running || !m_reply)
         return;
     // The bytes are taken as they come; one past the limit shows it passed.
+    const qsizetype before = m_body.size();
     m_body += m_reply->read(m_limits.MaxBytes + 1 - m_body.size());
     if (m_body.size() > m_limits.MaxBytes) {
         m_body.truncate(m_limits.MaxBytes);
         Stop(TooLong);
+        return;
     }
+    if (m_reply->manager())
+        if (auto* relay
+            = m_reply->manager()->findChild<QTcpServer*>(QLatin1String(kRelayName), Qt::FindDirectChildrenOnly))
+            static_cast<TRelay*>(relay)->Taken(m_body.size() - before, m_reply->bytesAvailable() == 0);
 }
 
 void TBoundedReply::Stop(TEnd why)
