@@ -767,7 +767,7 @@ QByteArray TExporter::AdvancedEPSText(const QStringList& options)
                      pdf};
     constexpr int kConverterSeconds = 120;
     // An EPS of one puzzle's picture is far smaller.
-    constexpr qint64 kConverterFileMaxBytes = 64 * 1024 * 1024;
+    constexpr qint64 kConverterFileMaxBytes = kOutsideFileMaxBytes;
     run.TimeLimitMs = kConverterSeconds * 1000;
     const TOutsideAnswer done = RunOutsideProgram(run, QStringLiteral("Convirtiendo la imagen a EPS..."));
     // What went wrong with the converter is told as it was, never as a file

@@ -173,6 +173,13 @@ std::optional<int> TLibreOffice::CountPages(const QString& rtfFile)
         throw EAbort();
     if (done.End != TOutsideAnswer::Finished || done.Crashed)
         return std::nullopt;
+    // The PDF is read whole by the page counter: a file past any page's size
+    // is refused before it is opened.
+    const qint64 size = QFileInfo(pdf).size();
+    if (size > kOutsideFileMaxBytes) {
+        QFile::remove(pdf);
+        throw EExportError(OutsideFileTooLargeText(QStringLiteral("LibreOffice"), size, kOutsideFileMaxBytes));
+    }
     const std::optional<int> pages = PdfPageCount(pdf);
     if (pages)
         m_firstPageText = PdfFirstPageText(pdf);

@@ -109,6 +109,9 @@ struct TOutsideFile {
     QByteArray Bytes;
 };
 TOutsideFile ReadOutsideFile(const QString& path, qint64 limit);
+// The most a file that an outside program writes for the program may hold:
+// far above a page's PDF or a puzzle's EPS.
+constexpr qint64 kOutsideFileMaxBytes = 64 * 1024 * 1024;
 // "<who> escribió un archivo de N MB, más de los M MB que se admiten."
 QString OutsideFileTooLargeText(const QString& who, qint64 size, qint64 limit);
 

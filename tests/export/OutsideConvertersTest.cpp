@@ -148,5 +148,32 @@ TEST_F(OutsideConverters, AConvertersFilePastTheLimitIsRefusedBeforeItIsRead)
     }
 }
 
+// LibreOffice's PDF of a worksheet past what a page may be: the page count
+// refuses it by its size, and the page counter never opens it.
+TEST_F(OutsideConverters, LibreOfficesPdfPastTheLimitIsRefusedBeforeItIsOpened)
+{
+    const QString rtf = dir + QStringLiteral("/hoja.rtf");
+    {
+        QFile f(rtf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("{\\rtf1 hoja}") > 0);
+    }
+    const QByteArray body = "while [ $# -gt 0 ]; do case $1 in --outdir) out=$2; shift;; esac; last=$1; shift; done\n"
+                            "truncate -s 3G \"$out/$(basename \"$last\" .rtf).pdf\"\n";
+    const QString soffice
+        = test::WriteFakeProgram(bin, QStringLiteral("soffice"), {"3 GB pdf", body.constData(), 0, false});
+    TLibreOffice office(soffice, dir, 600000);
+    ASSERT_TRUE(test::ResetPeakMemory());
+    const qint64 before = test::PeakMemoryKb();
+    try {
+        office.CountPages(rtf);
+        ADD_FAILURE() << "the page count went on";
+    } catch (const EExportError& ex) {
+        EXPECT_EQ(ex.Message().toStdString(),
+                  "LibreOffice escribió un archivo de 3072 MB, más de los 64 MB que se admiten.");
+    }
+    EXPECT_LT(test::PeakMemoryKb() - before, 8 * 1024) << "the file was read";
+    EXPECT_TRUE(test::NoneLeft(soffice));
+}
+
 } // namespace
 } // namespace qlx
