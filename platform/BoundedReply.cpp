@@ -55,6 +55,16 @@ public:
                 Serve(s);
         });
     }
+    ~TRelay() override
+    {
+        // The connections' handlers call into the relay: they go while it is
+        // still whole, before the server's own end takes its sockets down.
+        const QList<QTcpSocket*> sockets = findChildren<QTcpSocket*>();
+        for (QTcpSocket* s : sockets)
+            s->disconnect();
+        for (QTcpSocket* s : findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly))
+            delete s;
+    }
     QNetworkProxy Proxy() const
     {
         QNetworkProxy proxy(QNetworkProxy::Socks5Proxy, QStringLiteral("127.0.0.1"), serverPort(),

@@ -22,6 +22,13 @@ constexpr bool kThreadSanitized = true;
 #else
 constexpr bool kThreadSanitized = false;
 #endif
+// Under AddressSanitizer the process's own memory holds the sanitizer's
+// shadow and quarantine: a peak measured against a few MB means nothing.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitized = true;
+#else
+constexpr bool kAddressSanitized = false;
+#endif
 constexpr int Repeats(int plain)
 {
     return kThreadSanitized ? std::max(1, plain / 10) : plain;

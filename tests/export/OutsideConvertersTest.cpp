@@ -142,7 +142,9 @@ TEST_F(OutsideConverters, AConvertersFilePastTheLimitIsRefusedBeforeItIsRead)
         } catch (const EExportError& ex) {
             EXPECT_EQ(ex.Message().toStdString(), c.told);
         }
-        EXPECT_LT(test::PeakMemoryKb() - before, 8 * 1024) << "the file was not read";
+        if (!test::kAddressSanitized) {
+            EXPECT_LT(test::PeakMemoryKb() - before, 8 * 1024) << "the file was not read";
+        }
         EXPECT_FALSE(QFile::exists(target));
         EXPECT_TRUE(test::NoneLeft(gs));
     }
@@ -171,7 +173,9 @@ TEST_F(OutsideConverters, LibreOfficesPdfPastTheLimitIsRefusedBeforeItIsOpened)
         EXPECT_EQ(ex.Message().toStdString(),
                   "LibreOffice escribió un archivo de 3072 MB, más de los 64 MB que se admiten.");
     }
-    EXPECT_LT(test::PeakMemoryKb() - before, 8 * 1024) << "the file was read";
+    if (!test::kAddressSanitized) {
+        EXPECT_LT(test::PeakMemoryKb() - before, 8 * 1024) << "the file was read";
+    }
     EXPECT_TRUE(test::NoneLeft(soffice));
 }
 
