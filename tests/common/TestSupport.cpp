@@ -153,6 +153,26 @@ bool OfficeConvert(const QString& dir, const QString& to, const QStringList& fil
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+std::optional<QStringList> PrivatePidLauncher()
+{
+    const QList<QStringList> ways = {
+        {QStringLiteral("unshare"), QStringLiteral("--pid"), QStringLiteral("--fork"), QStringLiteral("--mount-proc")},
+        {QStringLiteral("unshare"), QStringLiteral("--user"), QStringLiteral("--map-root-user"),
+         QStringLiteral("--pid"), QStringLiteral("--fork"), QStringLiteral("--mount-proc")},
+    };
+    for (const QStringList& way : ways) {
+        // The namespace must hide this test's own process.
+        QProcess p;
+        p.start(way.first(),
+                way.mid(1)
+                    + QStringList{QStringLiteral("sh"), QStringLiteral("-c"),
+                                  QStringLiteral("test ! -e /proc/%1").arg(::getpid())});
+        if (p.waitForFinished(kPatienceMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+            return way;
+    }
+    return std::nullopt;
+}
+
 long EndedProcessId()
 {
     const pid_t child = ::fork();

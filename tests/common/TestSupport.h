@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace qlx::test {
 
@@ -125,6 +126,13 @@ bool OfficeConvert(const QString& dir, const QString& to, const QStringList& fil
 
 // The number of a process that has ended (a child started and reaped).
 long EndedProcessId();
+
+// The command words that start a program in a private PID namespace with a
+// /proc of its own (as the super-user, or in a user namespace of its own),
+// so that a program looking for running processes sees only its own: for
+// the real setup, whose running-program check would otherwise meet a main
+// program another test started. Nullopt when the machine allows neither.
+std::optional<QStringList> PrivatePidLauncher();
 
 // Work that must be done before the application object exists (the toolkit
 // reads the environment's locale when it is made): a test file registers a

@@ -140,21 +140,8 @@ QProcessEnvironment SetupEnvironment(const TSetupRoot& r)
 
 std::optional<QStringList> AloneLauncher()
 {
-    const QList<QStringList> ways = {
-        {QStringLiteral("unshare"), QStringLiteral("--pid"), QStringLiteral("--fork"), QStringLiteral("--mount-proc")},
-        {QStringLiteral("unshare"), QStringLiteral("--user"), QStringLiteral("--map-root-user"),
-         QStringLiteral("--pid"), QStringLiteral("--fork"), QStringLiteral("--mount-proc")},
-    };
-    for (const QStringList& way : ways) {
-        // The namespace must hide this test's own process from the check.
-        QProcess p;
-        p.start(way.first(),
-                way.mid(1)
-                    + QStringList{QStringLiteral("sh"), QStringLiteral("-c"),
-                                  QStringLiteral("test ! -e /proc/%1").arg(::getpid())});
-        if (p.waitForFinished(kPatienceMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
-            return way;
-    }
+    if (std::optional<QStringList> way = PrivatePidLauncher())
+        return way;
     if (!QlxIsRunning())
         return QStringList();
     return std::nullopt;

@@ -21,6 +21,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <optional>
 
 using namespace qlx;
 using namespace qlx::test;
@@ -55,7 +56,15 @@ QString InstalledBySetup(const QString& root)
     env.insert(QStringLiteral("XDG_DATA_DIRS"), root + QStringLiteral("/usr/share"));
     env.insert(QStringLiteral("XDG_CONFIG_DIRS"), root + QStringLiteral("/etc/xdg"));
     env.insert(QStringLiteral("sfxcmd"), QStringLiteral("-s1"));
-    EXPECT_TRUE(RunToEnd(BinaryFile(QStringLiteral("../setup/install")), {}, env));
+    // The setup refuses while any main program of this user runs, and other
+    // tests start some: alone in a namespace of its own it sees none.
+    const QString setup = BinaryFile(QStringLiteral("../setup/install"));
+    const std::optional<QStringList> alone = PrivatePidLauncher();
+    if (alone)
+        EXPECT_TRUE(RunToEnd(alone->first(), alone->mid(1) + QStringList{setup}, env));
+    else
+        EXPECT_TRUE(RunToEnd(setup, {}, env))
+            << "no private PID namespace: a main program another test runs stops the setup";
     return home + QStringLiteral("/.local/share/Quorlex");
 }
 
