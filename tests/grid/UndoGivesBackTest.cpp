@@ -155,22 +155,8 @@ public:
     int Ops() const override { return int(Op::Keyword) + 1; }
     void Run(const Command& c) override
     {
-        TGrid& g = *e;
-        if (c.op != Op::Keyword || !g.IsWordSearch())
-            return;
-        // The keyword tool on, a straight drag from the square to another
-        // along the direction, the tool off.
-        const QPoint step = c.across ? QPoint(1, 0) : QPoint(0, 1);
-        const QPoint to = c.at + step * (1 + c.pick % 3);
-        if (to.x() > g.xmax() || to.y() > g.ymax())
-            return;
-        const bool mode = g.WordSearch().DrawCircleMode;
-        g.WordSearch().DrawCircleMode = true;
-        const QPoint a = EditGrid::Pixel(c.at.x(), c.at.y()), b = EditGrid::Pixel(to.x(), to.y());
-        g.MouseDown(TMouseButton::mbLeft, {}, a.x(), a.y());
-        g.MouseMove({}, b.x(), b.y());
-        g.MouseUp(TMouseButton::mbLeft, {}, b.x(), b.y());
-        g.WordSearch().DrawCircleMode = mode;
+        if (c.op == Op::Keyword)
+            DragKeyword(*e, c);
     }
     EditGrid e;
 };

@@ -164,6 +164,29 @@ public:
     }
 };
 
+// A keyword marked as the user marks one: the keyword tool on, a straight
+// drag from the command's square along its direction, the tool off.
+inline void DragKeyword(TGrid& g, const Command& c)
+{
+    if (!g.IsWordSearch())
+        return;
+    const QPoint step = c.across ? QPoint(1, 0) : QPoint(0, 1);
+    const QPoint to = c.at + step * (1 + c.pick % 3);
+    if (to.x() > g.xmax() || to.y() > g.ymax())
+        return;
+    const auto pixel = [&g](QPoint cell) {
+        const int at = g.Layout().BorderWidth + g.Layout().LineWidth / 2 + g.Layout().CellSize / 2;
+        return QPoint(at + (cell.x() - 1) * g.Layout().CellSize, at + (cell.y() - 1) * g.Layout().CellSize);
+    };
+    const bool mode = g.WordSearch().DrawCircleMode;
+    g.WordSearch().DrawCircleMode = true;
+    const QPoint a = pixel(c.at), b = pixel(to);
+    g.MouseDown(TMouseButton::mbLeft, {}, a.x(), a.y());
+    g.MouseMove({}, b.x(), b.y());
+    g.MouseUp(TMouseButton::mbLeft, {}, b.x(), b.y());
+    g.WordSearch().DrawCircleMode = mode;
+}
+
 inline Command Decode(const std::array<uint8_t, 4>& raw, UndoDriver& d)
 {
     const TGrid& g = d.Grid();
