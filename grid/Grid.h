@@ -528,6 +528,8 @@ public:
     void InsertClueSqUndo(TSquare* sq, const TSquare* replaced);
     // Replaces a square by a clue square with its properties.
     TClueSquare* MakeClueSquare(TSquare* sq);
+    // A square made to take another's place (not placed yet) with its bars.
+    static void KeepBars(TSquare& successor, const TSquare& sq);
     // Undo's own writes: they restore the recorded state whatever the locks.
     void RestoreLetterOrBlock(const QString& text, TSquare* sq);
     void RestoreVoid(TSquare* sq);

@@ -183,6 +183,7 @@ TClueSquare* TGrid::MakeClueSquare(TSquare* sq)
     PauseBackgroundFiller();
     auto cs = std::make_unique<TClueSquare>(this, Layout().CellSize, sq->Y(), sq->X());
     cs->SetEqual(*sq);
+    KeepBars(*cs, *sq);
     cs->SetDrawRect(sq->DrawRect());
     sq->FSelected = false;
     return static_cast<TClueSquare*>(ReplaceSquare(std::move(cs)));

@@ -144,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, UndoGivesBack, ::testing::ValuesIn(kUndoRows), []
 // ---------------------------------------------------------------- the model
 
 // The grid alone on screen: its keys, the clue-square editor, the block key
-// with a symmetry on, and keywords dragged with the mouse.
+// with a symmetry on, keywords dragged with the mouse, and the bars round
+// the clue squares.
 class GridDriver : public UndoDriver {
 public:
     explicit GridDriver(const KindModel& kind)
@@ -152,11 +153,13 @@ public:
     {
     }
     TGrid& Grid() override { return *e; }
-    int Ops() const override { return int(Op::Keyword) + 1; }
+    int Ops() const override { return int(Op::BarsRoundClues) + 1; }
     void Run(const Command& c) override
     {
         if (c.op == Op::Keyword)
             DragKeyword(*e, c);
+        else if (c.op == Op::BarsRoundClues && (*e).HasClueSquares())
+            e->BarsRoundCluesSquares();
     }
     EditGrid e;
 };
@@ -186,6 +189,11 @@ TEST(UndoModel, FoundSequences)
         {&kShapeModel, {{0, 0, 2, 0}, {0, 3, 1, 0}, {0, 3, 0, 2}, {5, 0, 0, 0}, {5, 0, 0, 0}, {5, 0, 0, 0}}},
         // A clue square's text deleted, the square made a block, both undone.
         {&kArrowModel, {{1, 3, 0, 0}, {3, 3, 0, 0}, {5, 0, 0, 0}, {5, 0, 0, 0}}},
+        // Bars round the clue squares, then the letter under one made a
+        // clue square: its undo gave the letter back without its bar.
+        {&kArrowModel, {{10, 0, 0, 0}, {8, 0, 1, 0}}},
+        // Bars round the clue squares, undone: the border stayed thick.
+        {&kArrowModel, {{10, 0, 0, 0}}},
     };
     for (const auto& [kind, raw] : found)
         CheckProperty([kind, raw] { RunUndoModel(*kind, raw); }, 1);

@@ -127,11 +127,11 @@ enum class Op {
     Bar,
     SymBlock, // the block key with a symmetry on
     Keyword, // a keyword dragged with the mouse in keyword mode
+    BarsRoundClues,
     DeleteWord,
     ClearLetters, // every letter, or those of words not marked as theme
     Theme, // the word marked (or unmarked) as theme
     RemoveAll, // every block, or every bar
-    BarsRoundClues,
     Fill, // accepted at once, after browsing, or stopped
     Count
 };
@@ -195,9 +195,9 @@ inline Command Decode(const std::array<uint8_t, 4>& raw, UndoDriver& d)
 
 inline QString Describe(const Command& c)
 {
-    static const char* names[] = {"type",  "delete",     "backspace",        "block",   "clue square", "undo",
-                                  "redo",  "bar",        "sym block",        "keyword", "delete word", "clear letters",
-                                  "theme", "remove all", "bars round clues", "fill"};
+    static const char* names[]
+        = {"type",      "delete",  "backspace",        "block",       "clue square",   "undo",  "redo",       "bar",
+           "sym block", "keyword", "bars round clues", "delete word", "clear letters", "theme", "remove all", "fill"};
     static_assert(std::size(names) == size_t(Op::Count));
     return QStringLiteral("%1 at %2,%3%4 #%5")
         .arg(QLatin1String(names[int(c.op)]))

@@ -166,6 +166,31 @@ void CheckKind(const KindModel& kind, int cases)
     CheckProperty([&](const Raw& raw) { s.Sequence(kind, raw); }, cases);
 }
 
+// Sequences the properties found, kept as they shrank.
+TEST(UndoWindowModel, FoundSequences)
+{
+    WindowSession s;
+    const auto op = [](Op o) {
+        return uint8_t(o);
+    };
+    const std::pair<const KindModel*, Raw> found[] = {
+        // A word deleted and the fill accepted, both undone: the fill's
+        // answers stayed in the clues.
+        {&kFilledCrossword, {{op(Op::DeleteWord), 0, 0, 0}, {op(Op::Fill), 0, 0, 0}}},
+        // A word marked as theme: no undo step took the mark back.
+        {&kCrosswordModel, {{op(Op::Theme), 0, 0, 0}}},
+        // A block removed with every block, undone: the square came back
+        // a block without what it held beside its kind.
+        {&kWordSearchModel, {{op(Op::Block), 0, 0, 0}, {op(Op::RemoveAll), 0, 0, 0}}},
+        // Bars round the clue squares, undone: the border stayed thick.
+        {&kArrowModel, {{op(Op::BarsRoundClues), 0, 0, 0}}},
+        // Then a block under a clue square: its undo lost the bar above.
+        {&kArrowModel, {{op(Op::BarsRoundClues), 0, 0, 0}, {op(Op::Block), 0, 5, 0}}},
+    };
+    for (const auto& [kind, raw] : found)
+        CheckProperty([&s, kind, raw] { s.Sequence(*kind, raw); }, 1);
+}
+
 TEST(UndoWindowModel, FilledCrossword)
 {
     CheckKind(kFilledCrossword, 60);
