@@ -9,7 +9,6 @@
 #include "TestSupport.h"
 #include "tests/grid/UndoModel.h"
 #include "tests/shell/PuzzleWindowFixture.h"
-#include "tests/wordlists/ListHelpers.h"
 
 #include "fill/AutoFill.h"
 #include "grid/Grid.h"
@@ -64,16 +63,7 @@ class WindowSession : public UndoDriver {
 public:
     WindowSession()
     {
-        MakeList(dir + QStringLiteral("/Prueba.lst"), kCharsetUTF8,
-                 {{QStringLiteral("NOR"), 50},
-                  {QStringLiteral("TEN"), 50},
-                  {QStringLiteral("NAT"), 50},
-                  {QStringLiteral("RAN"), 50},
-                  {QStringLiteral("CAT"), 50},
-                  {QStringLiteral("TAR"), 50},
-                  {QStringLiteral("CAR"), 50},
-                  {QStringLiteral("RAT"), 50},
-                  {QStringLiteral("TEA"), 50}});
+        MakeThreeLetterList(dir);
         main.S.ListDir = dir;
         EXPECT_TRUE(main.SyncWordLists(dir));
         main.S.GridInsightOptions.Enabled = false;
