@@ -147,8 +147,10 @@ private:
     IMsgBoxResponder* previous = nullptr;
 };
 
-// A crossword the fill's list fills in more than one way.
+// A crossword the fill's list fills in more than one way, and a coded
+// puzzle of the same squares, whose code follows the letters filled.
 const KindModel kFilledCrossword{{"CAT", "A#E", "RAN"}, ClueEveryWord, QStringLiteral("ATRÑ")};
+const KindModel kFilledCoded{{"CAT", "A#E", "RAN"}, kCodedModel.setup, QStringLiteral("ATRÑ")};
 
 void CheckKind(const KindModel& kind, int cases)
 {
@@ -184,6 +186,10 @@ TEST(UndoWindowModel, FoundSequences)
 TEST(UndoWindowModel, FilledCrossword)
 {
     CheckKind(kFilledCrossword, 60);
+}
+TEST(UndoWindowModel, FilledCoded)
+{
+    CheckKind(kFilledCoded, 40);
 }
 TEST(UndoWindowModel, Crossword)
 {
