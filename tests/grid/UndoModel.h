@@ -301,6 +301,13 @@ inline void RunUndoModel(UndoDriver& d, const KindModel& kind, const std::vector
 {
     ClueSquareAnswers answers;
     TGrid& g = d.Grid();
+    // The grid's own dialogs come back however the sequence ends: a window
+    // outlives it.
+    struct Dialogs {
+        TGrid& g;
+        IGridDialogs* was;
+        ~Dialogs() { g.SetDialogs(was); }
+    } restore{g, g.Dialogs()};
     g.SetDialogs(&answers);
     g.SetSymmetry(TSymmetry::NoSym);
     kind.setup(g);

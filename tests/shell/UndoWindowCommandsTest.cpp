@@ -119,7 +119,11 @@ private:
     // browsed to and accepted (1), or the fill stopped (2).
     void Fill(int how)
     {
-        if (!Click(*w, "AutoFillMenu") || w->FillerState == TFillState::NoFill)
+        // A sudoku's fill is posted to its solver, which asks for its
+        // settings first (the sequence's dialogs cancel it).
+        const bool clicked = Click(*w, "AutoFillMenu");
+        QApplication::processEvents();
+        if (!clicked || w->FillerState == TFillState::NoFill)
             return;
         PumpOrDie([&] { return w->FillerState != TFillState::Filling; });
         if (w->FillerState == TFillState::FillQuery && how == 1) {
@@ -210,6 +214,10 @@ TEST(UndoWindowModel, Coded)
 TEST(UndoWindowModel, WordSearch)
 {
     CheckKind(kWordSearchModel, 30);
+}
+TEST(UndoWindowModel, Sudoku)
+{
+    CheckKind(kSudokuModel, 30);
 }
 TEST(UndoWindowModel, Shape)
 {
