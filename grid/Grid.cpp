@@ -130,6 +130,15 @@ TSquare* TGrid::ReplaceSquare(std::unique_ptr<TSquare> sq)
     return result;
 }
 
+void TGrid::KeepBars(TSquare& successor, const TSquare& sq)
+{
+    // The bars stand between squares, not in one: the square that takes
+    // this one's place keeps them (and an undo that puts the square back
+    // finds them there).
+    successor.SetTopBar(sq.TopBar());
+    successor.SetLeftBar(sq.LeftBar());
+}
+
 TSquare* TGrid::MakePlainSquare(TSquare* sq)
 {
     if (!sq || !IsPlaced(*sq))
@@ -137,6 +146,7 @@ TSquare* TGrid::MakePlainSquare(TSquare* sq)
     PauseBackgroundFiller();
     auto plain = std::make_unique<TSquare>(this, Layout().CellSize, sq->Y(), sq->X());
     plain->SetEqual(*sq);
+    KeepBars(*plain, *sq);
     if (plain->BackColor() == clDefault)
         plain->SetBackColor(clNone);
     plain->SetDrawRect(sq->DrawRect());

@@ -528,16 +528,24 @@ public:
     void InsertClueSqUndo(TSquare* sq, const TSquare* replaced);
     // Replaces a square by a clue square with its properties.
     TClueSquare* MakeClueSquare(TSquare* sq);
+    // A square made to take another's place (not placed yet) with its bars.
+    static void KeepBars(TSquare& successor, const TSquare& sq);
     // Undo's own writes: they restore the recorded state whatever the locks.
     void RestoreLetterOrBlock(const QString& text, TSquare* sq);
     void RestoreVoid(TSquare* sq);
     void ToggleBarForUndo(TSquare* sq, bool top);
     void RestoreArrows(TSquare* sq, uint16_t arrows);
+    void RestoreThinBorder();
     // A coded puzzle's code and alphabet as an undo entry keeps them, and
     // back from one.
     QString CodeForUndo() const;
     void RestoreCode(const QString& kept);
     void RestoreWholeSquare(TSquare* sq, const TSquare& kept);
+    // A slot's clue as a HistClue entry kept it: its answer, theme mark,
+    // format, tags and spelling back (its text stays as written since), or, when
+    // the slot had none, the clue the edit made taken away (to the orphans
+    // if a text was written into it since).
+    void RestoreClueFields(TSquare* sq, bool across, const TClue* kept);
     // Where the clues stand, whether they still stand so, and back there:
     // a clue still held goes back as it is now (texts written since stay),
     // one freed since comes back as kept.

@@ -534,8 +534,12 @@ void TGrid::RemoveAllBlocks()
         if ((!sq->IsBlock() && !sq->IsClueSquare()) || sq->Locked() || EditRules().LockedGridPattern)
             continue;
         const QPoint p = sq->Pos();
-        // Only a colour of its own is reset: a plain block stays plain, so
-        // that an undo gives back the very square that was there.
+        // What the square holds beside its kind goes too: the undo keeps the
+        // whole square first, so that it gives back the very square that
+        // was there (a plain block only by its kind).
+        if (sq->BlockColor() != clDefault || sq->BlankInPuz() || sq->PuzVisible() || sq->DontNumberBits() != 0
+            || sq->BackgroundShape() != TBackgroundShape::shpNone || sq->NoPuzFormat())
+            AddHistWholeSquare(*sq);
         if (sq->BlockColor() != clDefault)
             sq->SetBlockColor(clDefault);
         PutChar(QString(QChar(BlankLetter)), sq);
@@ -582,8 +586,10 @@ void TGrid::RemoveBlanks(bool doBlocks)
 
 void TGrid::BarsRoundCluesSquares()
 {
-    // All the bars are one undo step, and only they.
+    // All the bars are one undo step, with the thick border it turns on.
     m_histList->SetEndOp(true);
+    if (!Look().ThickBorder)
+        m_histList->AddItem(CPos.x(), CPos.y(), QString(QChar(HistThinBorder)));
     for (int i = 0; i < xmaxymax(); ++i) {
         TSquare* sq = m_squares[size_t(i)].get();
         const int x = sq->X(), y = sq->Y();

@@ -7,6 +7,7 @@
 #include "base/LetterMaps.h"
 #include "base/Random.h"
 #include "grid/Grid.h"
+#include "grid/History.h"
 #include "platform/MsgBox.h"
 #include "wordlists/WideAutoWordList.h"
 #include "wordlists/WordList.h"
@@ -544,13 +545,17 @@ void TGrid::ToggleIsThemeWord()
     }
     FixupSolutionWords(false, true);
     const QPoint start = GetWordStart(CPos, across);
+    // The mark is saved with the puzzle: an undo step of its own takes it
+    // back (and the clue it made).
+    m_histList->SetEndOp(true);
+    m_histList->KeepClue(*SqAt(start), across);
     if (TClue* clue = SqAt(start)->Clue(across)) {
         clue->IsTheme = !clue->IsTheme;
-        // The mark is saved with the puzzle: it is a change like any other.
         SetHasChanged(true);
     } else {
         SetSlotSolution(start, across, true, QString());
     }
+    m_histList->SetEndOp(true);
     for (const TSquare* sq : GetWordSquares(start, across, true))
         RedrawSquareFully(*sq);
     if (m_view)

@@ -1,6 +1,7 @@
 // The grid's side of the undo list: recording square states and putting
 // them back, including clue squares that were replaced.
 
+#include "grid/Clue.h"
 #include "grid/Grid.h"
 #include "grid/History.h"
 
@@ -55,6 +56,39 @@ void TGrid::RestoreWholeSquare(TSquare* sq, const TSquare& kept)
     }
     UpdateAttribs(sq->Pos());
     RedrawAround(sq->Pos());
+}
+
+void TGrid::RestoreThinBorder()
+{
+    Look().ThickBorder = false;
+    if (m_view) {
+        m_view->ApplyZoom();
+        m_view->RedrawAll();
+    }
+}
+
+void TGrid::RestoreClueFields(TSquare* sq, bool across, const TClue* kept)
+{
+    if (!sq || !IsPlaced(*sq))
+        return;
+    TClue* clue = sq->Clue(across);
+    if (!kept) {
+        if (!clue)
+            return;
+        std::unique_ptr<TClue> made = sq->TakeClue(across);
+        if (TClue::HasClue(made.get()))
+            m_orphanClues.push_back(std::move(made));
+        return;
+    }
+    if (!clue) {
+        sq->SetClue(across, std::make_unique<TClue>(*kept));
+        return;
+    }
+    clue->Solution = kept->Solution;
+    clue->IsTheme = kept->IsTheme;
+    clue->Format = kept->Format;
+    clue->GridString = kept->GridString;
+    clue->Tags = kept->Tags;
 }
 
 namespace {
@@ -149,6 +183,7 @@ TClueSquare* TGrid::MakeClueSquare(TSquare* sq)
     PauseBackgroundFiller();
     auto cs = std::make_unique<TClueSquare>(this, Layout().CellSize, sq->Y(), sq->X());
     cs->SetEqual(*sq);
+    KeepBars(*cs, *sq);
     cs->SetDrawRect(sq->DrawRect());
     sq->FSelected = false;
     return static_cast<TClueSquare*>(ReplaceSquare(std::move(cs)));

@@ -1,5 +1,6 @@
 #include "grid/History.h"
 
+#include "grid/Clue.h"
 #include "grid/Grid.h"
 #include "grid/GridPorts.h"
 
@@ -78,6 +79,18 @@ void THistList::ChangeArrows(const TSquare& sq, uint16_t previousArrows)
     AddItem(sq.X(), sq.Y(), code);
 }
 
+void THistList::KeepClue(const TSquare& sq, bool across)
+{
+    if (!HistOn)
+        return;
+    const TClue* clue = sq.Clue(across);
+    QString code{QChar(HistClue)};
+    code += QChar(across ? u'A' : u'D');
+    AddItem(sq.X(), sq.Y(), code);
+    if (clue)
+        m_items[size_t(m_histPos)].ClueKept = std::make_shared<const TClue>(*clue);
+}
+
 bool THistList::EndOp() const
 {
     return m_histPos < 0 || m_items[size_t(m_histPos)].EndOp;
@@ -121,6 +134,10 @@ void THistList::UndoEntry(const THist& entry)
         m_grid->RestoreWholeSquare(sq, *entry.Kept);
     else if (ch.size() == 2 && ch[0].unicode() == HistArrows)
         m_grid->RestoreArrows(sq, ch[1].unicode());
+    else if (ch.size() == 2 && ch[0].unicode() == HistClue)
+        m_grid->RestoreClueFields(sq, ch[1] == u'A', entry.ClueKept.get());
+    else if (ch.size() == 1 && ch[0].unicode() == HistThinBorder)
+        m_grid->RestoreThinBorder();
     else if (!ch.isEmpty() && ch[0].unicode() == HistCode)
         m_grid->RestoreCode(ch.mid(1));
     else if (ch.size() == 1 && ch[0].unicode() == HistClueSquare)

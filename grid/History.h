@@ -41,6 +41,12 @@ constexpr char16_t HistFilledSq = 0x0007;
 // Followed by a coded puzzle's alphabet and code as they were, before the
 // edit brought a letter the code lacked.
 constexpr char16_t HistCode = 0x0008;
+// Followed by 'A' or 'D': what a slot's clue stored beside its text before
+// an edit changed it (its answer, theme mark, format and spelling); the
+// entry's `ClueKept` is a copy, or none when the slot had no clue.
+constexpr char16_t HistClue = 0x0009;
+// The grid's border was thin before the edit thickened it.
+constexpr char16_t HistThinBorder = 0x000A;
 // The whole square as it was (colours, circle, numbers, a clue square's
 // lines and arrows...): its copy is the entry's `Kept`.
 constexpr char16_t HistWholeSquare = 0x0006;
@@ -62,6 +68,8 @@ public:
         // On an operation's first entry: the clues as they stood before it
         // (dropped once the operation turns out to have moved none).
         std::shared_ptr<const TClueArrangement> Clues;
+        // For HistClue: the slot's clue as it was.
+        std::shared_ptr<const TClue> ClueKept;
     };
 
     static constexpr int MaxEntries = 12000;
@@ -73,6 +81,9 @@ public:
                  const TSquare* replaced = nullptr);
     void ChangeTBar(const TSquare& sq);
     void ChangeLBar(const TSquare& sq);
+    // Records a slot's clue before an edit changes its answer, theme mark
+    // or format, or makes it.
+    void KeepClue(const TSquare& sq, bool across);
     // Records the arrows a clue square had before an edit took some away.
     void ChangeArrows(const TSquare& sq, uint16_t previousArrows);
     // The closing mark of the newest entry (True for an empty list).

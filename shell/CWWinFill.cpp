@@ -527,16 +527,16 @@ void TCWWin::FinishFilling(const TFillOutcome& outcome)
                 sq->SetLetterText(QString(QChar(BlankLetter)));
         }
         if (outcome.Accepted) {
-            if (THistList* h = TheGrid->HistList())
-                h->SetEndOp(true);
+            // One undo step holds the letters, where the clues stood and
+            // what the fill wrote into them: its undo gives back the puzzle
+            // as it was.
+            THistList* h = TheGrid->HistList();
+            h->SetEndOp(true);
+            h->NoteClues();
             for (const auto& [i, text] : outcome.Letters) {
                 if (TSquare* sq = TheGrid->Square(i); sq && sq->IsLet() && !text.isEmpty())
                     TheGrid->PutChar(text, sq);
             }
-            // Closed here too: the letters typed next are an undo step of
-            // their own, not part of the fill's.
-            if (THistList* h = TheGrid->HistList())
-                h->SetEndOp(true);
             // A clue whose slot now spells another word leaves it as an
             // orphan under its old answer; an orphan whose word came back
             // returns to its slot.
@@ -548,6 +548,7 @@ void TCWWin::FinishFilling(const TFillOutcome& outcome)
                 const QString gs = TheGrid->GetGridString(sq->Pos(), w.Across);
                 if (TClue* old = sq->Clue(w.Across); old && old->GridString != gs)
                     TheGrid->DetachClue(sq, w.Across);
+                h->KeepClue(*sq, w.Across);
                 if (TClue* clue = sq->GetMakeClue(w.Across)) {
                     clue->Solution = w.Text;
                     clue->GridString = gs;
@@ -557,6 +558,8 @@ void TCWWin::FinishFilling(const TFillOutcome& outcome)
                 }
             }
             TheGrid->FixupSolutionWords(false, true);
+            // Closed: the letters typed next are an undo step of their own.
+            h->SetEndOp(true);
             TheGrid->SetHasChanged(true);
         }
         // The list of the fill is the puzzle's last fill list, unless the

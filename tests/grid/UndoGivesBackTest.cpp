@@ -5,9 +5,7 @@
 // and saves again: the second file is the first. A property per kind gives
 // generated sequences of editing commands with undo and redo between them.
 
-#include "EditFakes.h"
-#include "Property.h"
-#include "SavedFile.h"
+#include "UndoModel.h"
 
 #include "base/KeyCodes.h"
 #include "grid/Clue.h"
@@ -145,284 +143,32 @@ INSTANTIATE_TEST_SUITE_P(Rows, UndoGivesBack, ::testing::ValuesIn(kUndoRows), []
 
 // ---------------------------------------------------------------- the model
 
-// A puzzle kind as the property edits it: its squares, what the kind holds
-// beside them, and the letters a setter types (some outside its alphabet).
-struct KindModel {
-    std::vector<QString> pattern;
-    std::function<void(TGrid&)> setup;
-    QString letters;
-    // Bars (Alt and an arrow) among the commands. An arrow word leaves them
-    // out: a bar beside a square made a clue square does not come back with
-    // its undo yet.
-    bool bars = true;
-};
-
-// Every word clued, as a setter leaves a puzzle: a clue whose letters
-// change waits for them, and no other word takes it meanwhile.
-void ClueEveryWord(TGrid& g)
-{
-    g.UpdateNumbers();
-    int n = 0;
-    for (int i = 0; i < g.xmaxymax(); ++i)
-        for (bool across : {true, false})
-            if (g.Square(i)->IsLet() && g.Square(i)->HasStart(across))
-                g.Square(i)->GetMakeClue(across)->TextClue = QStringLiteral("Pista %1").arg(++n);
-}
-
-const KindModel kCrosswordModel{{"CASA#", "A#OSO", "SOL#R", "A#ERA", "#TAPA"},
-                                [](TGrid& g) {
-                                    ClueEveryWord(g);
-                                    g.GetSq(1, 3)->GetMakeClue(true)->Solution = QStringLiteral("sól");
-                                    g.GetSq(2, 5)->GetMakeClue(true)->Solution = QStringLiteral("tapá");
-                                },
-                                QStringLiteral("ASOÑÉ")};
-const KindModel kBarredModel{{"CASAS", "OSOLO", "SALAS", "AREAS"},
-                             [](TGrid& g) {
-                                 g.GetSq(3, 1)->SetLeftBar(true);
-                                 g.GetSq(2, 3)->SetTopBar(true);
-                                 for (int i = 0; i < g.xmaxymax(); ++i)
-                                     g.UpdateAttribs(g.Square(i)->Pos());
-                                 ClueEveryWord(g);
-                                 g.GetSq(1, 2)->GetMakeClue(true)->Solution = QStringLiteral("ósolo");
-                             },
-                             QStringLiteral("SALÑ")};
-const KindModel kArrowModel{{"**S*", "SOLA", "ALAS", "*RAS"},
-                            [](TGrid& g) {
-                                g.SetDefClueBlock(true);
-                                const std::pair<QPoint, const char*> texts[]
-                                    = {{{1, 1}, "Pista"}, {{2, 1}, "Astro"}, {{4, 1}, "Pista"}, {{1, 4}, "Rana"}};
-                                for (const auto& [p, text] : texts) {
-                                    auto* q = static_cast<TClueSquare*>(g.GetSq(p.x(), p.y()));
-                                    q->SetClueLines({QString::fromUtf8(text)});
-                                    q->SetDirecs(DirSet{p.y() == 1 ? TDirecClue::DClue : TDirecClue::RClue});
-                                }
-                                g.UpdateNumbers();
-                            },
-                            QStringLiteral("SOLÑ"),
-                            false};
-const KindModel kCodedModel{{"CASA#", "A#OSO", "SOL.R"},
-                            [](TGrid& g) {
-                                g.ClueSettings().Numbering = TNumberingMethod::ByLetter;
-                                g.Kind().AlphabetW = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-                                g.GenerateWorkoutSolution();
-                                g.UpdateNumbers();
-                            },
-                            QStringLiteral("ASÑÉ")};
-const KindModel kWordSearchModel{
-    {"PERRO", "GATOX", "SOLXX"},
-    [](TGrid& g) {
-        g.SetWordSearch();
-        g.Kind().AlphabetW = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-        for (const auto& [word, from, to] : std::vector<std::tuple<QString, QPoint, QPoint>>{
-                 {QStringLiteral("perro"), {1, 1}, {5, 1}}, {QStringLiteral("gato"), {1, 2}, {4, 2}}}) {
-            auto k = std::make_unique<TKeyWord>();
-            k->KWord = word;
-            k->StartP = from;
-            k->EndP = to;
-            k->GridString = g.KeyWordString(*k, true);
-            g.KeyWords.push_back(std::move(k));
-        }
-    },
-    QStringLiteral("PRXÑ")};
-const KindModel kSudokuModel{{"1234", "3412", "2143", "4321"},
-                             [](TGrid& g) {
-                                 g.MakeSudokuGrid(2, 2);
-                                 g.SetSudoku();
-                                 g.Kind().AlphabetW = QStringLiteral("1234");
-                             },
-                             QStringLiteral("1234")};
-const KindModel kShapeModel{{"~SOL~", "MARES", "~ASA~"}, ClueEveryWord, QStringLiteral("SAÑ")};
-
-// A command of the generated sequence: what, where, and a letter or text.
-enum class Op { Type, Delete, Backspace, Block, ClueSquare, Undo, Redo, Bar, Count };
-struct Command {
-    Op op;
-    QPoint at;
-    bool across;
-    int pick;
-};
-
-Command Decode(const std::array<uint8_t, 4>& raw, const TGrid& g)
-{
-    return {Op(raw[0] % int(Op::Count)), QPoint(1 + raw[1] % g.xmax(), 1 + raw[2] % g.ymax()), (raw[3] & 1) != 0,
-            raw[3] >> 1};
-}
-
-QString Describe(const Command& c)
-{
-    static const char* names[] = {"type", "delete", "backspace", "block", "clue square", "undo", "redo", "bar"};
-    return QStringLiteral("%1 at %2,%3%4 #%5")
-        .arg(QLatin1String(names[int(c.op)]))
-        .arg(c.at.x())
-        .arg(c.at.y())
-        .arg(QChar(c.across ? u'A' : u'D'))
-        .arg(c.pick);
-}
-
-// The clue-square editor answered with a text of the list.
-class ClueSquareAnswers : public FakeDialogs {
+// The grid alone on screen: its keys, the clue-square editor, the block key
+// with a symmetry on, keywords dragged with the mouse, and the bars round
+// the clue squares.
+class GridDriver : public UndoDriver {
 public:
-    std::optional<TClueSquareEdit> ClueSquareEditor(TGrid&, const TClueSquare& sq) override
+    explicit GridDriver(const KindModel& kind)
+        : e(int(kind.pattern.size()), int(kind.pattern.front().size()), kind.pattern)
     {
-        TClueSquareEdit e;
-        e.Lines = {text};
-        e.MaxLines = sq.MaxLines();
-        e.HalfLines = sq.HalfLines();
-        e.Direcs = sq.Direcs();
-        e.DiagDirecs = sq.DiagDirecs();
-        return e;
     }
-    QString text;
+    TGrid& Grid() override { return *e; }
+    int Ops() const override { return int(Op::BarsRoundClues) + 1; }
+    void Run(const Command& c) override
+    {
+        if (c.op == Op::Keyword)
+            DragKeyword(*e, c);
+        else if (c.op == Op::BarsRoundClues && (*e).HasClueSquares())
+            e->BarsRoundCluesSquares();
+    }
+    EditGrid e;
 };
 
-void Apply(EditGrid& e, ClueSquareAnswers& answers, const KindModel& kind, const Command& c)
+void RunUndoModel(const KindModel& kind, const Raw& raw)
 {
-    TGrid& g = *e;
-    g.SetCursorPos(c.at);
-    g.SetCurDirec(c.across);
-    g.ClearSelection();
-    switch (c.op) {
-    case Op::Type:
-        // A letter comes after a key down of its own, which ends what an
-        // Alt key before it began.
-        e.Key(VK_SHIFT);
-        e.Type(kind.letters.mid(c.pick % kind.letters.size(), 1));
-        break;
-    case Op::Delete: e.Key(VK_DELETE); break;
-    case Op::Backspace: e.Key(VK_BACK); break;
-    case Op::Block: e.Key(VK_SPACE); break;
-    case Op::Bar: {
-        if (!kind.bars)
-            break;
-        // Alt and an arrow: a bar on that side of the square.
-        static const TKeyCode sides[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN};
-        e.Key(sides[c.pick % 4], Alt());
-        break;
-    }
-    case Op::ClueSquare: {
-        if (!g.CurSq()->IsClueSquare())
-            break;
-        static const char* texts[] = {"Pista", "", "Río", "Ave / Sol"};
-        answers.text = QString::fromUtf8(texts[c.pick % 4]);
-        g.EditClue();
-        break;
-    }
-    default: break;
-    }
-    g.HistList()->SetEndOp(true);
+    GridDriver d(kind);
+    RunUndoModel(d, kind, raw);
 }
-
-// Undo of one command: as often as the program needs (the first press after
-// a closed operation may only show where it was).
-void UndoOne(TGrid& g)
-{
-    const int pos = g.HistList()->HistPos();
-    for (int i = 0; i < 3 && g.HistList()->HistPos() == pos && pos >= 0; ++i)
-        g.Undo();
-}
-
-// The file with the cursor where every file of the model has it: undo
-// shows where it worked, which the file would otherwise remember.
-QByteArray ModelFile(TGrid& g)
-{
-    const QPoint cursor = g.CursorPos();
-    const bool across = g.CurDirec();
-    g.SetCursorPos({1, 1});
-    g.SetCurDirec(true);
-    const QByteArray bytes = FileBytes(g);
-    g.SetCursorPos(cursor);
-    g.SetCurDirec(across);
-    return bytes;
-}
-
-void RunUndoModel(const KindModel& kind, const std::vector<std::array<uint8_t, 4>>& raw)
-{
-    EditGrid e(int(kind.pattern.size()), int(kind.pattern.front().size()), kind.pattern);
-    ClueSquareAnswers answers;
-    TGrid& g = *e;
-    g.SetDialogs(&answers);
-    g.SetSymmetry(TSymmetry::NoSym);
-    kind.setup(g);
-    g.HistList()->Clear();
-
-    struct Step {
-        Command command;
-        QByteArray before, after;
-    };
-    std::vector<Step> done, undone;
-    QByteArray file = ModelFile(g);
-    QByteArray first = file;
-    QStringList log;
-    auto expect = [&](const QByteArray& now, const QByteArray& wanted, const QString& what) {
-        if (now != wanted)
-            RC_FAIL(
-                (what + QStringLiteral(" after ") + log.join(QStringLiteral("; ")) + QStringLiteral(": ")).toStdString()
-                + Differs(now, wanted));
-    };
-    for (const auto& r : raw) {
-        const Command c = Decode(r, g);
-        log << Describe(c);
-        if (c.op == Op::Undo) {
-            UndoOne(g);
-            const QByteArray now = ModelFile(g);
-            if (done.empty()) {
-                expect(now, file, QStringLiteral("an undo with nothing to undo changed the puzzle"));
-                continue;
-            }
-            expect(now, done.back().before, QStringLiteral("undo did not give back the file before its command"));
-            undone.push_back(done.back());
-            done.pop_back();
-            file = now;
-        } else if (c.op == Op::Redo) {
-            if (undone.empty())
-                continue;
-            const Step s = undone.back();
-            undone.pop_back();
-            Apply(e, answers, kind, s.command);
-            file = ModelFile(g);
-            expect(file, s.after, QStringLiteral("the command given again did not give its file again"));
-            done.push_back(s);
-        } else {
-            const int pos = g.HistList()->HistPos();
-            Apply(e, answers, kind, c);
-            const QByteArray now = ModelFile(g);
-            if (g.HistList()->HistPos() > pos) {
-                done.push_back({c, file, now});
-                undone.clear();
-            } else if (g.HistList()->HistPos() < pos) {
-                // A command that cannot be undone leaves nothing older.
-                done.clear();
-                undone.clear();
-                first = now;
-            } else {
-                expect(now, file, QStringLiteral("a command changed the puzzle without an undo step"));
-            }
-            file = now;
-        }
-    }
-    // Everything undone gives the file before the sequence; everything given
-    // again, the file after it (when no undo ended it).
-    const std::optional<QByteArray> last = undone.empty() ? std::optional<QByteArray>(file) : std::nullopt;
-    while (!done.empty()) {
-        UndoOne(g);
-        log << QStringLiteral("undo");
-        expect(ModelFile(g), done.back().before, QStringLiteral("undoing everything"));
-        undone.push_back(done.back());
-        done.pop_back();
-    }
-    expect(ModelFile(g), first, QStringLiteral("everything undone"));
-    while (!undone.empty()) {
-        const Step s = undone.back();
-        undone.pop_back();
-        log << QStringLiteral("again ") + Describe(s.command);
-        Apply(e, answers, kind, s.command);
-        expect(ModelFile(g), s.after, QStringLiteral("giving everything again"));
-    }
-    if (last)
-        expect(ModelFile(g), *last, QStringLiteral("everything given again"));
-}
-
-using Raw = std::vector<std::array<uint8_t, 4>>;
 
 // Sequences the properties found, kept as they shrank.
 TEST(UndoModel, FoundSequences)
@@ -437,12 +183,17 @@ TEST(UndoModel, FoundSequences)
         // A letter typed over, a block splitting a barred word, an undo.
         {&kBarredModel, {{0, 1, 3, 0}, {3, 1, 0, 0}, {5, 0, 0, 0}}},
         // Letters and blocks over two barred words, all undone.
-        {&kBarredModel, {{0, 26, 0, 0}, {66, 57, 63, 0}, {52, 26, 0, 0}, {0, 13, 55, 0}}},
+        {&kBarredModel, {{0, 26, 0, 0}, {2, 57, 63, 0}, {4, 26, 0, 0}, {0, 13, 55, 0}}},
         // Letters typed into a void and beside it, undone one by one: the
         // words the void's letter joined kept other words' clues.
         {&kShapeModel, {{0, 0, 2, 0}, {0, 3, 1, 0}, {0, 3, 0, 2}, {5, 0, 0, 0}, {5, 0, 0, 0}, {5, 0, 0, 0}}},
         // A clue square's text deleted, the square made a block, both undone.
         {&kArrowModel, {{1, 3, 0, 0}, {3, 3, 0, 0}, {5, 0, 0, 0}, {5, 0, 0, 0}}},
+        // Bars round the clue squares, then the letter under one made a
+        // clue square: its undo gave the letter back without its bar.
+        {&kArrowModel, {{10, 0, 0, 0}, {8, 0, 1, 0}}},
+        // Bars round the clue squares, undone: the border stayed thick.
+        {&kArrowModel, {{10, 0, 0, 0}}},
     };
     for (const auto& [kind, raw] : found)
         CheckProperty([kind, raw] { RunUndoModel(*kind, raw); }, 1);

@@ -70,16 +70,7 @@ struct FillWindow {
 
     FillWindow()
     {
-        test::MakeList(dir + QStringLiteral("/Prueba.lst"), kCharsetUTF8,
-                       {{QStringLiteral("NOR"), 50},
-                        {QStringLiteral("TEN"), 50},
-                        {QStringLiteral("NAT"), 50},
-                        {QStringLiteral("RAN"), 50},
-                        {QStringLiteral("CAT"), 50},
-                        {QStringLiteral("TAR"), 50},
-                        {QStringLiteral("CAR"), 50},
-                        {QStringLiteral("RAT"), 50},
-                        {QStringLiteral("TEA"), 50}});
+        MakeThreeLetterList(dir);
         w = OpenFillWindow(main, dir, 3, 3);
         TGrid& g = *w->TheGrid;
         g.PutChar(QStringLiteral(" "), g.GetSq(2, 2)); // the middle square is a block

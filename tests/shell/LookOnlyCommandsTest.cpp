@@ -12,6 +12,9 @@
 #include "grid/History.h"
 #include "shell/CWWin.h"
 #include "shell/Main.h"
+#include "UserClicks.h"
+#include "newpuzzle/ShippedLibraries.h"
+#include "newpuzzle/ui/StartWizDi.h"
 #include "tests/grid/SavedFile.h"
 #include "tests/shell/WizardStyles.h"
 
@@ -22,8 +25,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -225,6 +230,73 @@ TEST_F(LookOnlyCommands, EveryShippedTemplateLooksAsBefore)
             Check(Open(w), command);
         }
     }
+}
+
+// An arrow word as a new user makes it: File > "Nuevo...", "Autodefinido",
+// a size, then the grid by hand or a pattern of the shipped libraries. The
+// puzzle is taken as the wizard leaves it (not saved, nothing undone), and
+// each command only looks at it: the changed mark as the wizard left it,
+// the same file.
+TEST_F(LookOnlyCommands, AnArrowWordFromTheWizardLooksAsBefore)
+{
+    ModalAnswers closeAll([](QDialog&) { return int(QDialog::Rejected); });
+    const QString grids = templates + QStringLiteral("/Grids");
+    ASSERT_TRUE(QDir().mkpath(grids));
+    for (const QString& name : ShippedLibraryNames())
+        WriteFile(grids + u'/' + name + QStringLiteral(".glb"), ShippedLibraryBytes(name));
+    main->LoadTemplateLists();
+    const auto click = [](TStartWizDi* w, const char* name) {
+        QPushButton* b = w->findChild<QPushButton*>(QLatin1String(name));
+        EXPECT_NE(b, nullptr) << name;
+        if (b)
+            b->click();
+    };
+    for (const bool pattern : {false, true})
+        for (const LookOnly& command : kLookOnly) {
+            SCOPED_TRACE(std::string(pattern ? "pattern / " : "by hand / ") + command.name);
+            main->FileMenu->findChild<QAction*>(QStringLiteral("New1"))->trigger();
+            TStartWizDi* wizard = StartWizard();
+            ASSERT_NE(wizard, nullptr);
+            click(wizard, "StyleBut7");
+            if (pattern) {
+                // A size the shipped arrow-word library holds patterns of.
+                auto* sizes = wizard->findChild<QListWidget*>(QStringLiteral("LibSizes"));
+                ASSERT_TRUE(sizes && sizes->count() > 0);
+                ClickRow(sizes, 0);
+            } else {
+                click(wizard, "Size13");
+            }
+            if (pattern) {
+                auto* pats = wizard->findChild<QListWidget*>(QStringLiteral("PatNames"));
+                ASSERT_TRUE(pats && pats->count() > 0);
+                ClickRow(pats, 0);
+                click(wizard, "UseGridBut");
+                // The words placed by hand, where the wizard offers a fill.
+                if (StartWizard() == wizard && wizard->ActivePanel() == wizard->FillPage)
+                    click(wizard, "PlaceWordsBut");
+            } else {
+                click(wizard, "ByHandBut");
+            }
+            SettleEvents();
+            ASSERT_EQ(StartWizard(), nullptr);
+            TCWWin* w = main->ActiveCWWin();
+            ASSERT_NE(w, nullptr);
+            TGrid& g = *w->TheGrid;
+            ASSERT_TRUE(g.DefClueBlock()) << "an arrow word: a block is a clue square";
+            // By hand the puzzle starts unchanged; a pattern laid over it is
+            // a change to save. Either way the command leaves the mark.
+            EXPECT_EQ(g.HasChanged(), pattern);
+            const QByteArray file = FileBytes(g);
+            const QString looks = Looks(g);
+            MsgBoxes().Clear();
+            ASSERT_TRUE(command.run(*main, w)) << "every command is offered for an arrow word";
+            SettleEvents();
+            EXPECT_EQ(Looks(g), looks);
+            EXPECT_EQ(Differs(FileBytes(g), file), "");
+            // Saved as the user leaves it, again: the same, and Delete and
+            // Ctrl+Z act as on the untouched puzzle.
+            Check(Open(w), command);
+        }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "shell/ClueEditorHost.h"
 #include "shell/Main.h"
 #include "tests/grid/GridFakes.h"
+#include "tests/wordlists/ListHelpers.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -37,6 +38,22 @@ inline TCWWin* OpenPaintedWindow(TMain& main, const std::vector<QString>& rows)
     w->TheGrid->SetHasChanged(false);
     QApplication::processEvents();
     return w;
+}
+
+// The list "Prueba" in the folder dir: three-letter words that fill a 3 × 3
+// grid with a block in its middle in more than one way.
+inline void MakeThreeLetterList(const QString& dir)
+{
+    MakeList(dir + QStringLiteral("/Prueba.lst"), kCharsetUTF8,
+             {{QStringLiteral("NOR"), 50},
+              {QStringLiteral("TEN"), 50},
+              {QStringLiteral("NAT"), 50},
+              {QStringLiteral("RAN"), 50},
+              {QStringLiteral("CAT"), 50},
+              {QStringLiteral("TAR"), 50},
+              {QStringLiteral("CAR"), 50},
+              {QStringLiteral("RAT"), 50},
+              {QStringLiteral("TEA"), 50}});
 }
 
 // A w × h puzzle window, active in the shown main window, that fills from
