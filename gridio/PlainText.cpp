@@ -197,9 +197,10 @@ std::vector<TClueReading> ClueReadings(const std::vector<QString>& lines, const 
             typed.push_back(std::move(t));
         }
     }
-    // The likeliest first, as the box shows the first few readings and
-    // takes the first by default: a separator that ends in a blank or a
-    // mark, the longest first, before one that ends inside a word.
+    // The box shows the first few readings and takes the first by default:
+    // clues with their answers, then the lines as the import has always
+    // read them, then a separator that ends in a blank or a mark (the
+    // longest first), then one that ends inside a word.
     const auto marked = [](const TClueReading& t) {
         return !t.Separator.back().isLetterOrNumber();
     };
@@ -225,10 +226,10 @@ std::vector<TClueReading> ClueReadings(const std::vector<QString>& lines, const 
     TClueReading plain;
     for (const QString& line : lines)
         plain.Bodies.push_back(WithoutNumber(line));
+    add(std::move(plain));
     for (const TClueReading& t : typed)
         if (marked(t))
             add(t);
-    add(std::move(plain));
     for (const TClueReading& t : typed)
         if (!marked(t))
             add(t);
