@@ -265,6 +265,19 @@ QLX_PROP(ListTextProperty, TheDropAndTheBatchReadBackTheSameOrAsk, 150, ())
 
     const QString batchOut = dir.filePath("batch.lst");
     QJsonObject options{{"infile", e->Text}, {"outfile", batchOut}};
+    // Eight-bit text whose code pages read it differently: the batch fails
+    // naming the readings, and writes nothing.
+    if (NeedsCodePage(e->Text) && !CodePageDifferences(qlx::test::FileBytes(e->Text)).isEmpty()) {
+        bool failed = false;
+        try {
+            ConvertList(options);
+        } catch (const SimpleMessageException& x) {
+            failed = x.Message().contains(QStringLiteral("Europa occidental (1252): «"));
+        }
+        RC_ASSERT(failed);
+        RC_ASSERT(!QFileInfo::exists(batchOut));
+        return;
+    }
     if (e->Answer) {
         bool failed = false;
         try {
