@@ -759,6 +759,11 @@ TEST(ListTextRoundTrip, BatchConversionFailsWhereCodePagesReadEightBitTextDiffer
           QStringLiteral("línea 3:")},
          {}},
         {"Greek of code page 1253", "\xE1\xE2\xE3;5\r\n", {QStringLiteral("Griego (1253): «αβγ;5»")}, {}},
+        // The generated case that found it first.
+        {"a\xC3\xB1. and a tab",
+         "a\xF1.\t0\r\n",
+         {QStringLiteral("línea 1:"), QStringLiteral("Europa occidental (1252): «añ.\t0»")},
+         {}},
         {"pure ASCII", "casa;70\r\nperro;10\r\n", {}, {"casa\t70", "perro\t10"}},
     };
     for (const auto& row : rows) {
