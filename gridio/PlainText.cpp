@@ -111,7 +111,7 @@ qsizetype NumberEnd(const QString& s)
 }
 
 // A line without its number and the blanks, dots and slashes after it.
-QString WithoutNumber(const QString& s)
+QStringView WithoutNumber(const QString& s)
 {
     qsizetype i = NumberEnd(s);
     while (i < s.size() && QStringView(u"\t ./").contains(s[i])) {
@@ -119,7 +119,7 @@ QString WithoutNumber(const QString& s)
             break;
         ++i;
     }
-    return s.mid(i);
+    return QStringView(s).mid(i);
 }
 
 // One imported line, without its number, as a clue; null when nothing is
@@ -141,11 +141,12 @@ std::unique_ptr<TClue> ClueFromImportLine(const QString& s, const QString& gridS
 
 // One way of reading the clue lines: what stands between a number and its
 // clue (null: the blanks, dots and slashes each line holds there), whether
-// every line ends in that and its answer, and the clue lines so read.
+// every line ends in that and its answer, and the clue lines so read
+// (parts of the lines read, which outlive it).
 struct TClueReading {
     QString Separator;
     bool Answers = false;
-    std::vector<QString> Bodies;
+    std::vector<QStringView> Bodies;
 };
 
 // Every reading of the lines that fits them all, without two that read the
@@ -159,12 +160,15 @@ std::vector<TClueReading> ClueReadings(const std::vector<QString>& lines, const 
     const auto add = [&r](TClueReading reading) {
         for (TClueReading& known : r)
             if (std::equal(known.Bodies.begin(), known.Bodies.end(), reading.Bodies.begin(), reading.Bodies.end(),
-                           [](const QString& a, const QString& b) { return a.trimmed() == b.trimmed(); }))
+                           [](QStringView a, QStringView b) { return a.trimmed() == b.trimmed(); }))
                 return;
         r.push_back(std::move(reading));
     };
     if (!numbered) {
-        add({QString(), false, lines});
+        TClueReading asRead;
+        for (const QString& line : lines)
+            asRead.Bodies.push_back(line);
+        add(std::move(asRead));
         return r;
     }
     // A typed separator: every line's number followed by the same text.
@@ -175,14 +179,21 @@ std::vector<TClueReading> ClueReadings(const std::vector<QString>& lines, const 
     std::vector<qsizetype> ends;
     for (const QString& line : lines)
         ends.push_back(NumberEnd(line));
-    const bool allNumbered = !lines.empty() && std::all_of(ends.begin(), ends.end(), [](qsizetype e) { return e > 0; });
-    for (qsizetype back = 0; allNumbered; ++back) {
+    // One line shares all of itself: a separator is told by two or more.
+    // A separator the user types is short: longer shared text is the
+    // clues' own, and a file of long alike lines makes no more readings.
+    constexpr qsizetype kLongestSeparator = 32;
+    const bool allNumbered
+        = lines.size() > 1 && std::all_of(ends.begin(), ends.end(), [](qsizetype e) { return e > 0; });
+    // A separator may start with a few digits, not more.
+    constexpr qsizetype kSeparatorDigits = 3;
+    for (qsizetype back = 0; allNumbered && back <= kSeparatorDigits; ++back) {
         bool fits = true;
         for (size_t i = 0; i < lines.size() && fits; ++i)
             fits = ends[i] - back >= 1 && (back == 0 || lines[i][ends[i] - back].isDigit());
         if (!fits)
             break;
-        QString shared = lines[0].mid(ends[0] - back);
+        QString shared = lines[0].mid(ends[0] - back, kLongestSeparator);
         for (size_t i = 1; i < lines.size(); ++i) {
             const QStringView rest = QStringView(lines[i]).mid(ends[i] - back);
             qsizetype k = 0;
@@ -190,10 +201,10 @@ std::vector<TClueReading> ClueReadings(const std::vector<QString>& lines, const 
                 ++k;
             shared.truncate(k);
         }
-        for (qsizetype k = std::max<qsizetype>(back, 1); k <= shared.size(); ++k) {
+        for (qsizetype k = std::max<qsizetype>(back, 1); k <= std::min(shared.size(), kLongestSeparator); ++k) {
             TClueReading t{shared.left(k), false, {}};
             for (size_t i = 0; i < lines.size(); ++i)
-                t.Bodies.push_back(lines[i].mid(ends[i] - back + k));
+                t.Bodies.push_back(QStringView(lines[i]).mid(ends[i] - back + k));
             typed.push_back(std::move(t));
         }
     }
@@ -213,10 +224,10 @@ std::vector<TClueReading> ClueReadings(const std::vector<QString>& lines, const 
     for (const TClueReading& t : typed) {
         TClueReading withAnswers{t.Separator, true, {}};
         for (size_t i = 0; i < t.Bodies.size(); ++i) {
-            const QString& body = t.Bodies[i];
+            const QStringView body = t.Bodies[i];
             const qsizetype cut = body.size() - answers[i].size() - t.Separator.size();
             if (answers[i].isEmpty() || cut < 1 || !body.mid(cut).startsWith(t.Separator)
-                || UserUpperCase(body.mid(cut + t.Separator.size())) != UserUpperCase(answers[i]))
+                || UserUpperCase(body.mid(cut + t.Separator.size()).toString()) != UserUpperCase(answers[i]))
                 break;
             withAnswers.Bodies.push_back(body.left(cut));
         }
@@ -261,7 +272,9 @@ const TClueReading& ChosenReading(const std::vector<TClueReading>& readings)
         const QString how = t.Separator.isNull() ? QStringLiteral("tras el número, sin blancos, puntos ni barras")
                                                  : QStringLiteral("tras el número y \"%1\"").arg(t.Separator)
                 + (t.Answers ? QStringLiteral(", sin la respuesta") : QString());
-        box.text += QStringLiteral("\n%1. %2: \"%3\"").arg(k + 1).arg(how, PlainTextClueUnescaped(t.Bodies[line]));
+        box.text += QStringLiteral("\n%1. %2: \"%3\"")
+                        .arg(k + 1)
+                        .arg(how, PlainTextClueUnescaped(t.Bodies[line].toString()));
         box.buttons.emplace_back(kFirstReading + int(k), QStringLiteral("Lectura %1").arg(k + 1));
     }
     box.buttons.emplace_back(IDCANCEL, QStringLiteral("Cancelar"));
@@ -624,7 +637,7 @@ void TGrid::ImportClues(QStringList L)
             ClearClueLinks(p.Sq, p.Across);
             const QString gs = GetGridString(p.Sq->Pos(), p.Across);
             std::unique_ptr<TClue> clue
-                = ClueFromImportLine(reading.Bodies[i], gs, Host() ? Host()->NoClueTxt() : QString());
+                = ClueFromImportLine(reading.Bodies[i].toString(), gs, Host() ? Host()->NoClueTxt() : QString());
             if (!clue)
                 continue;
             if (const TClue* old = p.Sq->Clue(p.Across)) {
