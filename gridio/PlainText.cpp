@@ -10,6 +10,7 @@
 #include "richtext/RichEdit.h"
 #include "grid/Grid.h"
 #include "grid/History.h"
+#include "platform/Locale.h"
 #include "platform/MsgBox.h"
 #include "wordlists/WordListLetterMaps.h"
 
@@ -531,12 +532,12 @@ QString ClueImportText(const QString& fileName, std::optional<TEncoding> chosen)
     MsgBoxRequest box;
     box.caption = kImportCaption;
     box.flags = MB_ICONQUESTION | MB_TASKMODAL;
-    box.text = QStringLiteral("El archivo puede leerse en UTF-8 o en la página de códigos de Windows. La línea %1:\n\n"
-                              "UTF-8: \"%2\"\nWindows: \"%3\"")
+    const QString page = QStringLiteral("Página %1").arg(SystemAnsiCodePage());
+    box.text = QStringLiteral("El archivo puede leerse en UTF-8 o en la página de códigos del sistema. La línea %1:\n\n"
+                              "UTF-8: \"%2\"\n%3: \"%4\"")
                    .arg(line + 1)
-                   .arg(u[line], a[line]);
-    box.buttons
-        = {{IDYES, QStringLiteral("UTF-8")}, {IDNO, QStringLiteral("Windows")}, {IDCANCEL, QStringLiteral("Cancelar")}};
+                   .arg(u[line], page, a[line]);
+    box.buttons = {{IDYES, QStringLiteral("UTF-8")}, {IDNO, page}, {IDCANCEL, QStringLiteral("Cancelar")}};
     const int answer = MsgBoxAsk(box);
     if (answer != IDYES && answer != IDNO)
         throw EAbort();

@@ -750,7 +750,7 @@ TTextImportReport ConvertList(const QJsonObject& options)
         if (!differences.isEmpty())
             throw SimpleMessageException(
                 QStringLiteral("El archivo no está en UTF-8, y cada página de códigos da otras palabras:\n%1\n"
-                               "Guárdelo en UTF-8 y conviértalo de nuevo.")
+                               "Guárdelo en UTF-8 para convertir la lista.")
                     .arg(differences));
     }
     const QJsonValue given = options.value(QStringLiteral("score_separator"));
