@@ -203,7 +203,7 @@ TEST(ClueTextRoundTrip, ExportChoicesRichCluesAndBracketsComeBack)
         // The export's own choices.
         {"typed separator", {QStringLiteral("Felino"), false}, Exported(QStringLiteral(": ")), true},
         {"separator with letters", {QStringLiteral("Felino"), false}, Exported(QStringLiteral(" pts ")), true},
-        {"tab as ^t", {QStringLiteral("Felino"), false}, Exported(QStringLiteral("\t")), false},
+        {"tab", {QStringLiteral("Felino"), false}, Exported(QStringLiteral("\t")), false},
         {"digit separator", {QStringLiteral("Felino"), false}, Exported(QStringLiteral("0")), false},
         {"with answers", {QStringLiteral("Felino"), false}, Exported(QStringLiteral(" "), true), true},
         {"with answers, tab", {QStringLiteral("Felino"), false}, Exported(QStringLiteral("TB"), true), true},
@@ -216,6 +216,7 @@ TEST(ClueTextRoundTrip, ExportChoicesRichCluesAndBracketsComeBack)
          true},
         // Clues stored as rich text.
         {"rich backslash", {QStringLiteral("a\\b"), true}, Exported(QStringLiteral(" ")), false},
+        {"rich line break", {QStringLiteral("Uno\ndos"), true}, Exported(QStringLiteral(" ")), false},
         {"rich leading slash", {QStringLiteral("/x"), true}, Exported(QStringLiteral(" ")), false},
         {"rich leading dot", {QStringLiteral(".com"), true}, Exported(QStringLiteral(" ")), false},
         {"rich unwritten clue's text", {QStringLiteral("Ninguna pista"), true}, Exported(QStringLiteral(" ")), false},
@@ -231,6 +232,7 @@ TEST(ClueTextRoundTrip, ExportChoicesRichCluesAndBracketsComeBack)
         const std::vector<TTripClue> clues = {row.clue, arco, taxi, remo};
         FakeGridHost host = ClueHost();
         const std::vector<QString> want = SlotTexts(*TripGrid(host, clues));
+        EXPECT_EQ(want.front().isEmpty(), row.clue.Text.isEmpty()) << row.name;
         const TTripResult got = RoundTrip(clues, row.ex);
         EXPECT_FALSE(got.Warned) << row.name;
         EXPECT_EQ(got.Boxes.size(), row.asks ? 1u : 0u) << row.name;
