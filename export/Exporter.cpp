@@ -553,13 +553,11 @@ void TExporter::ExportText(const QStringList& options, const QString& fileName)
         QGuiApplication::clipboard()->setText(text);
         return;
     }
-    const QString charSet = OptionValue(options, QStringLiteral("TxtCharSet"));
-    TEncoding enc = charSet == QStringLiteral("1") ? TEncoding::Utf8()
-        : charSet == QStringLiteral("2")           ? TEncoding::Utf16LE()
-                                                   : TEncoding::AnsiEnc();
-    QByteArray bytes = enc.kind == TEncoding::Ansi ? QByteArray() : enc.Preamble();
-    bytes += enc.kind == TEncoding::Ansi ? StringToCharset(text, kCharsetAnsi) : enc.Encode(text);
-    WriteExportFile(fileName, bytes);
+    const TEncoding enc = PlainTextFileEncoding(OptionValue(options, QStringLiteral("TxtCharSet")).toInt());
+    WriteExportFile(fileName, enc.Preamble() + enc.Encode(text));
+    // A character the code page lacks is written as "?": the user is told.
+    if (const qsizetype lost = enc.UnencodableCount(text))
+        MsgBox(UnencodableWarning(lost), QStringLiteral("Exportar"), MB_OK | MB_ICONWARNING);
 }
 
 TPrintOptions ExportPrintOptions(const QStringList& options)

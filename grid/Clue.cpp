@@ -1,6 +1,8 @@
 #include "grid/Clue.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace qlx {
 
@@ -81,32 +83,53 @@ bool IsFormatChar(QChar c)
 
 } // namespace
 
+namespace {
+
+// The enumeration at the end of text: where its "(" is, and its first
+// number (0 when it starts with none); nullopt when the end reads as none.
+std::optional<std::pair<qsizetype, int>> EnumerationAtEnd(const QString& s)
+{
+    const qsizetype a = s.lastIndexOf(QLatin1Char('('));
+    const qsizetype b = s.lastIndexOf(QLatin1Char(')'));
+    qsizetype end = s.size() - 1;
+    while (end >= 0 && IgnoredAtEnd(s[end]))
+        --end;
+    if (!(a >= 0 && b >= 0 && a + 1 < b && end == b && b >= 2) || (a > 0 && s[a - 1] == QLatin1Char('\\')))
+        return std::nullopt;
+    const QString format = s.mid(a + 1, b - a - 1);
+    if (!std::all_of(format.begin(), format.end(), IsFormatChar))
+        return std::nullopt;
+    int digits = 0;
+    while (digits < format.size() && format[digits].isDigit())
+        ++digits;
+    // A number beyond int is no enumeration (and must not read as 0).
+    bool inRange = false;
+    const int n = digits > 0 ? format.left(digits).toInt(&inRange) : -1;
+    if (digits == 0 || !inRange || n >= 40)
+        return std::nullopt;
+    return std::make_pair(a, n);
+}
+
+} // namespace
+
+qsizetype TClue::EnumerationStart(const QString& text)
+{
+    const auto at = EnumerationAtEnd(text);
+    return at ? at->first : -1;
+}
+
 void TClue::SetClueFromText(const QString& text, const QString& gridString)
 {
     PlainText = true;
     QString s = text;
     Format.clear();
-    const int a = int(s.lastIndexOf(QLatin1Char('(')));
-    const int b = int(s.lastIndexOf(QLatin1Char(')')));
-    int end = int(s.size()) - 1;
-    while (end >= 0 && IgnoredAtEnd(s[end]))
-        --end;
-    const bool recognised = a >= 0 && b >= 0 && a + 1 < b && end == b && b >= 2;
-    if (recognised) {
+    if (const auto at = EnumerationAtEnd(s)) {
+        const auto [a, n] = *at;
+        const qsizetype b = s.lastIndexOf(QLatin1Char(')'));
         const QString format = s.mid(a + 1, b - a - 1);
-        bool valid = std::all_of(format.begin(), format.end(), IsFormatChar);
-        int digits = 0;
-        while (digits < format.size() && format[digits].isDigit())
-            ++digits;
-        // A number beyond int is no enumeration (and must not read as 0).
-        bool inRange = false;
-        const int n = digits > 0 ? format.left(digits).toInt(&inRange) : -1;
-        if (digits > 0 && !inRange)
-            valid = false;
-        if (valid && (digits == 0 || n >= 40))
-            valid = false;
-        if (valid && !gridString.isEmpty()) {
-            const bool onlyDigits = digits == format.size();
+        bool valid = true;
+        if (!gridString.isEmpty()) {
+            const bool onlyDigits = std::all_of(format.begin(), format.end(), [](QChar c) { return c.isDigit(); });
             valid = onlyDigits ? n == gridString.size() : gridString.size() >= n;
         }
         if (valid) {

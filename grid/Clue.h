@@ -73,6 +73,11 @@ public:
     // Reads a clue from a line of text whose last brackets may hold the
     // answer's enumeration; grid is the answer's grid string or empty.
     void SetClueFromText(const QString& text, const QString& gridString);
+    // Where the enumeration that SetClueFromText would read from text
+    // starts (its "("), an answer of any length allowed; -1 for none. A "("
+    // behind a backslash starts none: the plain-text clue list writes a
+    // clue's own brackets so.
+    static qsizetype EnumerationStart(const QString& text);
     // The clue continues a linked answer (it has a link with a previous slot).
     bool IsContinuation() const { return Links && !Links->IsHead(); }
 

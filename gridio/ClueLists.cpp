@@ -659,13 +659,19 @@ QString TClueListWriter::ClueBody(TClue* clue, const TSquare& sq, bool across, Q
     }
     const bool removePeriod = o.CluePeriod == TCluePeriodOpt::cluePeriodRemove;
     const QString enumeration = EnumerationText(*clue);
-    if (clue->PlainText) {
-        QString text = clue->TextClue;
+    // A text file has one clue a line, formatting or none: the clue import
+    // reads it back.
+    if (clue->PlainText || o.TextOpts) {
+        QString text = clue->PlainText ? clue->TextClue : plain;
         if (removePeriod && text.endsWith(u'.') && !text.endsWith(QStringLiteral("..")))
             text.chop(1);
-        // A text file has one clue a line: the clue import reads it back.
-        if (o.TextOpts)
-            text = PlainTextClueEscaped(text, g.Host() ? g.Host()->NoClueTxt() : QString());
+        if (o.TextOpts) {
+            // After a number with nothing or a digit behind it, a digit
+            // would read as part of the number.
+            const QString numSep = PlainTextSeparator(o.TextOpts->ClueNumTxt);
+            text = PlainTextClueEscaped(text, g.Host() ? g.Host()->NoClueTxt() : QString(),
+                                        numSep.isEmpty() || numSep.back().isDigit());
+        }
         if (html) {
             QString h = WrapHTMLText(Conv(text), 35) + Conv(enumeration + answerPart);
             if (o.HTMOpts && (o.HTMOpts->Bits & HTMLHintLinksBit)) {

@@ -10,6 +10,7 @@
 #include "richtext/RichEdit.h"
 #include "grid/Grid.h"
 #include "grid/History.h"
+#include "platform/Locale.h"
 #include "platform/MsgBox.h"
 #include "wordlists/WordListLetterMaps.h"
 
@@ -83,69 +84,226 @@ bool StartsWithDigit(const QString& s)
     return !s.isEmpty() && s[0].isDigit();
 }
 
-// One imported line as a clue; null when nothing is left of it.
-std::unique_ptr<TClue> ClueFromImportLine(const QString& line, bool stripNumbers, const QString& gridString,
-                                          const QString& noClueTxt)
+// Where the number in front of an imported line ends: its digits, and the
+// numbers of linked answers ("1/4", or "1/4V" where a square starts two).
+qsizetype NumberEnd(const QString& s)
 {
-    QString s = line;
-    if (stripNumbers) {
-        qsizetype i = 0;
-        while (i < s.size() && s[i].isDigit())
-            ++i;
-        // Linked answers print the numbers of all their slots ("1/4", or
-        // "1/4V" where a square starts two): the rest of the number goes too,
-        // or the clue would keep "4." in front.
-        const auto digitsFrom = [&](qsizetype k) {
-            while (k < s.size() && s[k].isDigit())
-                ++k;
-            return k;
-        };
-        while (i > 0 && i + 1 < s.size() && s[i] == u'/' && s[i + 1].isDigit()) {
-            qsizetype k = digitsFrom(i + 1);
-            if (k + 1 < s.size() && s[k].isLetter() && QStringView(u"\t ./").contains(s[k + 1]))
-                ++k;
-            else if (k + 1 == s.size() && s[k].isLetter())
-                ++k;
-            if (k < s.size() && !QStringView(u"\t ./").contains(s[k]))
-                break;
-            i = k;
-        }
-        while (i < s.size() && QStringView(u"\t ./").contains(s[i])) {
-            if (QStringView(s).mid(i, 3) == u"...")
-                break;
-            ++i;
-        }
-        s = s.mid(i);
+    qsizetype i = 0;
+    while (i < s.size() && s[i].isDigit())
+        ++i;
+    // Linked answers print the numbers of all their slots: the rest of the
+    // number goes too, or the clue would keep "4." in front.
+    const auto digitsFrom = [&](qsizetype k) {
+        while (k < s.size() && s[k].isDigit())
+            ++k;
+        return k;
+    };
+    while (i > 0 && i + 1 < s.size() && s[i] == u'/' && s[i + 1].isDigit()) {
+        qsizetype k = digitsFrom(i + 1);
+        if (k + 1 < s.size() && s[k].isLetter() && QStringView(u"\t ./").contains(s[k + 1]))
+            ++k;
+        else if (k + 1 == s.size() && s[k].isLetter())
+            ++k;
+        if (k < s.size() && !QStringView(u"\t ./").contains(s[k]))
+            break;
+        i = k;
     }
+    return i;
+}
+
+// A line without its number and the blanks, dots and slashes after it.
+QStringView WithoutNumber(const QString& s)
+{
+    qsizetype i = NumberEnd(s);
+    while (i < s.size() && QStringView(u"\t ./").contains(s[i])) {
+        if (QStringView(s).mid(i, 3) == u"...")
+            break;
+        ++i;
+    }
+    return QStringView(s).mid(i);
+}
+
+// One imported line, without its number, as a clue; null when nothing is
+// left of it.
+std::unique_ptr<TClue> ClueFromImportLine(const QString& s, const QString& gridString, const QString& noClueTxt)
+{
     // The unwritten clue's text, as the list prints it, is no clue.
     if (!noClueTxt.isEmpty() && s == noClueTxt)
         return std::make_unique<TClue>();
-    s = PlainTextClueUnescaped(s);
-    if (s.trimmed().isEmpty())
+    if (PlainTextClueUnescaped(s).trimmed().isEmpty())
         return nullptr;
     auto clue = std::make_unique<TClue>();
+    // The enumeration is read before the escapes go: an escaped "(" is the
+    // clue's own.
     clue->SetClueFromText(s, gridString);
+    clue->TextClue = PlainTextClueUnescaped(clue->TextClue);
     return clue;
+}
+
+// One way of reading the clue lines: what stands between a number and its
+// clue (null: the blanks, dots and slashes each line holds there), whether
+// every line ends in that and its answer, and the clue lines so read
+// (parts of the lines read, which outlive it).
+struct TClueReading {
+    QString Separator;
+    bool Answers = false;
+    std::vector<QStringView> Bodies;
+};
+
+// Every reading of the lines that fits them all, without two that read the
+// same; answers[i] is line i's answer as the grid holds it.
+std::vector<TClueReading> ClueReadings(const std::vector<QString>& lines, const std::vector<QString>& answers,
+                                       bool numbered)
+{
+    std::vector<TClueReading> r;
+    // Two readings that give the same clues are one: a clue has no blanks
+    // at its ends.
+    const auto add = [&r](TClueReading reading) {
+        for (TClueReading& known : r)
+            if (std::equal(known.Bodies.begin(), known.Bodies.end(), reading.Bodies.begin(), reading.Bodies.end(),
+                           [](QStringView a, QStringView b) { return a.trimmed() == b.trimmed(); }))
+                return;
+        r.push_back(std::move(reading));
+    };
+    if (!numbered) {
+        TClueReading asRead;
+        for (const QString& line : lines)
+            asRead.Bodies.push_back(line);
+        add(std::move(asRead));
+        return r;
+    }
+    // A typed separator: every line's number followed by the same text.
+    // Where the clues begin alike, each length of the shared text fits; a
+    // separator that starts with digits reads as the number's end, so the
+    // shared text may start that many digits before.
+    std::vector<TClueReading> typed;
+    std::vector<qsizetype> ends;
+    for (const QString& line : lines)
+        ends.push_back(NumberEnd(line));
+    // One line shares all of itself: a separator is told by two or more.
+    // A separator the user types is short: longer shared text is the
+    // clues' own, and a file of long alike lines makes no more readings.
+    constexpr qsizetype kLongestSeparator = 32;
+    const bool allNumbered
+        = lines.size() > 1 && std::all_of(ends.begin(), ends.end(), [](qsizetype e) { return e > 0; });
+    // A separator may start with a few digits, not more.
+    constexpr qsizetype kSeparatorDigits = 3;
+    for (qsizetype back = 0; allNumbered && back <= kSeparatorDigits; ++back) {
+        bool fits = true;
+        for (size_t i = 0; i < lines.size() && fits; ++i)
+            fits = ends[i] - back >= 1 && (back == 0 || lines[i][ends[i] - back].isDigit());
+        if (!fits)
+            break;
+        QString shared = lines[0].mid(ends[0] - back, kLongestSeparator);
+        for (size_t i = 1; i < lines.size(); ++i) {
+            const QStringView rest = QStringView(lines[i]).mid(ends[i] - back);
+            qsizetype k = 0;
+            while (k < shared.size() && k < rest.size() && shared[k] == rest[k])
+                ++k;
+            shared.truncate(k);
+        }
+        for (qsizetype k = std::max<qsizetype>(back, 1); k <= std::min(shared.size(), kLongestSeparator); ++k) {
+            TClueReading t{shared.left(k), false, {}};
+            for (size_t i = 0; i < lines.size(); ++i)
+                t.Bodies.push_back(QStringView(lines[i]).mid(ends[i] - back + k));
+            typed.push_back(std::move(t));
+        }
+    }
+    // The box shows the first few readings and takes the first by default:
+    // clues with their answers, then the lines as the import has always
+    // read them, then a separator that ends in a blank or a mark (the
+    // longest first), then one that ends inside a word.
+    const auto marked = [](const TClueReading& t) {
+        return !t.Separator.back().isLetterOrNumber();
+    };
+    std::stable_sort(typed.begin(), typed.end(), [&](const TClueReading& a, const TClueReading& b) {
+        if (marked(a) != marked(b))
+            return marked(a);
+        return marked(a) ? a.Separator.size() > b.Separator.size() : a.Separator.size() < b.Separator.size();
+    });
+    // Clues with answers: each line ends in the separator and its answer.
+    for (const TClueReading& t : typed) {
+        TClueReading withAnswers{t.Separator, true, {}};
+        for (size_t i = 0; i < t.Bodies.size(); ++i) {
+            const QStringView body = t.Bodies[i];
+            const qsizetype cut = body.size() - answers[i].size() - t.Separator.size();
+            if (answers[i].isEmpty() || cut < 1 || !body.mid(cut).startsWith(t.Separator)
+                || UserUpperCase(body.mid(cut + t.Separator.size()).toString()) != UserUpperCase(answers[i]))
+                break;
+            withAnswers.Bodies.push_back(body.left(cut));
+        }
+        if (withAnswers.Bodies.size() == lines.size())
+            add(std::move(withAnswers));
+    }
+    TClueReading plain;
+    for (const QString& line : lines)
+        plain.Bodies.push_back(WithoutNumber(line));
+    add(std::move(plain));
+    for (const TClueReading& t : typed)
+        if (marked(t))
+            add(t);
+    for (const TClueReading& t : typed)
+        if (!marked(t))
+            add(t);
+    return r;
+}
+
+// The reading the user takes where more than one fits: the box shows each
+// with the first line where they part. Cancel leaves the grid as it was.
+const TClueReading& ChosenReading(const std::vector<TClueReading>& readings)
+{
+    // The buttons' results, clear of the box's own (IDCANCEL and the rest).
+    constexpr int kFirstReading = 100;
+    if (readings.size() == 1)
+        return readings.front();
+    const size_t shown = std::min<size_t>(readings.size(), 6);
+    size_t line = 0;
+    while (line + 1 < readings.front().Bodies.size()
+           && std::all_of(readings.begin(), readings.begin() + qsizetype(shown),
+                          [&](const TClueReading& t) { return t.Bodies[line] == readings.front().Bodies[line]; }))
+        ++line;
+    MsgBoxRequest box;
+    box.caption = kImportCaption;
+    box.flags = MB_ICONQUESTION | MB_TASKMODAL;
+    box.text = QStringLiteral("Las líneas del archivo pueden leerse de %1 maneras. La pista %2 en cada una:\n")
+                   .arg(readings.size())
+                   .arg(line + 1);
+    for (size_t k = 0; k < shown; ++k) {
+        const TClueReading& t = readings[k];
+        const QString how = t.Separator.isNull() ? QStringLiteral("tras el número, sin blancos, puntos ni barras")
+                                                 : QStringLiteral("tras el número y \"%1\"").arg(t.Separator)
+                + (t.Answers ? QStringLiteral(", sin la respuesta") : QString());
+        box.text += QStringLiteral("\n%1. %2: \"%3\"")
+                        .arg(k + 1)
+                        .arg(how, PlainTextClueUnescaped(t.Bodies[line].toString()));
+        box.buttons.emplace_back(kFirstReading + int(k), QStringLiteral("Lectura %1").arg(k + 1));
+    }
+    box.buttons.emplace_back(IDCANCEL, QStringLiteral("Cancelar"));
+    const int answer = MsgBoxAsk(box) - kFirstReading;
+    if (answer < 0 || answer >= int(shown))
+        throw EAbort();
+    return readings[size_t(answer)];
 }
 
 } // namespace
 
-QString PlainTextClueEscaped(const QString& text, const QString& noClueTxt)
+QString PlainTextClueEscaped(const QString& text, const QString& noClueTxt, bool leadingDigit)
 {
     QString r;
     r.reserve(text.size() + 2);
-    const auto blank = [](QChar c) {
-        return c == u' ' || c == u'\t';
-    };
+    const qsizetype enumeration = TClue::EnumerationStart(text);
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (c == u'\r' || c == u'\n') {
-            r += c == u'\r' ? QStringLiteral("\\r") : QStringLiteral("\\n");
+        // A tab would read as the number's separator, a line end as the
+        // next clue.
+        if (c == u'\r' || c == u'\n' || c == u'\t') {
+            r += c == u'\r' ? QStringLiteral("\\r") : c == u'\n' ? QStringLiteral("\\n") : QStringLiteral("\\t");
             continue;
         }
-        if (c == u'\\')
+        if (c == u'\\' || i == enumeration)
             r += u'\\';
-        else if ((i == 0 && (blank(c) || c == u'.' || c == u'/')) || (i + 1 == text.size() && blank(c)))
+        else if ((i == 0 && (c == u' ' || c == u'.' || c == u'/' || (leadingDigit && c.isDigit())))
+                 || (i + 1 == text.size() && c == u' '))
             r += u'\\';
         r += c;
     }
@@ -166,9 +324,14 @@ QString PlainTextClueUnescaped(const QString& line)
             continue;
         }
         const QChar next = line[++i];
-        r += next == u'n' ? QChar(u'\n') : next == u'r' ? QChar(u'\r') : next;
+        r += next == u'n' ? QChar(u'\n') : next == u'r' ? QChar(u'\r') : next == u't' ? QChar(u'\t') : next;
     }
     return r;
+}
+
+TEncoding PlainTextFileEncoding(int charSetChoice)
+{
+    return charSetChoice == 1 ? TEncoding::Utf8() : charSetChoice == 2 ? TEncoding::Utf16LE() : TEncoding::AnsiEnc();
 }
 
 QString PlainTextSeparator(const QString& clueNumTxt)
@@ -347,6 +510,40 @@ void TGrid::CopyClues(TExportWhat aCopy)
 
 // ---------------------------------------------------------------- clue import
 
+QString ClueImportText(const QString& fileName, std::optional<TEncoding> chosen)
+{
+    if (chosen)
+        return LoadTextFile(fileName, chosen, true);
+    int preamble = 0;
+    if (DetectFileEncoding(fileName, preamble).kind != TEncoding::Ansi || !IsUTF8File(fileName, 40000000))
+        return LoadTextFile(fileName, std::nullopt, true);
+    // Bytes without a mark that are valid UTF-8 may still be the system's
+    // code page (the text export's "Windows" writes no mark): where the two
+    // readings differ, the user picks one.
+    const QString utf8 = LoadTextFile(fileName, TEncoding::Utf8(), true);
+    const QString ansi = LoadTextFile(fileName, TEncoding::AnsiEnc(), true);
+    if (utf8 == ansi)
+        return utf8;
+    const QStringList u = utf8.split(u'\n');
+    const QStringList a = ansi.split(u'\n');
+    qsizetype line = 0;
+    while (line + 1 < std::min(u.size(), a.size()) && u[line] == a[line])
+        ++line;
+    MsgBoxRequest box;
+    box.caption = kImportCaption;
+    box.flags = MB_ICONQUESTION | MB_TASKMODAL;
+    const QString page = QStringLiteral("Página %1").arg(SystemAnsiCodePage());
+    box.text = QStringLiteral("El archivo puede leerse en UTF-8 o en la página de códigos del sistema. La línea %1:\n\n"
+                              "UTF-8: \"%2\"\n%3: \"%4\"")
+                   .arg(line + 1)
+                   .arg(u[line], page, a[line]);
+    box.buttons = {{IDYES, QStringLiteral("UTF-8")}, {IDNO, page}, {IDCANCEL, QStringLiteral("Cancelar")}};
+    const int answer = MsgBoxAsk(box);
+    if (answer != IDYES && answer != IDNO)
+        throw EAbort();
+    return answer == IDYES ? utf8 : ansi;
+}
+
 void TGrid::ImportClues(QStringList L)
 {
     try {
@@ -417,6 +614,13 @@ void TGrid::ImportClues(QStringList L)
             }
         }
         take(downSlots, false);
+        std::vector<QString> lines, answers;
+        for (const TPlanned& p : plan) {
+            lines.push_back(p.Line);
+            answers.push_back(GetSolutionWord(p.Sq->Pos(), p.Across, false, false));
+        }
+        const std::vector<TClueReading> readings = ClueReadings(lines, answers, strip);
+        const TClueReading& reading = ChosenReading(readings);
 
         // Applied in one undo step.
         m_histList->SetEndOp(true);
@@ -429,11 +633,12 @@ void TGrid::ImportClues(QStringList L)
             }
         }
         m_histList->SetEndOp(true);
-        for (const TPlanned& p : plan) {
+        for (size_t i = 0; i < plan.size(); ++i) {
+            const TPlanned& p = plan[i];
             ClearClueLinks(p.Sq, p.Across);
             const QString gs = GetGridString(p.Sq->Pos(), p.Across);
             std::unique_ptr<TClue> clue
-                = ClueFromImportLine(p.Line, strip, gs, Host() ? Host()->NoClueTxt() : QString());
+                = ClueFromImportLine(reading.Bodies[i].toString(), gs, Host() ? Host()->NoClueTxt() : QString());
             if (!clue)
                 continue;
             if (const TClue* old = p.Sq->Clue(p.Across)) {

@@ -3,10 +3,13 @@
 // export or copy. The operations are TGrid's (gridio/PlainText.cpp).
 
 #include "base/CodePages.h"
+#include "base/GeneralProcs.h"
 #include "base/PuzzleTypes.h"
 
 #include <QChar>
 #include <QString>
+
+#include <optional>
 
 namespace qlx {
 
@@ -28,6 +31,17 @@ struct TPlainTextOpts {
     QString ClueLineSep;
 };
 
+// The encoding of a text export's file by its "Conjunto De Caracteres"
+// choice: 1 UTF-8, 2 UTF-16 (each with its mark), anything else the
+// system's code page.
+TEncoding PlainTextFileEncoding(int charSetChoice);
+
+// The text of a clue file for the clue import, its carriage returns and
+// final line ends gone: in the encoding chosen, else the one its mark
+// names, else UTF-8 when the bytes are valid UTF-8; where the system's code
+// page reads them otherwise, the user picks (EAbort on cancel).
+QString ClueImportText(const QString& fileName, std::optional<TEncoding> chosen);
+
 // ClueNumTxt as written: "TB" in any letter case stands for a tab.
 QString PlainTextSeparator(const QString& clueNumTxt);
 // The text of an RTF list made plain: a tab at the very start and tabs
@@ -36,13 +50,15 @@ QString PlainTextSeparator(const QString& clueNumTxt);
 // digits (and "/") before a tab are right-aligned to that width.
 QString ExpandPlainTextTabs(const QString& text, const QString& clueNumTxt, int numWidth);
 // A clue as a line of the plain-text clue list, so that the clue import
-// reads it back the same: a backslash doubled, a line feed as "\n" and a
-// carriage return as "\r", a
-// blank or tab at either end, a leading "." or "/" and a clue that reads as
-// the unwritten clue's text (noClueTxt) behind a backslash.
-QString PlainTextClueEscaped(const QString& text, const QString& noClueTxt);
-// The clue of an escaped line: "\n" a line feed, "\r" a carriage return, a
-// backslash before any other character that character.
+// reads it back the same: a backslash doubled, a line feed as "\n", a
+// carriage return as "\r" and a tab as "\t"; a blank at either end, a
+// leading "." or "/", a leading digit when leadingDigit (the number's
+// separator ends in none), the "(" of what would read as the answer's
+// enumeration and a clue that reads as the unwritten clue's text (noClueTxt)
+// behind a backslash.
+QString PlainTextClueEscaped(const QString& text, const QString& noClueTxt, bool leadingDigit = false);
+// The clue of an escaped line: "\n" a line feed, "\r" a carriage return,
+// "\t" a tab, a backslash before any other character that character.
 QString PlainTextClueUnescaped(const QString& line);
 // A clue-list heading: the line holds word (or the puzzle's own heading
 // text), compared in upper case, with no digit before it; a clue line that

@@ -85,15 +85,7 @@ void TCWWin::ImportClueMenClick()
     if (!chosen || chosen->files.isEmpty())
         return;
     const QString name = chosen->files.first();
-    // The encoding chosen in the dialog, else the byte-order mark's, else
-    // UTF-8 when the bytes are valid UTF-8.
-    std::optional<TEncoding> encoding = CustomEncoding(*chosen);
-    if (!encoding) {
-        int preamble = 0;
-        if (DetectFileEncoding(name, preamble).kind == TEncoding::Ansi && IsUTF8File(name, 40000000))
-            encoding = TEncoding::Utf8();
-    }
-    const QString text = LoadTextFile(name, encoding, true);
+    const QString text = ClueImportText(name, CustomEncoding(*chosen));
     QStringList lines = text.split(u'\n');
     try {
         TheGrid->ImportClues(lines);

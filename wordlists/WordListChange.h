@@ -143,6 +143,12 @@ QString TextImportWarning(const TTextImportReport& report);
 // letters read best in (the ANSI code page where none reads better).
 const std::vector<uint32_t>& EightBitCodePages();
 uint32_t GuessCodePage(const QByteArray& bytes);
+// A code page of EightBitCodePages as the user sees it: "Griego (1253)".
+QString EightBitCodePageName(uint32_t page);
+// The first lines of an eight-bit file where its readings in the code pages
+// of EightBitCodePages differ, each with every reading; empty where they
+// all read alike.
+QString CodePageDifferences(const QByteArray& bytes);
 // Whether a text file is eight-bit text that is not UTF-8 (no mark, bytes
 // above 127 that are not valid UTF-8): its code page must be chosen.
 bool NeedsCodePage(const QString& path);

@@ -600,6 +600,44 @@ const std::vector<uint32_t>& EightBitCodePages()
     return pages;
 }
 
+QString EightBitCodePageName(uint32_t page)
+{
+    static const std::map<uint32_t, QString> names = {
+        {1250, QStringLiteral("Europa central")},
+        {1251, QStringLiteral("Cirílico")},
+        {1252, QStringLiteral("Europa occidental")},
+        {1253, QStringLiteral("Griego")},
+        {1254, QStringLiteral("Turco")},
+        {1255, QStringLiteral("Hebreo")},
+        {1257, QStringLiteral("Báltico")},
+    };
+    const auto it = names.find(page);
+    return it == names.end() ? QString::number(page) : QStringLiteral("%1 (%2)").arg(it->second).arg(page);
+}
+
+QString CodePageDifferences(const QByteArray& bytes)
+{
+    std::vector<QStringList> readings;
+    for (uint32_t page : EightBitCodePages())
+        readings.push_back(TEncoding::FromCodePage(page).Decode(bytes).split(u'\n'));
+    constexpr int kShownLines = 3;
+    QStringList shown;
+    const qsizetype lines = readings.front().size();
+    for (qsizetype i = 0; i < lines && shown.size() < kShownLines; ++i) {
+        const QString& first = readings.front()[i];
+        if (std::all_of(readings.begin(), readings.end(), [&](const QStringList& r) { return r[i] == first; }))
+            continue;
+        QString row = QStringLiteral("línea %1:").arg(i + 1);
+        for (size_t k = 0; k < readings.size(); ++k) {
+            QString line = readings[k][i];
+            line.remove(u'\r');
+            row += QStringLiteral("\n    %1: «%2»").arg(EightBitCodePageName(EightBitCodePages()[k]), line);
+        }
+        shown << row;
+    }
+    return shown.join(u'\n');
+}
+
 uint32_t GuessCodePage(const QByteArray& bytes)
 {
     // The letters above ASCII that the languages of each code page use most.
@@ -704,6 +742,17 @@ TTextImportReport ConvertList(const QJsonObject& options)
     // Without a separator named, the lines tell which one the program wrote;
     // where they do not, or where two readings fit, nothing is written
     // rather than words changed.
+    // Eight-bit text names no code page: where those it may be written in
+    // give different words, nothing is written rather than words guessed.
+    if (NeedsCodePage(infile)) {
+        QFile in(infile);
+        const QString differences = in.open(QIODevice::ReadOnly) ? CodePageDifferences(in.read(40000000)) : QString();
+        if (!differences.isEmpty())
+            throw SimpleMessageException(
+                QStringLiteral("El archivo no está en UTF-8, y cada página de códigos da otras palabras:\n%1\n"
+                               "Guárdelo en UTF-8 para convertir la lista.")
+                    .arg(differences));
+    }
     const QJsonValue given = options.value(QStringLiteral("score_separator"));
     const TScoreSeparatorGuess guess
         = GuessScoreSeparator(LoadTextFile(infile), given.toString(QStringLiteral(";")), given.isString());
@@ -723,8 +772,8 @@ TTextImportReport ConvertList(const QJsonObject& options)
         throw SimpleMessageException(
             UnknownSeparatorMessage(guess)
             + QStringLiteral("\nIndique el separador en la opción %1 (\"\" para una lista sin puntajes).").arg(option));
-    // Text that is not UTF-8 is read as a dropped file is (in the system's
-    // code page) rather than turned into replacement characters.
+    // Eight-bit text that every code page reads alike is read in the
+    // system's, rather than turned into replacement characters.
     return MakeListFromTextFiles(
         {infile}, outfile, charset, eqAccents, options.value(QStringLiteral("default_score")).toInt(50), std::nullopt,
         guess.Separator, options.value(QStringLiteral("info")).toString(),

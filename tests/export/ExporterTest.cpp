@@ -7,9 +7,11 @@
 #include "formats/MaestroFile.h"
 
 #include "base/Exceptions.h"
+#include "base/GeneralProcs.h"
 #include "print/Printout.h"
 #include "grid/Grid.h"
 #include "gridio/XmlPuzzle.h"
+#include "platform/Locale.h"
 #include "tests/grid/GridFakes.h"
 #include "FakeExportHost.h"
 
@@ -237,6 +239,31 @@ TEST(Exporter, PlainTextBytesInThreeEncodings)
                                   (std::string("TxtCharSet=") + c.charset).c_str()}),
                      file);
         EXPECT_EQ(ReadAll(file), c.bytes) << c.charset;
+    }
+}
+
+// A clue the system's code page cannot hold is written as "?": the text
+// export says so, and says nothing where the file holds every character.
+TEST(Exporter, PlainTextWarnsOfCharactersItsCodePageLacks)
+{
+    SetSystemAnsiCodePage(1252);
+    FakeGridHost host;
+    auto g = Crossword(host);
+    g->GetSq(1, 1)->Clue(true)->TextClue = QStringLiteral("\u03C9\u03BC\u03AD\u03B3\u03B1");
+    TExporter e(nullptr);
+    e.TheGrid = g.get();
+    for (const char* charset : {"0", "1", "2"}) {
+        SCOPED_TRACE(charset);
+        MsgBoxes().Clear();
+        e.ExportText(
+            OptionLines({"format=Texto sin formato", "Pistas=1", (std::string("TxtCharSet=") + charset).c_str()}),
+            TempDir() + QStringLiteral("/w.txt"));
+        if (QString(charset) == QLatin1String("0")) {
+            ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
+            EXPECT_EQ(MsgBoxes().Asked().front().text, UnencodableWarning(5));
+        } else {
+            EXPECT_TRUE(MsgBoxes().Asked().empty());
+        }
     }
 }
 

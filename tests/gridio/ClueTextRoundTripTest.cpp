@@ -5,6 +5,11 @@
 
 #include "Property.h"
 #include "gridio/PlainText.h"
+#include "base/Exceptions.h"
+#include "base/GeneralProcs.h"
+#include "grid/ClueRichEdit.h"
+#include "platform/MsgBox.h"
+#include "richtext/RTFUtils.h"
 
 namespace qlx::test {
 namespace {
@@ -14,24 +19,101 @@ const std::vector<QString> kTripGrid = {QStringLiteral("CAT"), QStringLiteral("A
 // The four clues of the grid, in import order: 1 and 3 across, 1 and 2 down.
 const int kSlots[4][3] = {{1, 1, 1}, {1, 3, 1}, {1, 1, 0}, {3, 1, 0}};
 
-// The clues written as the plain-text clue list and imported into a fresh
-// grid; what each slot holds afterwards ("" for an unwritten clue).
-std::vector<QString> RoundTrip(const std::vector<QString>& clues)
+// A clue of the grid: its text, and whether it is stored as rich text.
+struct TTripClue {
+    QString Text;
+    bool Rich = false;
+};
+
+// What the user chooses in the plain-text export: the options of the
+// dialog and its "Conjunto De Caracteres" (0 the system's code page, 1
+// UTF-8, 2 UTF-16).
+struct TTripExport {
+    TPlainTextOpts Opts;
+    int CharSet = 1;
+};
+
+// What came back of a round trip: each slot's clue ("" for an unwritten
+// clue), whether the export warned of characters its file cannot hold, and
+// the boxes the import showed.
+struct TTripResult {
+    std::vector<QString> Clues;
+    bool Warned = false;
+    std::vector<MsgBoxRequest> Boxes;
+};
+
+std::vector<QString> SlotTexts(TGrid& g)
 {
-    FakeGridHost host = ClueHost();
-    auto g = MakeClueGrid(kTripGrid, &host);
-    for (int i = 0; i < 4; ++i)
-        SetClue(*g, kSlots[i][0], kSlots[i][1], kSlots[i][2] != 0, clues[size_t(i)]);
-    const QString text = g->GetPlainText(TExportWhats{ExpClues}, TPlainTextOpts{});
-    auto h = MakeClueGrid(kTripGrid, &host);
-    // As the command reads the file: its lines, split at line feeds.
-    h->ImportClues(text.split(u'\n'));
     std::vector<QString> r;
     for (const auto& s : kSlots) {
-        const TClue* c = h->GetSq(s[0], s[1])->Clue(s[2] != 0);
-        r.push_back(c ? c->TextClue : QString());
+        TClue* c = g.GetSq(s[0], s[1])->Clue(s[2] != 0);
+        r.push_back(c && TClue::HasClue(c) ? GetCluePlainText(*c, g) : QString());
     }
     return r;
+}
+
+std::unique_ptr<TGrid> TripGrid(FakeGridHost& host, const std::vector<TTripClue>& clues)
+{
+    auto g = MakeClueGrid(kTripGrid, &host);
+    for (int i = 0; i < 4; ++i) {
+        const TTripClue& c = clues[size_t(i)];
+        if (c.Rich && !c.Text.isEmpty())
+            SetRichClue(*g, kSlots[i][0], kSlots[i][1], kSlots[i][2] != 0,
+                        (QStringLiteral("{\\pard\\f0\\fs20\\b ") + RTFEscapeText(c.Text, 1252, false)
+                         + QStringLiteral("\\b0\\par}"))
+                            .toLatin1());
+        else
+            SetClue(*g, kSlots[i][0], kSlots[i][1], kSlots[i][2] != 0, c.Text);
+    }
+    return g;
+}
+
+// The clues written as the plain-text clue list with the export's options,
+// in its file's bytes, and read as "Importar pistas para el puzzle" reads
+// that file into a fresh grid; answers are the buttons the user presses,
+// each in the box that has it (the default in any other).
+TTripResult RoundTrip(const std::vector<TTripClue>& clues, const TTripExport& ex, std::vector<int> answers = {})
+{
+    FakeGridHost host = ClueHost();
+    auto g = TripGrid(host, clues);
+    TTripResult r;
+    // As the export writes the file.
+    const QString text = WithoutControlChars(g->GetPlainText(TExportWhats{ExpClues}, ex.Opts));
+    const TEncoding enc = PlainTextFileEncoding(ex.CharSet);
+    r.Warned = enc.UnencodableCount(text) > 0;
+    const QString file = TempDir() + QStringLiteral("/pistas.txt");
+    {
+        QFile f(file);
+        f.open(QIODevice::WriteOnly);
+        f.write(enc.Preamble() + enc.Encode(text));
+    }
+    // As "Importar pistas para el puzzle" reads it: the file's text, its
+    // lines into a fresh grid.
+    auto h = MakeClueGrid(kTripGrid, &host);
+    MsgBoxes().Clear();
+    MsgBoxes().decide = [answers](const MsgBoxRequest& box) {
+        for (int a : answers)
+            for (const auto& button : box.buttons)
+                if (button.first == a)
+                    return a;
+        return 0;
+    };
+    try {
+        h->ImportClues(ClueImportText(file, std::nullopt).split(u'\n'));
+    } catch (const EAbort&) {
+    }
+    MsgBoxes().decide = nullptr;
+    r.Boxes = MsgBoxes().Asked();
+    r.Clues = SlotTexts(*h);
+    return r;
+}
+
+std::vector<QString> RoundTrip(const std::vector<QString>& clues)
+{
+    std::vector<TTripClue> c;
+    for (const QString& s : clues)
+        c.push_back({s, false});
+    return RoundTrip(c, TTripExport{}).Clues;
 }
 
 TEST(ClueTextRoundTrip, WrittenCluesComeBackAsWritten)
@@ -62,6 +144,105 @@ TEST(ClueTextRoundTrip, WrittenCluesComeBackAsWritten)
     }
 }
 
+// Where the import asked, whether one of its answers gives the clues back:
+// each button of the boxes shown, alone or with the other box's.
+bool AnAnswerGivesBack(const std::vector<TTripClue>& clues, const TTripExport& ex, const TTripResult& got,
+                       const std::vector<QString>& want)
+{
+    std::vector<std::vector<int>> choices(1);
+    for (const MsgBoxRequest& box : got.Boxes) {
+        std::vector<std::vector<int>> more;
+        for (const std::vector<int>& c : choices)
+            for (const auto& button : box.buttons)
+                if (button.first != IDCANCEL) {
+                    std::vector<int> next = c;
+                    next.push_back(button.first);
+                    more.push_back(next);
+                }
+        if (!more.empty())
+            choices = more;
+    }
+    bool offered = false;
+    for (const std::vector<int>& c : choices) {
+        const TTripResult again = RoundTrip(clues, ex, c);
+        offered = offered || again.Clues == want;
+        // A box after another answer may offer readings of its own.
+        for (const MsgBoxRequest& box : again.Boxes)
+            for (const auto& button : box.buttons)
+                if (!offered && button.first != IDCANCEL) {
+                    std::vector<int> next = c;
+                    next.push_back(button.first);
+                    offered = RoundTrip(clues, ex, next).Clues == want;
+                }
+    }
+    return offered;
+}
+
+// An export with the given separator, answers and character set.
+TTripExport Exported(const QString& sep, bool answers = false, int charSet = 1)
+{
+    TTripExport ex;
+    ex.Opts.ClueNumTxt = sep;
+    ex.Opts.WithAnswers = answers;
+    ex.CharSet = charSet;
+    return ex;
+}
+
+TEST(ClueTextRoundTrip, ExportChoicesRichCluesAndBracketsComeBack)
+{
+    const TTripClue arco{QStringLiteral("Arco"), false};
+    const TTripClue taxi{QStringLiteral("Taxi"), false};
+    const TTripClue remo{QStringLiteral("Remolcar"), false};
+    const struct {
+        const char* name;
+        TTripClue clue;
+        TTripExport ex;
+        // The import asks first, and one of its answers gives the clues back.
+        bool asks;
+    } rows[] = {
+        // The export's own choices.
+        {"typed separator", {QStringLiteral("Felino"), false}, Exported(QStringLiteral(": ")), true},
+        {"separator with letters", {QStringLiteral("Felino"), false}, Exported(QStringLiteral(" pts ")), true},
+        {"tab", {QStringLiteral("Felino"), false}, Exported(QStringLiteral("\t")), false},
+        {"digit separator", {QStringLiteral("Felino"), false}, Exported(QStringLiteral("0")), false},
+        {"with answers", {QStringLiteral("Felino"), false}, Exported(QStringLiteral(" "), true), true},
+        {"with answers, tab", {QStringLiteral("Felino"), false}, Exported(QStringLiteral("TB"), true), true},
+        {"unwritten, with answers", {QString(), false}, Exported(QStringLiteral(" "), true), true},
+        {"no separator, digit first", {QStringLiteral("12 monos"), false}, Exported(QString()), false},
+        {"tab inside a clue", {QStringLiteral("a\tb"), false}, Exported(QStringLiteral("\t")), false},
+        {"code page bytes that read as UTF-8",
+         {QStringLiteral("\u00C3\u00A9"), false},
+         Exported(QStringLiteral(" "), false, 0),
+         true},
+        // Clues stored as rich text.
+        {"rich backslash", {QStringLiteral("a\\b"), true}, Exported(QStringLiteral(" ")), false},
+        {"rich line break", {QStringLiteral("Uno\ndos"), true}, Exported(QStringLiteral(" ")), false},
+        {"rich leading slash", {QStringLiteral("/x"), true}, Exported(QStringLiteral(" ")), false},
+        {"rich leading dot", {QStringLiteral(".com"), true}, Exported(QStringLiteral(" ")), false},
+        {"rich unwritten clue's text", {QStringLiteral("Ninguna pista"), true}, Exported(QStringLiteral(" ")), false},
+        {"rich brackets", {QStringLiteral("Capital de Francia (3)"), true}, Exported(QStringLiteral(" ")), false},
+        // A clue's own brackets at its end.
+        {"letter count", {QStringLiteral("Capital de Francia (3)"), false}, Exported(QStringLiteral(" ")), false},
+        {"brackets alone", {QStringLiteral("(3)"), false}, Exported(QStringLiteral(" ")), false},
+        {"enumeration and stop", {QStringLiteral("Helado (3,5)."), false}, Exported(QStringLiteral(" ")), false},
+        {"words in brackets", {QStringLiteral("(dos palabras)"), false}, Exported(QStringLiteral(" ")), false},
+        {"escaped bracket", {QStringLiteral("x\\(3)"), false}, Exported(QStringLiteral(" ")), false},
+    };
+    for (const auto& row : rows) {
+        const std::vector<TTripClue> clues = {row.clue, arco, taxi, remo};
+        FakeGridHost host = ClueHost();
+        const std::vector<QString> want = SlotTexts(*TripGrid(host, clues));
+        EXPECT_EQ(want.front().isEmpty(), row.clue.Text.isEmpty()) << row.name;
+        const TTripResult got = RoundTrip(clues, row.ex);
+        EXPECT_FALSE(got.Warned) << row.name;
+        EXPECT_EQ(got.Boxes.size(), row.asks ? 1u : 0u) << row.name;
+        if (row.asks)
+            EXPECT_TRUE(AnAnswerGivesBack(clues, row.ex, got, want)) << row.name;
+        else
+            EXPECT_EQ(got.Clues, want) << row.name;
+    }
+}
+
 const QString kPieces[] = {
     QStringLiteral("Felino"),
     QStringLiteral("\u05E9\u05DC\u05D5\u05DD"),
@@ -82,6 +263,12 @@ const QString kPieces[] = {
     QStringLiteral("\u0436\u0438\u0437\u043D\u044C"),
     QStringLiteral("\u03B6\u03C9\u03AE"),
     QStringLiteral("1/4"),
+    QStringLiteral("\t"),
+    QStringLiteral("(5)"),
+    QStringLiteral(" (3,2)."),
+    QStringLiteral("(dos palabras)"),
+    QStringLiteral("\u00C3\u00A9"),
+    QStringLiteral("caf\u00E9"),
 };
 
 rc::Gen<QString> GenClue()
@@ -98,18 +285,85 @@ rc::Gen<QString> GenClue()
     });
 }
 
+// Every choice of the plain-text export that touches a clue list: the
+// separator of number, clue and answer (as typed: "^t" and "TB" are a tab),
+// the numbers right-aligned, clues with answers in each letter case, one
+// paragraph with its separator, and the three character sets.
+rc::Gen<TTripExport> GenExport()
+{
+    return rc::gen::exec([] {
+        static const QString seps[]
+            = {QStringLiteral(" "), QStringLiteral("\t"),    QStringLiteral("TB"), QStringLiteral("tb"),
+               QString(),           QStringLiteral(". "),    QStringLiteral(": "), QStringLiteral(" - "),
+               QStringLiteral(")"), QStringLiteral(" pts "), QStringLiteral("0"),  QStringLiteral("\\")};
+        static const QString paraSeps[] = {QStringLiteral(" - "), QStringLiteral("; "), QStringLiteral(" ")};
+        TTripExport ex;
+        ex.CharSet = *rc::gen::inRange(0, 3);
+        ex.Opts.AnswerCase = TExportCase(*rc::gen::inRange(0, int(ExpInitialCaps) + 1));
+        // As the export reads the dialog: one paragraph leaves the
+        // separator, answers and alignment out.
+        ex.Opts.OnePara = *rc::gen::inRange(0, 6) == 0;
+        ex.Opts.ClueNumTxt.clear();
+        if (ex.Opts.OnePara) {
+            ex.Opts.OneParaClueSep = paraSeps[*rc::gen::inRange(0, int(std::size(paraSeps)))];
+        } else {
+            ex.Opts.ClueNumTxt = seps[*rc::gen::inRange(0, int(std::size(seps)))];
+            ex.Opts.WithAnswers = *rc::gen::arbitrary<bool>();
+            ex.Opts.AlignRight = *rc::gen::arbitrary<bool>();
+        }
+        return ex;
+    });
+}
+
+std::string Utf8Lines(const std::vector<QString>& v)
+{
+    std::string r;
+    for (const QString& s : v)
+        r += s.toStdString() + "\n";
+    return r;
+}
+
+// The export's options in a failure's report.
+std::string Described(const TTripExport& ex)
+{
+    return QStringLiteral("charset %1, case %2, sep \"%3\", answers %4, right %5, one paragraph %6 \"%7\"")
+        .arg(ex.CharSet)
+        .arg(int(ex.Opts.AnswerCase))
+        .arg(ex.Opts.ClueNumTxt)
+        .arg(ex.Opts.WithAnswers)
+        .arg(ex.Opts.AlignRight)
+        .arg(ex.Opts.OnePara)
+        .arg(ex.Opts.OneParaClueSep)
+        .toStdString();
+}
+
+// The same clues come back; where the program told the user something
+// instead, and the import offered readings, one of them gives the clues.
+void CheckRoundTrip(const std::vector<TTripClue>& clues, const TTripExport& ex)
+{
+    FakeGridHost host = ClueHost();
+    const std::vector<QString> want = SlotTexts(*TripGrid(host, clues));
+    const TTripResult got = RoundTrip(clues, ex);
+    RC_LOG() << Described(ex) << "\n";
+    if (got.Clues == want || got.Warned)
+        return;
+    RC_LOG() << "wanted:\n" << Utf8Lines(want) << "read:\n" << Utf8Lines(got.Clues);
+    RC_ASSERT(!got.Boxes.empty());
+    for (const MsgBoxRequest& box : got.Boxes)
+        RC_LOG() << box.text.toStdString() << "\n";
+    // A box without choices told why the clues cannot be read.
+    if (std::all_of(got.Boxes.begin(), got.Boxes.end(), [](const MsgBoxRequest& b) { return b.buttons.empty(); }))
+        return;
+    RC_ASSERT(AnAnswerGivesBack(clues, ex, got, want));
+}
+
 QLX_PROP(ClueTextRoundTrip, GeneratedCluesComeBackAsWritten, 2000, ())
 {
-    std::vector<QString> clues;
+    std::vector<TTripClue> clues;
     for (int i = 0; i < 4; ++i)
-        clues.push_back(*GenClue());
-    const auto utf8 = [](const std::vector<QString>& v) {
-        std::vector<std::string> r;
-        for (const QString& s : v)
-            r.push_back(s.toStdString());
-        return r;
-    };
-    RC_ASSERT(utf8(RoundTrip(clues)) == utf8(clues));
+        clues.push_back({*GenClue(), *rc::gen::inRange(0, 3) == 0});
+    const TTripExport ex = *GenExport();
+    CheckRoundTrip(clues, ex);
 }
 
 } // namespace

@@ -641,6 +641,15 @@ TEST(StartArguments, BatchModeConvertsWordFiles)
     EXPECT_TRUE(err.contains("sin puntajes")) << err.constData();
     EXPECT_TRUE(err.contains("l\xC3\xADnea 1: Apolo 11")) << err.constData();
     EXPECT_FALSE(QFile::exists(dir + "/apolo.lst"));
+    // Eight-bit text that the code pages read as other words: exit 1, each
+    // reading named with the first line they part on.
+    err.clear();
+    EXPECT_EQ(run({"-c"}, convert("perro;10\ncaf\xE9;80\n", dir + "/cp.lst"), nullptr, &err), 1);
+    EXPECT_TRUE(err.contains("l\xC3\xADnea 2:")) << err.constData();
+    EXPECT_TRUE(err.contains("(1251): \xC2\xAB"
+                             "caf\xD0\xB9;80\xC2\xBB"))
+        << err.constData();
+    EXPECT_FALSE(QFile::exists(dir + "/cp.lst"));
     EXPECT_FALSE(QDir(dir + "/hive").exists()) << "no hive and no settings file were made";
 }
 

@@ -265,15 +265,24 @@ QLX_PROP(ListTextProperty, TheDropAndTheBatchReadBackTheSameOrAsk, 150, ())
 
     const QString batchOut = dir.filePath("batch.lst");
     QJsonObject options{{"infile", e->Text}, {"outfile", batchOut}};
-    if (e->Answer) {
+    // The batch fails with a message that holds the text, writing nothing.
+    const auto failsNaming = [&](const QString& text) {
         bool failed = false;
         try {
             ConvertList(options);
         } catch (const SimpleMessageException& x) {
-            failed = x.Message().contains(QStringLiteral("línea"));
+            failed = x.Message().contains(text);
         }
-        RC_ASSERT(failed);
-        RC_ASSERT(!QFileInfo::exists(batchOut));
+        return failed && !QFileInfo::exists(batchOut);
+    };
+    // Eight-bit text whose code pages read it differently: the batch fails
+    // naming the readings.
+    if (NeedsCodePage(e->Text) && !CodePageDifferences(qlx::test::FileBytes(e->Text)).isEmpty()) {
+        RC_ASSERT(failsNaming(QStringLiteral("Europa occidental (1252): «")));
+        return;
+    }
+    if (e->Answer) {
+        RC_ASSERT(failsNaming(QStringLiteral("línea")));
         options.insert("score_separator", *e->Answer);
     }
     TReadBack batch;

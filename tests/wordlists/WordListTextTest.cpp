@@ -336,7 +336,7 @@ TEST(ListTextRoundTrip, EveryExportFormReadsBackThroughTheDropTheMergeAndTheBatc
     const QString seps[] = {";", ":", ",", " - ", "/", "=", " ", "|", "\t", ""};
     const TExportCharSet charsets[]
         = {TExportCharSet::Utf8, TExportCharSet::Unicode, TExportCharSet::OfList, TExportCharSet::Windows};
-    int rows = 0, asked = 0;
+    int rows = 0, asked = 0, eightBit = 0;
     for (const WordSet& set : sets) {
         const QString base = TempFile(QString::number(rows));
         QDir().mkpath(base);
@@ -381,8 +381,24 @@ TEST(ListTextRoundTrip, EveryExportFormReadsBackThroughTheDropTheMergeAndTheBatc
                 EXPECT_EQ(merge.Lines, 0) << trace;
                 EXPECT_EQ(AllWords(*merged), expected) << trace << " (merge)";
                 // The batch conversion, told no separator: it fails unless
-                // told.
+                // told. Eight-bit text it cannot show the user: where the
+                // code pages read its words differently, it fails naming
+                // them and writes nothing.
                 QJsonObject options{{"infile", text}, {"outfile", name + ".batch.lst"}};
+                if (NeedsCodePage(text)) {
+                    EXPECT_EQ(charset, TExportCharSet::Windows) << trace;
+                    try {
+                        ConvertList(options);
+                        ADD_FAILURE() << trace << ": read in one code page";
+                    } catch (const SimpleMessageException& e) {
+                        EXPECT_TRUE(e.Message().contains(QStringLiteral("Griego (1253): «")))
+                            << e.Message().toStdString();
+                    }
+                    EXPECT_FALSE(QFileInfo::exists(name + ".batch.lst")) << trace;
+                    ++eightBit;
+                    ++rows;
+                    continue;
+                }
                 if (asks) {
                     EXPECT_THROW(ConvertList(options), SimpleMessageException) << trace;
                     EXPECT_FALSE(QFileInfo::exists(name + ".batch.lst")) << trace;
@@ -397,6 +413,9 @@ TEST(ListTextRoundTrip, EveryExportFormReadsBackThroughTheDropTheMergeAndTheBatc
     }
     EXPECT_EQ(rows, 120);
     EXPECT_EQ(asked, 12);
+    // Every set holds an accent: the Windows export of each, under every
+    // separator.
+    EXPECT_EQ(eightBit, 30);
 }
 
 // Lines that share no separator are never made into words with their
@@ -717,17 +736,59 @@ TEST(ListTextRoundTrip, Utf16WithoutAMarkKeepsWholeScores)
     EXPECT_FALSE(Utf16WithoutMark(QByteArray("c\0", 2)).has_value());
 }
 
-TEST(ListTextRoundTrip, BatchConversionReadsEightBitTextAsTheDropDoes)
+// The batch conversion cannot show eight-bit text in a code page the user
+// picks, as the drop does: where the code pages the drop offers read the
+// file's words differently, it fails naming each reading of the first lines
+// where they part, and writes nothing; where they all read alike it takes
+// the file.
+TEST(ListTextRoundTrip, BatchConversionFailsWhereCodePagesReadEightBitTextDifferently)
 {
     SetSystemAnsiCodePage(1252);
-    const QString in = TempFile("cp1252.txt");
-    WriteBytes(in,
-               "caf\xE9;80\r\n\xD1"
-               "and\xFA;90\r\nperro;10\r\n");
-    const QString out = TempFile("cp1252.lst");
-    ConvertList(QJsonObject{{"infile", in}, {"outfile", out}});
-    TWordList l(out);
-    EXPECT_EQ(AllWords(l), (QStringList{"café\t80", "perro\t10", "Ñandú\t90"}));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        // Each a reading the message names; none when the file is taken.
+        std::vector<QString> named;
+        QStringList words;
+    } rows[] = {
+        {"accents of code page 1252",
+         "perro;10\r\ncaf\xE9;80\r\n\xD1"
+         "and\xFA;90\r\n",
+         {QStringLiteral("línea 2:\n    Europa central (1250): «café;80»"),
+          QStringLiteral("Cirílico (1251): «cafй;80»"), QStringLiteral("Europa occidental (1252): «café;80»"),
+          QStringLiteral("línea 3:")},
+         {}},
+        {"Greek of code page 1253", "\xE1\xE2\xE3;5\r\n", {QStringLiteral("Griego (1253): «αβγ;5»")}, {}},
+        // The generated case that found it first.
+        {"a\xC3\xB1. and a tab",
+         "a\xF1.\t0\r\n",
+         {QStringLiteral("línea 1:"), QStringLiteral("Europa occidental (1252): «añ.\t0»")},
+         {}},
+        {"pure ASCII", "casa;70\r\nperro;10\r\n", {}, {"casa\t70", "perro\t10"}},
+    };
+    for (const auto& row : rows) {
+        const QString in = TempFile("eight.txt");
+        WriteBytes(in, row.bytes);
+        const QString out = TempFile("eight.lst");
+        QFile::remove(out);
+        if (row.named.empty()) {
+            ConvertList(QJsonObject{{"infile", in}, {"outfile", out}});
+            EXPECT_EQ(AllWords(*std::make_unique<TWordList>(out)), row.words) << row.name;
+            continue;
+        }
+        try {
+            ConvertList(QJsonObject{{"infile", in}, {"outfile", out}});
+            ADD_FAILURE() << row.name << ": read in the system's code page";
+        } catch (const SimpleMessageException& e) {
+            for (const QString& named : row.named)
+                EXPECT_TRUE(e.Message().contains(named)) << row.name << ": " << e.Message().toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(out)) << row.name;
+    }
+    // Bytes that every code page reads alike: the no-break space and the
+    // copyright sign.
+    EXPECT_TRUE(CodePageDifferences("casa\xA0\xA9;70\r\n").isEmpty());
+    EXPECT_FALSE(CodePageDifferences("caf\xE9;70\r\n").isEmpty());
 }
 
 TEST(ListTextRoundTrip, AnAnsiExportCountsWhatItCannotWrite)

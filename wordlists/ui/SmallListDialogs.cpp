@@ -7,6 +7,7 @@
 #include "platform/MsgBox.h"
 #include "wordlists/PatternSearch.h"
 #include "wordlists/WordList.h"
+#include "wordlists/WordListChange.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -625,12 +626,8 @@ TCodePageDi::TCodePageDi(QWidget* owner, const QByteArray& bytes, uint32_t guess
     text->setWordWrap(true);
     layout->addWidget(text);
     CodePages = SmallNamed(new QComboBox(this), "CodePages");
-    static const std::pair<uint32_t, const char*> kNames[] = {
-        {1250, "Europa central"}, {1251, "Cirílico"}, {1252, "Europa occidental"}, {1253, "Griego"},
-        {1254, "Turco"},          {1255, "Hebreo"},   {1257, "Báltico"},
-    };
-    for (const auto& [page, name] : kNames) {
-        CodePages->addItem(QStringLiteral("%1 (%2)").arg(QString::fromUtf8(name)).arg(page), page);
+    for (uint32_t page : EightBitCodePages()) {
+        CodePages->addItem(EightBitCodePageName(page), page);
         if (page == guess)
             CodePages->setCurrentIndex(CodePages->count() - 1);
     }
