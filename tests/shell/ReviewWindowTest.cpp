@@ -258,6 +258,11 @@ TEST_F(ReviewWindowTest, FollowsTheWorkingPuzzleHoweverItComes)
         {"Ctrl+Tab",
          [this](TCWWin* a, TCWWin* b) {
              QTest::keyClick(b->Control, Qt::Key_Tab, Qt::ControlModifier);
+             // After the switch the application's record of the keys held
+             // still has Ctrl down: release it where the focus went, or
+             // every later open in this process takes Ctrl for held and
+             // opens an untitled copy.
+             QTest::keyRelease(a->Control, Qt::Key_Control);
              return a;
          }},
         {"the window menu",
