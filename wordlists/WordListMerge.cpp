@@ -617,22 +617,28 @@ QString EightBitCodePageName(uint32_t page)
 
 QString CodePageDifferences(const QByteArray& bytes)
 {
-    std::vector<QStringList> readings;
-    for (uint32_t page : EightBitCodePages())
-        readings.push_back(TEncoding::FromCodePage(page).Decode(bytes).split(u'\n'));
+    // Line by line, and only lines above ASCII decoded: the code pages all
+    // share ASCII, and a large list is never held once per code page.
     constexpr int kShownLines = 3;
+    const std::vector<uint32_t>& pages = EightBitCodePages();
     QStringList shown;
-    const qsizetype lines = readings.front().size();
-    for (qsizetype i = 0; i < lines && shown.size() < kShownLines; ++i) {
-        const QString& first = readings.front()[i];
-        if (std::all_of(readings.begin(), readings.end(), [&](const QStringList& r) { return r[i] == first; }))
+    qsizetype number = 0;
+    for (qsizetype from = 0; from < bytes.size() && shown.size() < kShownLines; ++number) {
+        qsizetype end = bytes.indexOf('\n', from);
+        if (end < 0)
+            end = bytes.size();
+        const QByteArrayView line = QByteArrayView(bytes).sliced(from, end - from);
+        from = end + 1;
+        if (std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
             continue;
-        QString row = QStringLiteral("línea %1:").arg(i + 1);
-        for (size_t k = 0; k < readings.size(); ++k) {
-            QString line = readings[k][i];
-            line.remove(u'\r');
-            row += QStringLiteral("\n    %1: «%2»").arg(EightBitCodePageName(EightBitCodePages()[k]), line);
-        }
+        QStringList readings;
+        for (uint32_t page : pages)
+            readings << TEncoding::FromCodePage(page).Decode(line.toByteArray()).remove(u'\r');
+        if (std::all_of(readings.begin(), readings.end(), [&](const QString& r) { return r == readings.front(); }))
+            continue;
+        QString row = QStringLiteral("línea %1:").arg(number + 1);
+        for (size_t k = 0; k < pages.size(); ++k)
+            row += QStringLiteral("\n    %1: «%2»").arg(EightBitCodePageName(pages[k]), readings[qsizetype(k)]);
         shown << row;
     }
     return shown.join(u'\n');
@@ -746,7 +752,7 @@ TTextImportReport ConvertList(const QJsonObject& options)
     // give different words, nothing is written rather than words guessed.
     if (NeedsCodePage(infile)) {
         QFile in(infile);
-        const QString differences = in.open(QIODevice::ReadOnly) ? CodePageDifferences(in.read(40000000)) : QString();
+        const QString differences = in.open(QIODevice::ReadOnly) ? CodePageDifferences(in.readAll()) : QString();
         if (!differences.isEmpty())
             throw SimpleMessageException(
                 QStringLiteral("El archivo no está en UTF-8, y cada página de códigos da otras palabras:\n%1\n"
