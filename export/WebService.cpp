@@ -1,5 +1,5 @@
-// The web service's requests on QNetworkAccessManager, run in a local event
-// loop so that the wait window stays live and "Cancelar" can abort.
+// The web service's requests, bounded as their replies arrive, run in a
+// local event loop so that the wait window stays live and "Cancelar" can abort.
 
 #include "export/WebService.h"
 
@@ -9,12 +9,8 @@
 
 #include <QEventLoop>
 #include <QHostAddress>
-#include <QHttpMultiPart>
-#include <QHttpPart>
 #include <QMutex>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTimer>
@@ -39,21 +35,31 @@ QByteArray WebHeaderSafe(const QString& s)
     return out.toUtf8();
 }
 
-QHttpMultiPart* WebMultiPart(const TWebForm& form)
+// The form as a multipart body, with a boundary that none of its values
+// holds; gives the body and sets its content type.
+QByteArray WebMultiPart(const TWebForm& form, QByteArray& contentType)
 {
-    auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QByteArray boundary;
+    const auto clash = [&form, &boundary] {
+        for (const TWebField& f : form.Fields)
+            if (f.Value.contains(boundary))
+                return true;
+        return false;
+    };
+    do {
+        boundary = "qlx-" + QByteArray::number(QRandomGenerator::system()->generate64(), 16)
+            + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+    } while (clash());
+    QByteArray body;
     for (const TWebField& f : form.Fields) {
-        QHttpPart part;
-        QByteArray disposition = "form-data; name=\"" + WebHeaderSafe(f.Name) + '"';
-        if (!f.FileName.isEmpty()) {
-            disposition += "; filename=\"" + WebHeaderSafe(f.FileName) + '"';
-            part.setHeader(QNetworkRequest::ContentTypeHeader, WebHeaderSafe(f.ContentType));
-        }
-        part.setHeader(QNetworkRequest::ContentDispositionHeader, disposition);
-        part.setBody(f.Value);
-        multi->append(part);
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + WebHeaderSafe(f.Name) + '"';
+        if (!f.FileName.isEmpty())
+            body += "; filename=\"" + WebHeaderSafe(f.FileName) + "\"\r\nContent-Type: " + WebHeaderSafe(f.ContentType);
+        body += "\r\n\r\n" + f.Value + "\r\n";
     }
-    return multi;
+    body += "--" + boundary + "--\r\n";
+    contentType = "multipart/form-data; boundary=" + boundary;
+    return body;
 }
 
 // The reply's bytes as text in the character set its content type names,
@@ -141,53 +147,36 @@ QUrl WebServiceURL(const QString& service, const QString& path)
 
 namespace {
 
-// What one exchange with the service ended in.
-struct TWebExchange {
-    QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    int status = 0;
-    QUrl location; // a redirect's target, resolved
-    QByteArray body;
-    QByteArray contentType;
-    bool cancelled = false;
-    bool timedOut = false;
-    bool tooLong = false;
-    TSecureFailure secure = TSecureFailure::Certificate;
-};
-
-// The request of the service: no cookies, no cache, our user agent; the
-// program follows redirects itself.
-QNetworkRequest WebRequestFor(const QUrl& url)
-{
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray(kWebUserAgent));
-    BoundRequest(request);
-    return request;
-}
-
 // One request and its reply, run in a local event loop; cancelled (through
 // abortNow), idle too long, past its deadline or its length, it is aborted.
-TWebExchange WebExchange(QNetworkAccessManager& manager, const QUrl& url, const TWebForm* form,
-                         const TWebLimits& limits, std::function<void()>& abortNow, bool& cancelRequested)
+// Redirects are followed only to the same scheme, host and port, and only so
+// many times; no cookies are kept, nothing is cached.
+struct TWebExchange {
+    TBoundedReply::TEnd end = TBoundedReply::Running;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    TSecureFailure secure = TSecureFailure::Certificate;
+    TRedirectEnd redirect = TRedirectEnd::None;
+    int status = 0;
+    QByteArray body;
+    QByteArray contentType;
+};
+
+TWebExchange WebExchange(const QUrl& url, const TWebForm* form, const TWebLimits& limits,
+                         std::function<void()>& abortNow, bool& cancelRequested)
 {
-    TWebExchange ex;
-    QNetworkReply* reply = nullptr;
+    TBoundedRequest request;
+    request.Url = url;
+    request.UserAgent = kWebUserAgent;
+    request.MaxRedirects = limits.MaxRedirects;
     if (form) {
-        QHttpMultiPart* multi = WebMultiPart(*form);
-        reply = manager.post(WebRequestFor(url), multi);
-        multi->setParent(reply);
-    } else {
-        reply = manager.get(WebRequestFor(url));
+        request.Post = true;
+        request.Body = WebMultiPart(*form, request.ContentType);
     }
     TReplyLimits bounds;
     bounds.MaxBytes = limits.MaxReply;
     bounds.IdleMs = limits.IdleMs;
     bounds.DeadlineMs = limits.DeadlineMs;
-    TBoundedReply bounded(reply, bounds);
+    TBoundedReply bounded(request, bounds);
     QEventLoop loop;
     QObject::connect(&bounded, &TBoundedReply::Ended, &loop, &QEventLoop::quit);
     abortNow = [&] {
@@ -195,29 +184,17 @@ TWebExchange WebExchange(QNetworkAccessManager& manager, const QUrl& url, const 
     };
     if (cancelRequested)
         bounded.Cancel();
-    if (bounded.End() == TBoundedReply::Running)
-        loop.exec();
+    loop.exec();
     abortNow = nullptr;
-    ex.cancelled = bounded.End() == TBoundedReply::Cancelled;
-    ex.timedOut = bounded.TimedOut();
-    ex.tooLong = bounded.End() == TBoundedReply::TooLong;
-    ex.body = bounded.Body();
-    ex.error = reply->error();
+    TWebExchange ex;
+    ex.end = bounded.End();
+    ex.error = bounded.Error();
     ex.secure = bounded.SecureFailure();
-    ex.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QVariant target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
-    if (target.isValid())
-        ex.location = url.resolved(target.toUrl());
-    ex.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    delete reply;
+    ex.redirect = bounded.Redirect();
+    ex.status = bounded.Status();
+    ex.body = bounded.Body();
+    ex.contentType = bounded.Header("Content-Type");
     return ex;
-}
-
-bool WebSameOrigin(const QUrl& a, const QUrl& b)
-{
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
-        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(-1) == b.port(-1) && a.userInfo().isEmpty()
-        && b.userInfo().isEmpty();
 }
 
 } // namespace
@@ -236,9 +213,6 @@ TWebResult RunWebRequest(IWebWait& wait, const QUrl& url, const TWebForm* form)
         return result;
     }
 
-    QNetworkAccessManager manager;
-    manager.setCookieJar(nullptr);
-    BoundManager(manager);
     std::function<void()> abortNow;
     bool cancelRequested = false;
     wait.Begin([&] {
@@ -246,41 +220,20 @@ TWebResult RunWebRequest(IWebWait& wait, const QUrl& url, const TWebForm* form)
         if (abortNow)
             abortNow();
     });
-    QUrl target = url;
-    const TWebForm* body = form;
-    TWebExchange ex;
-    int redirects = 0;
-    bool badRedirect = false;
-    for (;;) {
-        ex = WebExchange(manager, target, body, limits, abortNow, cancelRequested);
-        const bool redirect
-            = ex.error == QNetworkReply::NoError && ex.status >= 300 && ex.status < 400 && !ex.location.isEmpty();
-        if (!redirect || ex.cancelled || ex.timedOut || ex.tooLong)
-            break;
-        // Only to the same scheme, host and port, and only so many times.
-        if (!WebSameOrigin(ex.location, url) || ++redirects > limits.MaxRedirects) {
-            badRedirect = true;
-            break;
-        }
-        target = ex.location;
-        // 307 and 308 repeat the request as it was; the others fetch the
-        // new address.
-        if (ex.status != 307 && ex.status != 308)
-            body = nullptr;
-    }
+    const TWebExchange ex = WebExchange(url, form, limits, abortNow, cancelRequested);
     wait.End();
 
-    if (ex.cancelled)
+    if (ex.end == TBoundedReply::Cancelled)
         result.Error = QStringLiteral("La transferencia fue cancelada.");
-    else if (ex.timedOut)
+    else if (ex.end == TBoundedReply::IdleTimedOut || ex.end == TBoundedReply::DeadlineReached)
         result.Error = NetworkTimeoutText(kWebSite);
-    else if (ex.tooLong)
+    else if (ex.end == TBoundedReply::TooLong)
         result.Error
             = QStringLiteral("La respuesta del sitio web supera los %1 KB permitidos.").arg(limits.MaxReply / 1024);
-    else if (badRedirect)
-        result.Error = redirects > limits.MaxRedirects
-            ? NetworkErrorText(QNetworkReply::TooManyRedirectsError, kWebSite)
-            : NetworkErrorText(QNetworkReply::InsecureRedirectError, kWebSite);
+    else if (ex.redirect == TRedirectEnd::TooMany)
+        result.Error = NetworkErrorText(QNetworkReply::TooManyRedirectsError, kWebSite);
+    else if (ex.redirect == TRedirectEnd::OtherOrigin)
+        result.Error = NetworkErrorText(QNetworkReply::InsecureRedirectError, kWebSite);
     else if (ex.status >= 300)
         result.Error = HttpStatusText(ex.status, kWebSite);
     else if (ex.error != QNetworkReply::NoError)

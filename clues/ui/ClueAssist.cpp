@@ -24,9 +24,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QStringDecoder>
@@ -134,12 +132,8 @@ TLLMForm::TLLMForm(IAssistantHost& host, QWidget* parent)
 
 TLLMForm::~TLLMForm()
 {
-    // Cut off first: the aborted reply's end reports nothing.
-    if (QNetworkReply* reply = m_reply) {
-        m_reply = nullptr;
-        reply->disconnect(this);
-        reply->abort();
-    }
+    // Cut off first: the dropped request's end reports nothing.
+    delete m_reply.data();
     // A window freed while busy gives the hourglass back.
     if (m_busy)
         QApplication::restoreOverrideCursor();
@@ -164,31 +158,23 @@ void TLLMForm::SendRequest(const QString& UserText, const QString& SystemText, c
         RequestError(QStringLiteral("La solicitud es demasiado larga para el asistente."));
         return;
     }
-    // A manager of its own for every request: a connection an earlier reply
-    // was cut off on never carries its unread bytes into this one.
-    if (m_net)
-        m_net->deleteLater();
-    m_net = new QNetworkAccessManager(this);
-    BoundManager(*m_net);
-    QNetworkRequest req{QUrl(address)};
-    req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    req.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Quorlex"));
-    req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    TBoundedRequest request;
+    request.Url = QUrl(address);
+    request.Post = true;
+    request.Body = body;
+    request.ContentType = "application/json";
+    request.UserAgent = "Quorlex";
     // The key's check value goes nowhere but the service's own origin.
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    // A compressed reply is unpacked no further than a reply may be long.
-    BoundRequest(req);
-    QNetworkReply* reply = m_net->post(req, body);
-    m_reply = reply;
-    // The reply is read as it comes and cut at its limit, its idle spells
-    // and its whole time bounded.
+    request.MaxRedirects = 10;
+    // The reply is read as it comes and cut at its limit (a compressed one
+    // as it is unpacked), its idle spells and its whole time bounded.
     TReplyLimits limits;
     limits.MaxBytes = kAssistantMaxReply;
     limits.IdleMs = TransferTimeout;
     limits.DeadlineMs = RequestDeadline;
-    auto* bounded = new TBoundedReply(reply, limits, reply);
-    connect(bounded, &TBoundedReply::Ended, this, [this, reply, bounded] { RequestCompleted(reply, *bounded); });
+    auto* reply = new TBoundedReply(request, limits, this);
+    m_reply = reply;
+    connect(reply, &TBoundedReply::Ended, this, [this, reply] { RequestCompleted(reply); });
     SetBusy(true);
 }
 
@@ -207,27 +193,24 @@ void TLLMForm::SetBusy(bool busy)
     GenerateBut->setText(busy ? QStringLiteral("Cancelar") : QStringLiteral("Generar"));
 }
 
-void TLLMForm::RequestCompleted(QNetworkReply* reply, const TBoundedReply& bounded)
+void TLLMForm::RequestCompleted(TBoundedReply* reply)
 {
     reply->deleteLater();
     if (reply != m_reply)
         return;
     m_reply = nullptr;
-    const bool compressed = !reply->rawHeader("Content-Encoding").isEmpty()
-        && reply->rawHeader("Content-Encoding").compare("identity", Qt::CaseInsensitive) != 0;
-    if (bounded.End() == TBoundedReply::TooLong) {
-        // A compressed reply past the limit is one that unpacks too large,
-        // whichever of the unpacker's check and the reader's limit saw it
-        // first.
+    const bool compressed = reply->Compressed();
+    if (reply->End() == TBoundedReply::TooLong) {
+        // A compressed reply past the limit is one that unpacks too large.
         RequestError(compressed ? AssistantUnpacksTooLargeText() : AssistantTooLongText());
         return;
     }
-    const QNetworkReply::NetworkError error = bounded.TimedOut() ? QNetworkReply::TimeoutError : reply->error();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = bounded.Body();
+    const QNetworkReply::NetworkError error = reply->Error();
+    const int status = reply->Status();
+    const QByteArray body = reply->Body();
     const TAssistantReply r = ParseAssistantReply(body);
     if (error != QNetworkReply::NoError || status >= 300 || r.IsError) {
-        RequestError(AssistantFailureText(r, body, error, status, compressed, bounded.SecureFailure()));
+        RequestError(AssistantFailureText(r, body, error, status, compressed, reply->SecureFailure()));
         return;
     }
     SetBusy(false);
@@ -254,12 +237,8 @@ void TLLMForm::CancelRequest()
 {
     if (!m_reply)
         return;
-    // Cut off first, so that the cancellation itself reports nothing.
-    QNetworkReply* reply = m_reply;
-    m_reply = nullptr;
-    reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
+    // Dropped whole, so that the cancellation itself reports nothing.
+    delete m_reply.data();
     SetBusy(false);
 }
 

@@ -15,7 +15,6 @@ class QCheckBox;
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
-class QNetworkAccessManager;
 
 class QPlainTextEdit;
 class QProgressBar;
@@ -72,13 +71,12 @@ protected:
     IAssistantHost& m_host;
 
 private:
-    void RequestCompleted(QNetworkReply* reply, const TBoundedReply& bounded);
+    void RequestCompleted(TBoundedReply* reply);
     void RequestError(const QString& text);
     // A request runs: it is cancelled, and the close comes a moment later.
     bool CancelBeforeClose(int result);
 
-    QNetworkAccessManager* m_net = nullptr;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<TBoundedReply> m_reply;
     bool m_closing = false;
     bool m_busy = false;
 };

@@ -51,6 +51,8 @@ public:
         QStringList args{DataFile(QStringLiteral("web/service.py")), m_dir->path()};
         if (!certFile.isEmpty())
             args << QStringLiteral("--cert") << certFile << QStringLiteral("--key") << keyFile;
+        if (Ipv6)
+            args << QStringLiteral("--ipv6");
         m_tls = !certFile.isEmpty();
         m_process = std::make_unique<QProcess>();
         m_process->setProcessChannelMode(QProcess::SeparateChannels);
@@ -80,15 +82,20 @@ public:
         m_process.reset();
     }
 
+    // Listens on ::1 instead of 127.0.0.1 (set before Start).
+    bool Ipv6 = false;
+
     bool MissingPython() const { return m_missingPython; }
     QString Problem() const { return m_problem; }
     int Port() const { return m_port; }
 
-    // The base address of a reply's path segment ("http://127.0.0.1:<port>/up").
+    // The base address of a reply's path segment ("http://127.0.0.1:<port>/up",
+    // "http://[::1]:<port>/up").
     QString Url(const QString& segment) const
     {
-        return QStringLiteral("%1://127.0.0.1:%2/%3")
+        return QStringLiteral("%1://%2:%3/%4")
             .arg(m_tls ? QStringLiteral("https") : QStringLiteral("http"))
+            .arg(Ipv6 ? QStringLiteral("[::1]") : QStringLiteral("127.0.0.1"))
             .arg(m_port)
             .arg(segment);
     }
@@ -165,8 +172,8 @@ inline bool ResetPeakMemory()
 // time, a flood of header lines and a small body that unpacks to a huge
 // one. Deadline: whether the case ends only by the whole request's deadline
 // (no body comes, or it comes too slowly), run under a short one. PeakKb:
-// how much more memory the reader may take at its peak: a few MB, whatever
-// is offered.
+// how much more memory than its limit the reader may take at its peak: 4
+// MB, whatever is offered.
 struct TFakeSender {
     const char* name;
     const char* reply;
@@ -176,15 +183,16 @@ struct TFakeSender {
 inline const std::vector<TFakeSender>& FakeSenders()
 {
     static const std::vector<TFakeSender> senders{
-        {"fast stream without a length", R"({"stream": 1073741824})", false, 24 * 1024},
-        {"chunked stream", R"({"chunked": 1073741824})", false, 24 * 1024},
-        {"one chunk of 2^62 declared", R"({"one_chunk": 4611686018427387904, "send": 1073741824})", false, 24 * 1024},
+        {"fast stream without a length", R"({"stream": 1073741824})", false, 4 * 1024},
+        {"chunked stream", R"({"chunked": 1073741824})", false, 4 * 1024},
+        {"one chunk of 2^62 declared", R"({"one_chunk": 4611686018427387904, "send": 1073741824})", false, 4 * 1024},
         // Shrunk by the generated senders' property.
         {"one chunk of 24 MB declared, a GB sent",
-         R"({"gen": {"chunked": true, "pieces": [[24929029, 1073741824, 5]]}})", false, 24 * 1024},
-        {"trickle", R"({"trickle": 0.05})", true, 24 * 1024},
-        {"header flood", R"({"header_flood": 4000, "body": "x"})", true, 24 * 1024},
-        {"compressed bomb", R"({"bomb": 1073741824})", false, 24 * 1024},
+         R"({"gen": {"chunked": true, "pieces": [[24929029, 1073741824, 5]]}})", false, 4 * 1024},
+        {"trickle", R"({"trickle": 0.05})", true, 4 * 1024},
+        // Cut at the header's bound, as its bytes arrive.
+        {"header flood", R"({"header_flood": 4000, "body": "x"})", false, 4 * 1024},
+        {"compressed bomb", R"({"bomb": 1073741824})", false, 4 * 1024},
     };
     return senders;
 }

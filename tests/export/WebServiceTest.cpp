@@ -2,6 +2,7 @@
 // which replies count, and the limits that keep an untrusted service in check.
 
 #include "export/WebService.h"
+#include "platform/BoundedReply.h"
 
 #include "TestSupport.h"
 #include "WebTestServer.h"
@@ -10,8 +11,6 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QMutex>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -148,9 +147,10 @@ TEST_F(WebService, ErrorStatusLongCutOrMissingRepliesFail)
 }
 
 // However the sender writes, the reply is cut as its bytes arrive: the
-// memory it takes stays a few MB above the limit, and the user reads why in
-// Spanish. The trickle and the header flood end by the whole request's
-// deadline, their bytes coming far faster than the idle time. A reply to an
+// memory it takes stays within 4 MB above the limit, and the user reads why
+// in Spanish. The trickle ends by the whole request's deadline, its bytes
+// coming far faster than the idle time; the header flood at the header's
+// bound. A reply to an
 // upload (a POST with its form) is read the same as one to a GET.
 TEST_F(WebService, EveryFakeSenderEndsWithinMemoryAndIsToldInSpanish)
 {
@@ -175,7 +175,7 @@ TEST_F(WebService, EveryFakeSenderEndsWithinMemoryAndIsToldInSpanish)
                 : Get(QStringLiteral("fake"));
             const qint64 peak = test::PeakMemoryKb();
             EXPECT_FALSE(r.Ok);
-            EXPECT_LT(peak - before, sender.peakKb) << "KB more at the peak";
+            EXPECT_LT(peak - before, limits.MaxReply / 1024 + sender.peakKb) << "KB more at the peak";
             if (sender.deadline)
                 EXPECT_EQ(r.Error, QStringLiteral("El sitio web no respondió a tiempo."));
             else
@@ -184,12 +184,18 @@ TEST_F(WebService, EveryFakeSenderEndsWithinMemoryAndIsToldInSpanish)
         }
 }
 
-// Every generated sender, to a GET and to an upload: the memory taken stays
-// a few MB above the reply's limit, and the exchange ends with the reply
-// read or with what happened told in Spanish.
+// Every generated sender, to a GET and to an upload, from 127.0.0.1 or ::1:
+// the memory taken stays within 4 MB above the reply's limit, and the
+// exchange ends with the reply read or with what happened told in Spanish.
 QLX_PROP_F(WebService, EveryGeneratedSenderEndsWithinMemoryAndInSpanish, 12, ())
 {
     const test::TGenSender sender = *test::GenSender();
+    const bool ipv6 = *rc::gen::arbitrary<bool>();
+    TWebTestServer six;
+    six.Ipv6 = true;
+    if (ipv6)
+        RC_ASSERT(six.Start());
+    TWebTestServer& server = ipv6 ? six : this->server;
     TWebForm form;
     form.AddText(QStringLiteral("username"), QStringLiteral("ana"));
     form.AddFile(QStringLiteral("xml_file"), QStringLiteral("puzzle.jpz"), QByteArray(200 * 1024, 'x'));
@@ -212,15 +218,88 @@ QLX_PROP_F(WebService, EveryGeneratedSenderEndsWithinMemoryAndInSpanish, 12, ())
         const qint64 before = test::MemoryKb();
         const TWebResult r = upload
             ? RunWebRequest(wait, QUrl(server.Url(QStringLiteral("gen")) + "/scripts/new_puzzle.php"), &form)
-            : Get(QStringLiteral("gen"));
+            : RunWebRequest(wait, QUrl(server.Url(QStringLiteral("gen")) + "/x.php"));
         const qint64 peakKb = test::PeakMemoryKb() - before;
         RC_LOG() << (upload ? "upload" : "GET") << ": " << peakKb << " KB more at the peak; "
                  << (r.Ok ? std::string("read") : r.Error.toStdString()) << "\n";
-        RC_ASSERT(peakKb < 24 * 1024);
+        RC_ASSERT(peakKb < limits.MaxReply / 1024 + 4 * 1024);
         const bool ended = r.Ok ? r.Reply.toUtf8().size() <= limits.MaxReply : told.contains(r.Error);
         RC_ASSERT(ended);
         RC_ASSERT(wait.begun == wait.ended);
     }
+}
+
+// Every honest reply, to a GET and to an upload, arrives whole: any size up
+// to the limit, compressed or not, framed by its length, in chunks or by the
+// close, the connection kept or not, header lines up to their bound, from
+// 127.0.0.1 or ::1.
+QLX_PROP_F(WebService, EveryHonestReplyArrivesWhole, 16, ())
+{
+    const test::THonestReply honest = *test::GenHonestReply(WebLimits().MaxReply);
+    TWebTestServer six;
+    six.Ipv6 = true;
+    if (honest.ipv6)
+        RC_ASSERT(six.Start());
+    TWebTestServer& server = honest.ipv6 ? six : this->server;
+    const QByteArray body = honest.Body();
+    server.SetReply(QStringLiteral("honest"), honest.Json(body));
+    TWebForm form;
+    form.AddText(QStringLiteral("username"), QStringLiteral("ana"));
+    form.AddFile(QStringLiteral("xml_file"), QStringLiteral("puzzle.jpz"), QByteArray(200 * 1024, 'x'));
+    for (const bool upload : {false, true}) {
+        // Twice, so that a kept connection is used again.
+        for (int round = 0; round < 2; ++round) {
+            const QUrl url(server.Url(QStringLiteral("honest")) + "/scripts/new_puzzle.php");
+            const TWebResult r = upload ? RunWebRequest(wait, url, &form) : RunWebRequest(wait, url);
+            RC_LOG() << (upload ? "upload" : "GET") << ": " << (r.Ok ? std::string("read") : r.Error.toStdString())
+                     << "\n";
+            RC_ASSERT(r.Ok);
+            RC_ASSERT(r.Reply.toLatin1() == body);
+        }
+    }
+    if (honest.framing != "close")
+        RC_ASSERT(server.Requests().size() == 4);
+}
+
+// The faults of the relay that stood before the network library, each as
+// it was found: replies between 200 KB and 1 MB under a raised limit, from a
+// server that keeps its connections and from one that closes them, an IPv6
+// literal address, and a reply that is mostly header lines.
+TEST_F(WebService, RepliesTheRelayBrokeArriveWhole)
+{
+    TWebLimits limits;
+    limits.MaxReply = 1024 * 1024;
+    TWebLimitsScope scope(limits);
+    for (const qint64 size : {200 * 1024, 500 * 1024, 921 * 1024})
+        for (const char* framing : {"length", "close"}) {
+            SCOPED_TRACE(std::to_string(size) + " " + framing);
+            test::THonestReply honest;
+            honest.size = size;
+            honest.framing = framing;
+            honest.keepalive = QByteArray(framing) != "close";
+            const QByteArray body = honest.Body();
+            server.SetReply(QStringLiteral("big"), honest.Json(body));
+            const TWebResult r = Get(QStringLiteral("big"));
+            ASSERT_TRUE(r.Ok) << r.Error.toStdString();
+            EXPECT_EQ(r.Reply.toLatin1(), body);
+        }
+    TWebTestServer six;
+    six.Ipv6 = true;
+    ASSERT_TRUE(six.Start()) << six.Problem().toStdString();
+    six.SetReply(QStringLiteral("ok"), R"({"body": "ok=1"})");
+    const TWebResult v6 = RunWebRequest(wait, QUrl(six.Url(QStringLiteral("ok")) + "/x.php"));
+    ASSERT_TRUE(v6.Ok) << v6.Error.toStdString();
+    EXPECT_EQ(v6.Reply, QStringLiteral("ok=1"));
+    test::THonestReply framed;
+    framed.size = 1000;
+    framed.headers = 60;
+    framed.framing = "chunked";
+    framed.chunk = 10;
+    framed.ext = 150;
+    server.SetReply(QStringLiteral("framed"), framed.Json(framed.Body()));
+    const TWebResult r = Get(QStringLiteral("framed"));
+    ASSERT_TRUE(r.Ok) << r.Error.toStdString();
+    EXPECT_EQ(r.Reply.toLatin1(), framed.Body());
 }
 
 // An https address answered in plain http: no certificate was involved,
@@ -236,8 +315,7 @@ TEST_F(WebService, AnHttpsAddressAnsweredInPlainHttpIsToldAsSuch)
         QStringLiteral("No se pudo establecer una conexión segura (SSL) con el sitio web (respondió sin cifrar)."));
 }
 
-// A connection that cannot be made is told as it failed, also through the
-// relay every request goes through.
+// A connection that cannot be made is told as it failed.
 TEST(WebServiceConnection, AFailedConnectionIsToldAsItWas)
 {
     TFakeWebWait wait;
@@ -446,12 +524,9 @@ TEST_F(WebServiceTls, UntrustedCertificateIsRefusedBeforeAnythingIsSent)
 
 TEST_F(WebServiceTls, CertificateOfATrustedAuthorityIsAccepted)
 {
-    const QSslConfiguration original = QSslConfiguration::defaultConfiguration();
-    QSslConfiguration trusted = original;
-    trusted.addCaCertificates(certDir.filePath(QStringLiteral("cert.pem")));
-    QSslConfiguration::setDefaultConfiguration(trusted);
+    TBoundedReply::SetExtraAuthorities(certDir.filePath(QStringLiteral("cert.pem")));
     const TWebResult r = RunWebRequest(wait, QUrl(server.Url(QStringLiteral("ok")) + "/x.php"));
-    QSslConfiguration::setDefaultConfiguration(original);
+    TBoundedReply::SetExtraAuthorities(QString());
     ASSERT_TRUE(r.Ok) << r.Error.toStdString();
     EXPECT_EQ(r.Reply, QStringLiteral("ok=1"));
     EXPECT_EQ(server.Requests().size(), 1);

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """A stand-in web service for the tests, listening on 127.0.0.1 only.
 
-Usage: service.py DIR [--cert FILE --key FILE]
+Usage: service.py DIR [--cert FILE --key FILE] [--ipv6]
+
+Listens on ::1 instead with --ipv6.
 
 Prints "PORT <n>" once it listens (on a free port the system chose).
 Every request is appended to DIR/requests.jsonl as one JSON object: method,
@@ -19,7 +21,11 @@ from the first segment of the request's path to a reply:
   takes them, then close), chunked (the same in chunks), trickle (send one
   byte every this many seconds, without a length, until the reader goes),
   bomb (this many zeros, compressed as they are sent), header_flood (send this many header lines of a kilobyte each
-  before the body).
+  before the body),
+  honest (an honest reply: its body, sent gzip-compressed or not, framed by
+  its length, in chunks of a size or by the connection's close, the
+  connection kept or not, after a number of header lines of a kilobyte),
+  gen (a sender a property made, see send_generated).
 A path whose segment is not listed gets 404.
 """
 
@@ -29,6 +35,7 @@ import gzip
 import email.policy
 import json
 import os
+import socket
 import ssl
 import sys
 import threading
@@ -148,6 +155,8 @@ class Handler(BaseHTTPRequestHandler):
                 return True
             if "gen" in reply:
                 return self.send_generated(reply["gen"])
+            if "honest" in reply:
+                return self.send_honest(reply["honest"])
             if "one_chunk" in reply:
                 # One chunk whose size line says one_chunk bytes (up to
                 # 2^62), then as many as the reader takes, as fast as it can.
@@ -228,7 +237,8 @@ class Handler(BaseHTTPRequestHandler):
             self.end_headers()
             for declared, sent, pause in g.get("pieces", []):
                 if g.get("chunked"):
-                    self.wfile.write(b"%x\r\n" % declared)
+                    ext = b";e=" + b"x" * g["ext"] if g.get("ext") else b""
+                    self.wfile.write(b"%x" % declared + ext + b"\r\n")
                 left = sent
                 while left > 0:
                     part = min(left, 65536)
@@ -248,6 +258,38 @@ class Handler(BaseHTTPRequestHandler):
         self.close_connection = True
         return True
 
+    def send_honest(self, h):
+        data = h.get("body", "").encode("utf-8")
+        if h.get("gzip"):
+            data = gzip.compress(data, 6)
+        framing = h.get("framing", "length")
+        keep = h.get("keepalive", True) and framing != "close"
+        self.send_response(200)
+        self.send_header("Content-Type", "text/plain; charset=utf-8")
+        for i in range(h.get("headers", 0)):
+            self.send_header("X-Gen-%d" % i, "g" * 1000)
+        if h.get("gzip"):
+            self.send_header("Content-Encoding", "gzip")
+        if framing == "chunked":
+            self.send_header("Transfer-Encoding", "chunked")
+        elif framing == "length":
+            self.send_header("Content-Length", str(len(data)))
+        if not keep:
+            self.send_header("Connection", "close")
+        self.end_headers()
+        if framing == "chunked":
+            step = max(1, h.get("chunk", 65536))
+            ext = b";e=" + b"x" * h.get("ext", 0) if h.get("ext") else b""
+            for at in range(0, len(data), step):
+                part = data[at:at + step]
+                self.wfile.write(b"%x" % len(part) + ext + b"\r\n" + part + b"\r\n")
+            self.wfile.write(b"0\r\n\r\n")
+        else:
+            self.wfile.write(data)
+        self.wfile.flush()
+        self.close_connection = not keep
+        return True
+
     do_GET = handle_any
     do_POST = handle_any
 
@@ -256,8 +298,12 @@ class Server(ThreadingHTTPServer):
     daemon_threads = True
 
 
+class Server6(Server):
+    address_family = socket.AF_INET6
+
+
 def main():
-    server = Server(("127.0.0.1", 0), Handler)
+    server = Server6(("::1", 0), Handler) if "--ipv6" in sys.argv else Server(("127.0.0.1", 0), Handler)
     if "--cert" in sys.argv:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(sys.argv[sys.argv.index("--cert") + 1], sys.argv[sys.argv.index("--key") + 1])
