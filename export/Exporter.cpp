@@ -785,6 +785,8 @@ QByteArray TExporter::AdvancedEPSText(const QStringList& options)
     // The file is the converter's: its size is checked before it is read,
     // and it is read once, in pieces.
     TOutsideFile made = ReadOutsideFile(eps, kConverterFileMaxBytes);
+    if (!made.NotRegular.isEmpty())
+        throw EExportError(OutsideFileNotRegularText(converter, made.NotRegular));
     if (made.TooLarge)
         throw EExportError(OutsideFileTooLargeText(converter, made.Size, kConverterFileMaxBytes));
     if (!made.Opened || made.Bytes.isEmpty())

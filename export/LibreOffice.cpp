@@ -12,6 +12,9 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <algorithm>
+#include <limits>
+
 #include <poppler-document.h>
 #include <poppler-page.h>
 #include <pugixml.hpp>
@@ -63,17 +66,31 @@ QByteArray TemplateStyles(const QString& file)
 
 } // namespace
 
-std::optional<int> PdfPageCount(const QString& pdfFile)
+namespace {
+
+// The reader's document of a PDF's bytes, which it reads in place (they
+// stay the caller's while the document lives).
+std::unique_ptr<poppler::document> PdfDocument(const QByteArray& pdf)
 {
-    std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(QFile::encodeName(pdfFile).toStdString()));
+    if (pdf.isEmpty())
+        return nullptr;
+    return std::unique_ptr<poppler::document>(
+        poppler::document::load_from_raw_data(pdf.constData(), int(std::min<qsizetype>(pdf.size(), std::numeric_limits<int>::max()))));
+}
+
+} // namespace
+
+std::optional<int> PdfPageCount(const QByteArray& pdf)
+{
+    const std::unique_ptr<poppler::document> doc = PdfDocument(pdf);
     if (!doc || doc->is_locked())
         return std::nullopt;
     return doc->pages();
 }
 
-QString PdfFirstPageText(const QString& pdfFile)
+QString PdfFirstPageText(const QByteArray& pdf)
 {
-    std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(QFile::encodeName(pdfFile).toStdString()));
+    const std::unique_ptr<poppler::document> doc = PdfDocument(pdf);
     if (!doc || doc->is_locked() || doc->pages() < 1)
         return {};
     std::unique_ptr<poppler::page> page(doc->create_page(0));
@@ -173,17 +190,17 @@ std::optional<int> TLibreOffice::CountPages(const QString& rtfFile)
         throw EAbort();
     if (done.End != TOutsideAnswer::Finished || done.Crashed)
         return std::nullopt;
-    // The PDF is read whole by the page counter: a file past any page's size
-    // is refused before it is opened.
-    const qint64 size = QFileInfo(pdf).size();
-    if (size > kOutsideFileMaxBytes) {
-        QFile::remove(pdf);
-        throw EExportError(OutsideFileTooLargeText(QStringLiteral("LibreOffice"), size, kOutsideFileMaxBytes));
-    }
-    const std::optional<int> pages = PdfPageCount(pdf);
-    if (pages)
-        m_firstPageText = PdfFirstPageText(pdf);
+    // The PDF is LibreOffice's: opened only as a regular file, a file past
+    // any page's size refused before it is read, and read once, in pieces.
+    const TOutsideFile made = ReadOutsideFile(pdf, kOutsideFileMaxBytes);
     QFile::remove(pdf);
+    if (!made.NotRegular.isEmpty())
+        throw EExportError(OutsideFileNotRegularText(QStringLiteral("LibreOffice"), made.NotRegular));
+    if (made.TooLarge)
+        throw EExportError(OutsideFileTooLargeText(QStringLiteral("LibreOffice"), made.Size, kOutsideFileMaxBytes));
+    const std::optional<int> pages = PdfPageCount(made.Bytes);
+    if (pages)
+        m_firstPageText = PdfFirstPageText(made.Bytes);
     return pages;
 }
 

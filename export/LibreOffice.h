@@ -45,12 +45,12 @@ private:
     QString m_printFailure;
 };
 
-// The text of a PDF file's first page by poppler, laid out as on the page;
-// empty when it cannot be read.
-QString PdfFirstPageText(const QString& pdfFile);
+// The text of a PDF's first page by poppler, laid out as on the page; empty
+// when it cannot be read.
+QString PdfFirstPageText(const QByteArray& pdf);
 
-// The pages of a PDF file by poppler; none when it cannot be read.
-std::optional<int> PdfPageCount(const QString& pdfFile);
+// The pages of a PDF by poppler; none when it cannot be read.
+std::optional<int> PdfPageCount(const QByteArray& pdf);
 // The page of a document template's styles.xml (the first page layout);
 // none when it holds none.
 std::optional<TWordPage> PageFromStylesXml(const QByteArray& stylesXml);

@@ -10,8 +10,13 @@
 #include <QThread>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include <atomic>
 #include <cstdlib>
@@ -324,37 +329,69 @@ TOutsideAnswer RunOutsideProgram(const TOutsideRun& run, const QString& text)
         shown = WaitDisplay()(text, [&program] { program.Cancel(); });
     if (!ended)
         loop.exec();
+    if (!ended) {
+        // The loop was told to leave by the program's end: the run ends with
+        // it, as if cancelled (it did start).
+        program.Cancel();
+        answer = TOutsideAnswer();
+        answer.End = TOutsideAnswer::Cancelled;
+        answer.TimeLimitMs = run.TimeLimitMs;
+    }
     return answer;
 }
 
 TOutsideFile ReadOutsideFile(const QString& path, qint64 limit)
 {
     TOutsideFile file;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    // Not through a link (the program could point it at any of the user's
+    // files, or at a device), and without waiting for a pipe's writer.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            file.NotRegular = QStringLiteral("un enlace");
         return file;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return file;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        file.NotRegular = S_ISFIFO(st.st_mode) ? QStringLiteral("una tubería")
+            : S_ISDIR(st.st_mode)              ? QStringLiteral("una carpeta")
+            : S_ISSOCK(st.st_mode)             ? QStringLiteral("un socket")
+                                               : QStringLiteral("un dispositivo");
+        ::close(fd);
+        return file;
+    }
     file.Opened = true;
-    file.Size = f.size();
+    file.Size = st.st_size;
     if (file.Size > limit) {
         file.TooLarge = true;
+        ::close(fd);
         return file;
     }
     constexpr qint64 kPiece = 1 << 20;
-    file.Bytes.reserve(file.Size);
+    file.Bytes.reserve(qsizetype(file.Size));
     QByteArray piece(kPiece, Qt::Uninitialized);
     for (;;) {
-        const qint64 n = f.read(piece.data(), std::min(kPiece, limit + 1 - file.Bytes.size()));
+        const ssize_t n = ::read(fd, piece.data(), size_t(std::min(kPiece, limit + 1 - file.Bytes.size())));
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0)
             break;
-        file.Bytes.append(piece.constData(), n);
+        file.Bytes.append(piece.constData(), qsizetype(n));
         if (file.Bytes.size() > limit) {
             // It grew while read.
+            struct stat now {};
             file.TooLarge = true;
-            file.Size = std::max(f.size(), qint64(file.Bytes.size()));
+            file.Size = ::fstat(fd, &now) == 0 ? std::max<qint64>(now.st_size, file.Bytes.size()) : file.Bytes.size();
             file.Bytes = QByteArray();
+            ::close(fd);
             return file;
         }
     }
+    ::close(fd);
     file.Size = file.Bytes.size();
     return file;
 }
@@ -363,8 +400,17 @@ QString OutsideFileTooLargeText(const QString& who, qint64 size, qint64 limit)
 {
     constexpr qint64 kMB = 1024 * 1024;
     const QLocale spanish(QLocale::Spanish, QLocale::Spain);
-    return QStringLiteral("%1 escribió un archivo de %2 MB, más de los %3 MB que se admiten.")
-        .arg(who, spanish.toString((size + kMB - 1) / kMB), spanish.toString(limit / kMB));
+    // Whole MB, rounded down; where that would read as the limit itself,
+    // the bytes.
+    const QString found = size / kMB > limit / kMB ? spanish.toString(size / kMB) + QStringLiteral(" MB")
+                                                   : spanish.toString(size) + QStringLiteral(" bytes");
+    return QStringLiteral("%1 escribió un archivo de %2, más de los %3 MB que se admiten.")
+        .arg(who, found, spanish.toString(limit / kMB));
+}
+
+QString OutsideFileNotRegularText(const QString& who, const QString& what)
+{
+    return QStringLiteral("%1 no escribió un archivo común: en su lugar hay %2.").arg(who, what);
 }
 
 } // namespace qlx

@@ -98,11 +98,15 @@ using TOutsideWaitDisplay
 // Installs the display and returns the one before it.
 TOutsideWaitDisplay SetOutsideWaitDisplay(TOutsideWaitDisplay display);
 
-// A file an outside program wrote for the program: its size is checked
-// before a byte of it is read, and it is read in pieces, never past limit
+// A file an outside program wrote for the program: opened only as a regular
+// file (never through a link, never waiting on a pipe or a device), its size
+// checked before a byte of it is read, and read in pieces, never past limit
 // (a program that still writes to it cannot make it grow in memory).
 struct TOutsideFile {
     bool Opened = false;
+    // Something else stands at the path: what it is ("una tubería", "un
+    // enlace", ...); empty when it is a regular file or nothing.
+    QString NotRegular;
     bool TooLarge = false;
     // Its size as found (past limit: the size that was refused).
     qint64 Size = 0;
@@ -112,8 +116,11 @@ TOutsideFile ReadOutsideFile(const QString& path, qint64 limit);
 // The most a file that an outside program writes for the program may hold:
 // far above a page's PDF or a puzzle's EPS.
 constexpr qint64 kOutsideFileMaxBytes = 64 * 1024 * 1024;
-// "<who> escribió un archivo de N MB, más de los M MB que se admiten."
+// "<who> escribió un archivo de N MB, más de los M MB que se admiten.": N is
+// never rounded up to pass the limit; near it the bytes are counted.
 QString OutsideFileTooLargeText(const QString& who, qint64 size, qint64 limit);
+// "<who> no escribió un archivo común: en su lugar hay <what>."
+QString OutsideFileNotRegularText(const QString& who, const QString& what);
 
 // Runs a program and returns at its end; meanwhile the window's events go
 // on (timers fire, windows repaint) and the waiting display shows text

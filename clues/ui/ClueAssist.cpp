@@ -55,12 +55,31 @@ QString AssistantUnpacksTooLargeText()
 }
 
 // Whether the reply's bytes are text: a compressed or binary body is never
-// shown.
+// shown. Checked in place: a reply near its limit is not copied for it.
 bool IsReplyText(const QByteArray& body)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(body);
-    return !utf8.hasError() && !text.contains(QChar(0));
+    return QUtf8StringView(body).isValidUtf8() && !body.contains('\0');
+}
+
+// Whether the text holds nothing but white space, read a piece at a time.
+bool IsBlankText(const QByteArray& body)
+{
+    constexpr qsizetype kPiece = 64 * 1024;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    for (qsizetype at = 0; at < body.size(); at += kPiece) {
+        const QString piece = utf8.decode(QByteArrayView(body).sliced(at, std::min(kPiece, body.size() - at)));
+        for (const QChar c : piece)
+            if (!c.isSpace())
+                return false;
+    }
+    return true;
+}
+
+// As much of a service's text as a message can show, and a little more for
+// what cleaning it takes away.
+QString ShownPart(const QString& text)
+{
+    return text.left(kAssistantMaxShown * 4);
 }
 
 // What the user is told of a reply that is no answer: the service's own
@@ -73,14 +92,15 @@ QString AssistantFailureText(const TAssistantReply& r, const QByteArray& body, Q
                              int status, bool compressed, TSecureFailure secure)
 {
     const bool text = IsReplyText(body);
-    const bool empty = !text || QString::fromUtf8(body).trimmed().isEmpty();
+    const bool empty = !text || IsBlankText(body);
     const bool page = body.startsWith("<");
     const bool ownWords = r.IsError && !empty
         && (body.startsWith("error") || page
             || QJsonDocument::fromJson(body).object().contains(QLatin1String("error")));
     if (error != QNetworkReply::NoError || status >= 300) {
         if (ownWords && status >= 400)
-            return page ? HttpStatusText(status, kAssistantSide) + QStringLiteral("\n\n") + r.Text : r.Text;
+            return page ? HttpStatusText(status, kAssistantSide) + QStringLiteral("\n\n") + ShownPart(r.Text)
+                        : ShownPart(r.Text);
         if (compressed && (error == QNetworkReply::ProtocolFailure || error == QNetworkReply::UnknownContentError))
             return AssistantUnpacksTooLargeText();
         if (status >= 300)
@@ -93,8 +113,8 @@ QString AssistantFailureText(const TAssistantReply& r, const QByteArray& body, Q
     if (empty)
         return QStringLiteral("El asistente no envió ninguna respuesta.");
     if (ownWords)
-        return r.Text;
-    return QStringLiteral("La respuesta del asistente no se puede leer:\n\n") + r.Text;
+        return ShownPart(r.Text);
+    return QStringLiteral("La respuesta del asistente no se puede leer:\n\n") + ShownPart(r.Text);
 }
 
 } // namespace
@@ -224,7 +244,7 @@ void TLLMForm::RequestError(const QString& text)
     SetBusy(false);
     // The service's words are shown as they stand, as plain text without
     // controls or direction marks, and not too many of them.
-    const QString plain = PlainServiceLines(text);
+    const QString plain = PlainServiceLines(ShownPart(text));
     MsgBoxRequest box;
     box.text = plain.size() > kAssistantMaxShown ? plain.left(kAssistantMaxShown) + QStringLiteral("…") : plain;
     box.caption = windowTitle();

@@ -119,6 +119,10 @@ TEST_F(OutsideConverters, AConvertersFilePastTheLimitIsRefusedBeforeItIsRead)
     } cases[] = {
         {"just past", "truncate -s 65M \"$out\"\n",
          "El conversor de PostScript (gs) escribió un archivo de 65 MB, más de los 64 MB que se admiten."},
+        // Never rounded up past the limit it broke.
+        {"a byte past", "truncate -s 67108865 \"$out\"\n",
+         "El conversor de PostScript (gs) escribió un archivo de 67.108.865 bytes, más de los 64 MB que se "
+         "admiten."},
         {"3 GB", "truncate -s 3G \"$out\"\n",
          "El conversor de PostScript (gs) escribió un archivo de 3072 MB, más de los 64 MB que se admiten."},
         {"from its own session",
@@ -148,6 +152,76 @@ TEST_F(OutsideConverters, AConvertersFilePastTheLimitIsRefusedBeforeItIsRead)
         EXPECT_FALSE(QFile::exists(target));
         EXPECT_TRUE(test::NoneLeft(gs));
     }
+}
+
+// What a converter may leave where its file should be, other than a file: a
+// pipe (which would hold the program in its open for ever), a link to a
+// device that never ends, a link to one of the user's files (which stays
+// as it was) and a folder. Each is refused before a byte is read, saying
+// which program left what, for the PostScript converter and for
+// LibreOffice's worksheet PDF alike.
+TEST_F(OutsideConverters, AConvertersOutputThatIsNoFileIsRefusedNamingTheProgram)
+{
+    const QString userFile = dir + QStringLiteral("/mine.txt");
+    {
+        QFile f(userFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("lo mío") > 0);
+    }
+    const QByteArray mine = "ln -s '" + userFile.toUtf8() + "' \"$out\"\n";
+    const struct {
+        const char* name;
+        QByteArray make;
+        const char* what;
+    } cases[] = {
+        {"a pipe", "mkfifo \"$out\"\n", "una tubería"},
+        {"a link to /dev/zero", "ln -s /dev/zero \"$out\"\n", "un enlace"},
+        {"a link to the user's file", mine, "un enlace"},
+        {"a folder", "mkdir \"$out\"\n", "una carpeta"},
+    };
+    const QStringList eps
+        = OptionLines({"format=EPS", "filter=EPS|*.eps", "Puzzle=1", "EPSAdvancedPS=1", "EPSIncTiffPrev=1"});
+    const QString rtf = dir + QStringLiteral("/hoja.rtf");
+    {
+        QFile f(rtf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("{\\rtf1 hoja}") > 0);
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray gsBody = "for a in \"$@\"; do case $a in -sOutputFile=*) out=${a#-sOutputFile=};; esac; done\n"
+                                  "rm -f \"$out\"\n"
+            + c.make;
+        const QString gs = test::WriteFakeProgram(bin, QStringLiteral("gs"), {c.name, gsBody.constData(), 0, false});
+        const QString target = dir + QStringLiteral("/x.eps");
+        try {
+            e.ExportEPS(eps, target);
+            ADD_FAILURE() << "the export went on";
+        } catch (const EExportError& ex) {
+            EXPECT_EQ(ex.Message(),
+                      QStringLiteral("El conversor de PostScript (gs) no escribió un archivo común: en su lugar hay %1.")
+                          .arg(QString::fromUtf8(c.what)));
+        }
+        EXPECT_FALSE(QFile::exists(target));
+        EXPECT_TRUE(test::NoneLeft(gs));
+
+        const QByteArray officeBody
+            = "while [ $# -gt 0 ]; do case $1 in --outdir) dir=$2; shift;; esac; last=$1; shift; done\n"
+              "out=\"$dir/$(basename \"$last\" .rtf).pdf\"\nrm -f \"$out\"\n"
+            + c.make;
+        const QString soffice
+            = test::WriteFakeProgram(bin, QStringLiteral("soffice"), {c.name, officeBody.constData(), 0, false});
+        TLibreOffice office(soffice, dir, 600000);
+        try {
+            office.CountPages(rtf);
+            ADD_FAILURE() << "the page count went on";
+        } catch (const EExportError& ex) {
+            EXPECT_EQ(ex.Message(), QStringLiteral("LibreOffice no escribió un archivo común: en su lugar hay %1.")
+                                        .arg(QString::fromUtf8(c.what)));
+        }
+        EXPECT_TRUE(test::NoneLeft(soffice));
+    }
+    QFile f(userFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("lo mío"));
 }
 
 // LibreOffice's PDF of a worksheet past what a page may be: the page count

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,39 @@ TEST(OutsideProgram, WhatRunsWhenTheProgramEndsEndsWithIt)
         EXPECT_TRUE(test::AllGone(seen));
         EXPECT_TRUE(test::NoneLeft(path));
     }
+}
+
+// Run by the test below as a child: a run waited for (as an export waits
+// for its converter) while the program ends; the run stops with it, told as
+// a cancel, never as a program that could not start.
+TEST(OutsideProgramEndChild, Run)
+{
+    const auto job = test::QuitChildJob();
+    if (!job)
+        GTEST_SKIP() << "runs only as a child of the program-end test";
+    TOutsideRun run;
+    run.Program = job->first;
+    run.TimeLimitMs = 600000;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (int(test::FakeProgramProcesses(job->first).size()) >= job->second)
+            QCoreApplication::exit(0);
+    });
+    watch.start(20);
+    const TOutsideAnswer a = RunOutsideProgram(run, QStringLiteral("Convirtiendo la imagen a EPS..."));
+    ASSERT_EQ(a.End, TOutsideAnswer::Cancelled);
+    ASSERT_TRUE(test::AllGone(test::FakeProgramProcesses(job->first)));
+}
+
+TEST(OutsideProgram, TheProgramsEndDuringAWaitedRunStopsItAsCancelled)
+{
+    const QString dir = test::TempDir();
+    const TFakeProgram& p = test::FakePrograms().front();
+    SCOPED_TRACE(p.name);
+    const QString path = test::WriteFakeProgram(dir, QStringLiteral("ending"), p);
+    ASSERT_TRUE(test::RunChildThatQuits("OutsideProgramEndChild.Run", path, p.processes));
+    EXPECT_TRUE(test::AllGone(test::FakeProgramProcesses(path)));
+    EXPECT_TRUE(test::NoneLeft(path));
 }
 
 TEST(OutsideProgram, AnEndItsOwnAProgramMissingAndAFailureAreToldAsTheyWere)

@@ -20,6 +20,8 @@ struct TAllowed {
     const char* why;
 };
 
+// The one bounded reader: the only place that calls the network library.
+const TAllowed kReader{"platform/BoundedReply.cpp", "the bounded reader"};
 // The one runner of outside programs: the only place that owns a QProcess.
 const TAllowed kRunner{"platform/OutsideProgram.cpp", "the shared runner"};
 // The command-line sender: a second start of the program hands its commands
@@ -43,18 +45,20 @@ QStringList OutsideReachFaults(const QString& path, const QStringList& lines)
     static const QRegularExpression blockingWait(QStringLiteral(
         R"(\bwaitFor(Finished|Started|ReadyRead|BytesWritten|Connected|Disconnected)\s*\((?!\s*0\s*\)))"));
     static const QRegularExpression comment(QStringLiteral(R"(^\s*//)"));
+    // The network library called anywhere but in the bounded reader.
+    static const QRegularExpression library(QStringLiteral(R"(\bcurl_(easy|multi)_\w+\s*\()"));
     const QString all = lines.join(u'\n');
     const bool networked = all.contains(QStringLiteral("QNetworkAccessManager"));
-    const bool bounded = all.contains(QStringLiteral("TBoundedReply")) && all.contains(QStringLiteral("BoundRequest("))
-        && all.contains(QStringLiteral("BoundManager("));
     QStringList faults;
     for (int i = 0; i < lines.size(); ++i) {
         const QString& line = lines[i];
         if (comment.match(line).hasMatch())
             continue;
         const QString where = path + u':' + QString::number(i + 1) + QStringLiteral(": ") + line.trimmed();
-        if (networked && !bounded && request.match(line).hasMatch())
+        if (networked && request.match(line).hasMatch())
             faults << where + QStringLiteral("  (a network reply read without the bounded reader)");
+        if (library.match(line).hasMatch() && path != QLatin1String(kReader.path))
+            faults << where + QStringLiteral("  (a request made past the bounded reader)");
         if (process.match(line).hasMatch() && path != QLatin1String(kRunner.path))
             faults << where + QStringLiteral("  (a program run outside the shared runner)");
         if (blockingWait.match(line).hasMatch() && path != QLatin1String(kSender.path))
@@ -69,7 +73,7 @@ TEST(OutsideReach, EveryReplyAndEveryProgramGoesThroughItsBoundedWay)
 {
     int requests = 0;
     QStringList faults;
-    static const QRegularExpression anyRequest(QStringLiteral(R"(\b(BoundRequest|TBoundedReply)\b)"));
+    static const QRegularExpression anyRequest(QStringLiteral(R"(\bTBoundedReply\b)"));
     for (const auto& [path, lines] : ProgramSources(SourceRoot())) {
         faults << OutsideReachFaults(path, lines);
         for (const QString& line : lines)
@@ -93,16 +97,13 @@ TEST(OutsideReach, TheCheckFindsEachWayRoundTheBoundedReaderAndTheRunner)
          true},
         {"export/X.cpp", "QNetworkAccessManager manager;\nreply = manager.get(WebRequestFor(url));", true},
         {"export/X.cpp", "QNetworkAccessManager nam;\nauto* r = nam.put(QNetworkRequest(url), data);", true},
+        // The toolkit's network layer reads ahead of any reader: no reply
+        // of it is bounded, whatever watches it.
         {"export/X.cpp",
-         "QNetworkAccessManager manager;\nBoundManager(manager);\nBoundRequest(request);\nreply = "
-         "manager.get(request);\nTBoundedReply b(reply, l);",
-         false},
-        // The manager not bound: its replies are read off an unbuffered
-        // connection.
-        {"export/X.cpp",
-         "QNetworkAccessManager manager;\nBoundRequest(request);\nreply = manager.get(request);\nTBoundedReply "
-         "b(reply, l);",
-         true},
+         "QNetworkAccessManager manager;\nreply = manager.get(request);\nTBoundedReply b(reply, l);", true},
+        {"export/X.cpp", "TBoundedReply reply(request, limits);", false},
+        {"export/X.cpp", "CURL* e = curl_easy_init();\ncurl_easy_perform(e);", true},
+        {"platform/BoundedReply.cpp", "curl_multi_add_handle(m_multi, s->easy);", false},
         {"export/X.cpp", "QProcess p;", true},
         {"export/X.cpp", "auto* p = new QProcess(this);", true},
         {"export/X.cpp", "QProcess::execute(program, args);", true},

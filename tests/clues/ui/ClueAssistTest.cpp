@@ -10,6 +10,7 @@
 
 #include "base/Random.h"
 #include "base/ui/ModalDialogs.h"
+#include "clues/Assistant.h"
 #include "clues/ui/ClueAssist.h"
 #include "clues/ui/ClueEdit.h"
 #include "clues/ui/QXRichEdit.h"
@@ -797,7 +798,6 @@ TEST_F(ClueAssistTest, FailedRepliesWarnPlainlyLeaveTheWindowIdleAndARetryWorks)
         {"200 OK", "error " + QByteArray(3000, 'e'), QStringLiteral("error ") + QString(1994, u'e') + u'…'},
     };
     TClueAssistant d(host, grid.get());
-    d.TransferTimeout = 200;
     d.show();
     WaitFor([&] { return d.ListGrid->rowCount() == 2; });
     for (const auto& c : cases) {
@@ -812,8 +812,9 @@ TEST_F(ClueAssistTest, FailedRepliesWarnPlainlyLeaveTheWindowIdleAndARetryWorks)
         EXPECT_EQ(d.GenerateBut->text(), QStringLiteral("Generar"));
         EXPECT_EQ(Rows(d), (QStringList{"-cat:", "-cow:"})) << "the list is left as it was";
     }
-    // Silence past the time-out.
+    // Silence past the time-out, which only silence meets.
     MsgBoxes().Clear();
+    d.TransferTimeout = 200;
     service.Status = "200 OK";
     service.Reply = QByteArray();
     d.GenerateBut->click();
@@ -946,9 +947,10 @@ TEST_F(ClueAssistTest, AServiceAnsweringHttpsInPlainHttpIsToldAsSuch)
 }
 
 // However the service writes its reply, "Generar" reads it in bounds: the
-// memory taken stays a few MB above the reply's limit, also on a second try,
-// and the user reads why in Spanish. A trickle and a header flood end by the
-// whole request's deadline, their bytes coming far faster than the idle time.
+// memory taken stays within 4 MB above the reply's limit, also on a second
+// try, and the user reads why in Spanish. A trickle ends by the whole
+// request's deadline, its bytes coming far faster than the idle time; a
+// header flood at the header's bound.
 TEST_F(ClueAssistTest, EveryFakeSenderEndsWithinMemoryAndIsToldInSpanish)
 {
     test::TWebTestServer web;
@@ -964,7 +966,7 @@ TEST_F(ClueAssistTest, EveryFakeSenderEndsWithinMemoryAndIsToldInSpanish)
             d.TransferTimeout = 120000;
             d.RequestDeadline = sender.deadline ? 1500 : 120000;
             web.SetReply(QStringLiteral("a"), sender.reply);
-            EXPECT_LT(GenerateForPeakKb(d), sender.peakKb) << "KB more at the peak";
+            EXPECT_LT(GenerateForPeakKb(d), kAssistantMaxReply / 1024 + sender.peakKb) << "KB more at the peak";
             const QString said = MsgBoxes().Asked().back().text;
             if (sender.deadline)
                 EXPECT_EQ(said, QStringLiteral("El asistente no respondió a tiempo."));
@@ -980,13 +982,14 @@ TEST_F(ClueAssistTest, EveryFakeSenderEndsWithinMemoryAndIsToldInSpanish)
     }
 }
 
-// Every generated sender: "Generar" ends within a few MB of memory above
-// the reply's limit, with the window idle again and what happened told in
-// Spanish (no sender here gives an answer).
+// Every generated sender, from 127.0.0.1 or ::1: "Generar" ends within 4
+// MB of memory above the reply's limit, with the window idle again and what
+// happened told in Spanish (no sender here gives an answer).
 QLX_PROP_F(ClueAssistTest, EveryGeneratedSenderEndsWithinMemoryAndInSpanish, 12, ())
 {
     const test::TGenSender sender = *test::GenSender();
     test::TWebTestServer web;
+    web.Ipv6 = *rc::gen::arbitrary<bool>();
     RC_ASSERT(web.Start());
     host.values[QStringLiteral("Assistant URL")] = web.Url(QStringLiteral("a"));
     web.SetReply(QStringLiteral("a"), sender.Json());
@@ -1001,11 +1004,78 @@ QLX_PROP_F(ClueAssistTest, EveryGeneratedSenderEndsWithinMemoryAndInSpanish, 12,
     RC_ASSERT(!MsgBoxes().Asked().empty());
     const QString said = MsgBoxes().Asked().back().text;
     RC_LOG() << peakKb << " KB more at the peak; " << said.toStdString() << "\n";
-    RC_ASSERT(peakKb < 24 * 1024);
+    RC_ASSERT(peakKb < kAssistantMaxReply / 1024 + 4 * 1024);
     const bool spanish
         = said.startsWith(QStringLiteral("La respuesta")) || said.startsWith(QStringLiteral("El asistente"));
     RC_ASSERT(spanish);
     RC_ASSERT(!d.Busy());
+}
+
+// The service's clues wrapped into an honest reply of the size drawn: the
+// letters that fill it out travel in a member the window does not read.
+QByteArray HonestAssistantBody(const test::THonestReply& honest)
+{
+    return honest.Body(R"({"content":"cat: Felino\ncow: Vaca","pad":")", R"("})");
+}
+
+// Every honest reply, from 127.0.0.1 or ::1, arrives whole: any size up to
+// the reply's limit, compressed or not, framed by its length, in chunks or by
+// the close, the connection kept or not, header lines up to their bound.
+QLX_PROP_F(ClueAssistTest, EveryHonestReplyArrivesWhole, 12, ())
+{
+    const test::THonestReply honest = *test::GenHonestReply(kAssistantMaxReply);
+    test::TWebTestServer web;
+    web.Ipv6 = honest.ipv6;
+    RC_ASSERT(web.Start());
+    host.values[QStringLiteral("Assistant URL")] = web.Url(QStringLiteral("a"));
+    web.SetReply(QStringLiteral("a"), honest.Json(HonestAssistantBody(honest)));
+    TClueAssistant d(host, grid.get());
+    d.show();
+    WaitFor([&] { return d.ListGrid->rowCount() == 2; });
+    d.GenerateBut->click();
+    WaitFor([&] { return d.Generated || !MsgBoxes().Asked().empty(); });
+    if (!MsgBoxes().Asked().empty())
+        RC_LOG() << MsgBoxes().Asked().back().text.toStdString() << "\n";
+    RC_ASSERT(MsgBoxes().Asked().empty());
+    RC_ASSERT(Rows(d) == (QStringList{"+cat:Felino", "+cow:Vaca"}));
+    RC_ASSERT(!d.Busy());
+}
+
+// The replies the relay before the network library broke, each as found: 921
+// KB from a server that keeps its connection, 200 KB and 500 KB from one that
+// closes it, and the service at an IPv6 literal address.
+TEST_F(ClueAssistTest, RepliesTheRelayBrokeArriveWhole)
+{
+    test::TWebTestServer web, six;
+    QLX_REQUIRE_WEB_SERVER(web, web.Start());
+    six.Ipv6 = true;
+    QLX_REQUIRE_WEB_SERVER(six, six.Start());
+    const struct {
+        qint64 size;
+        const char* framing;
+        bool ipv6;
+    } cases[] = {
+        {921 * 1024, "length", false}, {200 * 1024, "close", false}, {500 * 1024, "close", false},
+        {1000, "length", true},        {921 * 1024, "chunked", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + " " + c.framing + (c.ipv6 ? " ::1" : ""));
+        MsgBoxes().Clear();
+        test::THonestReply honest;
+        honest.size = c.size;
+        honest.framing = c.framing;
+        honest.keepalive = QByteArray(c.framing) != "close";
+        test::TWebTestServer& server = c.ipv6 ? six : web;
+        server.SetReply(QStringLiteral("a"), honest.Json(HonestAssistantBody(honest)));
+        host.values[QStringLiteral("Assistant URL")] = server.Url(QStringLiteral("a"));
+        TClueAssistant d(host, grid.get());
+        d.show();
+        WaitFor([&] { return d.ListGrid->rowCount() == 2; });
+        d.GenerateBut->click();
+        WaitFor([&] { return d.Generated || !MsgBoxes().Asked().empty(); });
+        ASSERT_TRUE(MsgBoxes().Asked().empty()) << MsgBoxes().Asked().back().text.toStdString();
+        EXPECT_EQ(Rows(d), (QStringList{"+cat:Felino", "+cow:Vaca"}));
+    }
 }
 
 // Every way the service can fail, against the stand-in web service: what
@@ -1016,9 +1086,12 @@ TEST_F(ClueAssistTest, EveryFailureOfTheServiceIsToldInSpanish)
     test::TWebTestServer web;
     QLX_REQUIRE_WEB_SERVER(web, web.Start());
     host.values[QStringLiteral("Assistant URL")] = web.Url(QStringLiteral("a"));
+    // Every case waits for the cause it provokes: the reply's own, within the
+    // tests' patience; only silence, which never ends, is cut short.
     const struct {
         const char* reply;
         const char* shown;
+        int timeoutMs = test::kPatienceMs;
     } cases[] = {
         {R"({"status": 500})", "El asistente respondió con el error 500 (error interno del servidor)."},
         {R"({"status": 404})", "El asistente respondió con el error 404 (página no encontrada)."},
@@ -1038,7 +1111,7 @@ TEST_F(ClueAssistTest, EveryFailureOfTheServiceIsToldInSpanish)
         {R"({"status": 500, "body": "error: sin cuota"})", "error: sin cuota"},
         {R"({"status": 403, "body": "{\"error\":{\"message\":\"clave mala\"}}"})", "clave mala"},
         // Silence past the time-out is a time-out, not a cancel.
-        {R"({"silent": true})", "El asistente no respondió a tiempo."},
+        {R"({"silent": true})", "El asistente no respondió a tiempo.", 300},
         // A small reply that unpacks to 20 MB.
         {R"({"body": "U", "size": 20000000, "gzip": true})",
          "La respuesta comprimida del asistente es demasiado grande al descomprimirla o está dañada."},
@@ -1072,11 +1145,11 @@ TEST_F(ClueAssistTest, EveryFailureOfTheServiceIsToldInSpanish)
          "La respuesta del asistente no se puede leer:\n\n{\"content\":\"cat: x\",\"used_tokens\":-Infinity}"},
     };
     TClueAssistant d(host, grid.get());
-    d.TransferTimeout = 3000;
     d.show();
     WaitFor([&] { return d.ListGrid->rowCount() == 2; });
     for (const auto& c : cases) {
         MsgBoxes().Clear();
+        d.TransferTimeout = c.timeoutMs;
         web.SetReply(QStringLiteral("a"), c.reply);
         d.GenerateBut->click();
         WaitFor([&] { return !MsgBoxes().Asked().empty(); });
@@ -1099,7 +1172,7 @@ TEST_F(ClueAssistTest, EveryFailureOfTheServiceIsToldInSpanish)
     EXPECT_FALSE(d.Busy());
     // And the window still works.
     web.SetReply(QStringLiteral("a"), R"({"body": "{\"content\":\"cat: Felino\"}"})");
-    d.TransferTimeout = 5000;
+    d.TransferTimeout = test::kPatienceMs;
     d.GenerateBut->click();
     WaitFor([&] { return d.Generated; });
     EXPECT_EQ(Rows(d), (QStringList{"+cat:Felino", "-cow:"}));
