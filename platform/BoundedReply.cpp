@@ -131,9 +131,13 @@ size_t OnReplyHeader(char* data, size_t size, size_t count, void* user)
         return n;
     }
     if (line.isEmpty()) {
-        if (s->replyStatus >= 200 && s->declared > s->limits.MaxBytes && !ReplyIsCompressed(*s)) {
-            s->end = TBoundedReply::TooLong;
-            return 0;
+        if (s->replyStatus >= 200 && s->declared >= 0 && !ReplyIsCompressed(*s)) {
+            if (s->declared > s->limits.MaxBytes) {
+                s->end = TBoundedReply::TooLong;
+                return 0;
+            }
+            // A body of a length told and allowed takes its room at once.
+            s->body.reserve(qsizetype(s->declared));
         }
         return n;
     }
@@ -503,7 +507,6 @@ QNetworkReply::NetworkError TBoundedReply::Error() const
     case CURLE_GOT_NOTHING:
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR: return QNetworkReply::RemoteHostClosedError;
-    case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_URL_MALFORMAT: return QNetworkReply::ProtocolUnknownError;
     case CURLE_TOO_MANY_REDIRECTS: return QNetworkReply::TooManyRedirectsError;
     case CURLE_OUT_OF_MEMORY:

@@ -345,22 +345,23 @@ TOutsideFile ReadOutsideFile(const QString& path, qint64 limit)
     TOutsideFile file;
     // Not through a link (the program could point it at any of the user's
     // files, or at a device), and without waiting for a pipe's writer.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd
+        = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         if (errno == ELOOP)
             file.NotRegular = QStringLiteral("un enlace");
         return file;
     }
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd, &st) != 0) {
         ::close(fd);
         return file;
     }
     if (!S_ISREG(st.st_mode)) {
-        file.NotRegular = S_ISFIFO(st.st_mode) ? QStringLiteral("una tubería")
-            : S_ISDIR(st.st_mode)              ? QStringLiteral("una carpeta")
-            : S_ISSOCK(st.st_mode)             ? QStringLiteral("un socket")
-                                               : QStringLiteral("un dispositivo");
+        file.NotRegular = S_ISFIFO(st.st_mode)           ? QStringLiteral("una tubería")
+            : S_ISDIR(st.st_mode)                        ? QStringLiteral("una carpeta")
+            : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? QStringLiteral("un dispositivo")
+                                                         : QStringLiteral("un archivo especial");
         ::close(fd);
         return file;
     }
@@ -383,7 +384,7 @@ TOutsideFile ReadOutsideFile(const QString& path, qint64 limit)
         file.Bytes.append(piece.constData(), qsizetype(n));
         if (file.Bytes.size() > limit) {
             // It grew while read.
-            struct stat now {};
+            struct stat now { };
             file.TooLarge = true;
             file.Size = ::fstat(fd, &now) == 0 ? std::max<qint64>(now.st_size, file.Bytes.size()) : file.Bytes.size();
             file.Bytes = QByteArray();

@@ -105,7 +105,8 @@ TOutsideWaitDisplay SetOutsideWaitDisplay(TOutsideWaitDisplay display);
 struct TOutsideFile {
     bool Opened = false;
     // Something else stands at the path: what it is ("una tubería", "un
-    // enlace", ...); empty when it is a regular file or nothing.
+    // enlace", "una carpeta", "un dispositivo", "un archivo especial");
+    // empty when it is a regular file or nothing.
     QString NotRegular;
     bool TooLarge = false;
     // Its size as found (past limit: the size that was refused).

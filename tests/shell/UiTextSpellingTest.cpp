@@ -314,10 +314,6 @@ TEST(UiTextSpelling, EveryReasonOfAFailedFileIsToldInSpanish)
 {
     const QSet<QString> exempt = {QStringLiteral("app/mklst/main.cpp"), QStringLiteral("base/CheckedFile.cpp"),
                                   QStringLiteral("base/CabReader.cpp")};
-    // Places that read the toolkit's text only to match it, never to show
-    // it: the TLS layer names a plain answer on a secure address nowhere
-    // but in its text, and the user is then told in Spanish.
-    const QSet<QString> matchedNotShown = {QStringLiteral("platform/BoundedReply.cpp")};
     static const QRegularExpression englishText(QStringLiteral(R"(\b(?:zip_|zip_error_|zip_file_|std::)?strerror\()"));
     const QDir root(SourceRoot());
     QStringList report;
@@ -340,9 +336,6 @@ TEST(UiTextSpelling, EveryReasonOfAFailedFileIsToldInSpanish)
                 if (at < 0)
                     continue;
                 ++reasons;
-                if (matchedNotShown.contains(rel)
-                    && lines[i].mid(at).startsWith(QLatin1String("errorString().toLower()")))
-                    continue;
                 if (!lines[i].left(at).contains(QLatin1String("SpanishReason(")))
                     report << rel + QLatin1Char(':') + QString::number(i + 1);
             }
