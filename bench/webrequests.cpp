@@ -63,8 +63,10 @@ private:
         }
     }
 
-    QTcpServer m_server;
+    // What each connection sent and is not answered yet; it outlives the
+    // server, whose connections leave it as they close.
     std::map<QTcpSocket*, QByteArray> m_in;
+    QTcpServer m_server;
     const QByteArray m_small = QByteArray(200, 's');
     const QByteArray m_big = QByteArray(900 * 1024, 'b');
 };
