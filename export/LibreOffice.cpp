@@ -74,8 +74,8 @@ std::unique_ptr<poppler::document> PdfDocument(const QByteArray& pdf)
 {
     if (pdf.isEmpty())
         return nullptr;
-    return std::unique_ptr<poppler::document>(
-        poppler::document::load_from_raw_data(pdf.constData(), int(std::min<qsizetype>(pdf.size(), std::numeric_limits<int>::max()))));
+    return std::unique_ptr<poppler::document>(poppler::document::load_from_raw_data(
+        pdf.constData(), int(std::min<qsizetype>(pdf.size(), std::numeric_limits<int>::max()))));
 }
 
 } // namespace

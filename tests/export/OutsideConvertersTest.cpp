@@ -196,9 +196,10 @@ TEST_F(OutsideConverters, AConvertersOutputThatIsNoFileIsRefusedNamingTheProgram
             e.ExportEPS(eps, target);
             ADD_FAILURE() << "the export went on";
         } catch (const EExportError& ex) {
-            EXPECT_EQ(ex.Message(),
-                      QStringLiteral("El conversor de PostScript (gs) no escribió un archivo común: en su lugar hay %1.")
-                          .arg(QString::fromUtf8(c.what)));
+            EXPECT_EQ(
+                ex.Message(),
+                QStringLiteral("El conversor de PostScript (gs) no escribió un archivo común: en su lugar hay %1.")
+                    .arg(QString::fromUtf8(c.what)));
         }
         EXPECT_FALSE(QFile::exists(target));
         EXPECT_TRUE(test::NoneLeft(gs));
@@ -214,8 +215,9 @@ TEST_F(OutsideConverters, AConvertersOutputThatIsNoFileIsRefusedNamingTheProgram
             office.CountPages(rtf);
             ADD_FAILURE() << "the page count went on";
         } catch (const EExportError& ex) {
-            EXPECT_EQ(ex.Message(), QStringLiteral("LibreOffice no escribió un archivo común: en su lugar hay %1.")
-                                        .arg(QString::fromUtf8(c.what)));
+            EXPECT_EQ(ex.Message(),
+                      QStringLiteral("LibreOffice no escribió un archivo común: en su lugar hay %1.")
+                          .arg(QString::fromUtf8(c.what)));
         }
         EXPECT_TRUE(test::NoneLeft(soffice));
     }

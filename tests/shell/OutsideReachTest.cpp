@@ -99,8 +99,8 @@ TEST(OutsideReach, TheCheckFindsEachWayRoundTheBoundedReaderAndTheRunner)
         {"export/X.cpp", "QNetworkAccessManager nam;\nauto* r = nam.put(QNetworkRequest(url), data);", true},
         // The toolkit's network layer reads ahead of any reader: no reply
         // of it is bounded, whatever watches it.
-        {"export/X.cpp",
-         "QNetworkAccessManager manager;\nreply = manager.get(request);\nTBoundedReply b(reply, l);", true},
+        {"export/X.cpp", "QNetworkAccessManager manager;\nreply = manager.get(request);\nTBoundedReply b(reply, l);",
+         true},
         {"export/X.cpp", "TBoundedReply reply(request, limits);", false},
         {"export/X.cpp", "CURL* e = curl_easy_init();\ncurl_easy_perform(e);", true},
         {"platform/BoundedReply.cpp", "curl_multi_add_handle(m_multi, s->easy);", false},

@@ -1055,7 +1055,7 @@ TEST_F(ClueAssistTest, RepliesTheRelayBrokeArriveWhole)
         const char* framing;
         bool ipv6;
     } cases[] = {
-        {921 * 1024, "length", false}, {200 * 1024, "close", false}, {500 * 1024, "close", false},
+        {921 * 1024, "length", false}, {200 * 1024, "close", false},  {500 * 1024, "close", false},
         {1000, "length", true},        {921 * 1024, "chunked", true},
     };
     for (const auto& c : cases) {
