@@ -41,7 +41,11 @@ fi
 # moments of the machine.
 # Prints, for each worker count, the median and the worst time in ms, the
 # result of the runs ("filled", "nofill", "stopped", or "mixed" when they
-# differ) and the workers used: "ONE ... | ALL ...".
+# differ) and the workers used: "ONE ... | ALL ... | STEPS", STEPS being
+# the worst ratio of the steps of one worker of a run on every worker to
+# the steps of a run on one worker (the bound the search keeps to is 2;
+# it depends on how the machine schedules the workers, so it is measured
+# here rather than asserted in a test).
 RUNS=${RUNS:-10}
 summary() { # times results workers
     med=$(echo "$1" | tr ' ' '\n' | grep -v '^$' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
@@ -51,7 +55,7 @@ summary() { # times results workers
     echo "$med $worst $res $3"
 }
 runs() {
-    otimes="" oresults="" atimes="" aresults="" workers=""
+    otimes="" oresults="" atimes="" aresults="" workers="" onodes="" amaxnodes=""
     i=0
     while [ "$i" -lt "$RUNS" ]; do
         # Which of the two goes first alternates, so that neither always
@@ -62,22 +66,29 @@ runs() {
             if [ "$w" = 1 ]; then
                 otimes="$otimes $(echo "$r" | cut -d' ' -f3)"
                 oresults="$oresults $(echo "$r" | cut -d' ' -f5)"
+                onodes="$onodes $(echo "$r" | cut -d' ' -f4)"
             else
                 atimes="$atimes $(echo "$r" | cut -d' ' -f3)"
                 aresults="$aresults $(echo "$r" | cut -d' ' -f5)"
                 workers=$(echo "$r" | cut -d' ' -f6)
+                amaxnodes="$amaxnodes $(echo "$r" | cut -d' ' -f10)"
             fi
         done
         i=$((i + 1))
     done
-    echo "$(summary "$otimes" "$oresults" 1) | $(summary "$atimes" "$aresults" "$workers")"
+    steps=$(awk -v o="$onodes" -v a="$amaxnodes" 'BEGIN {
+        n = split(o, ov, " "); split(a, av, " "); worst = 0; one = 0
+        for (i = 1; i <= n; i++) if (ov[i] + 0 > one) one = ov[i] + 0
+        for (i in av) if (one > 0 && av[i] / one > worst) worst = av[i] / one
+        printf "%.2f", worst }')
+    echo "$(summary "$otimes" "$oresults" 1) | $(summary "$atimes" "$aresults" "$workers") | $steps"
 }
 
 CORES=$(nproc)
 printf 'cores: %s   list: %s (%s words)   runs: %s\n' "$CORES" "$(basename "$LIST")" "$(wc -l <"$LIST")" "$RUNS"
 [ "$HARD" = 1 ] && printf 'cryptic grids: %s (%s words)\n' "$(basename "$CRYPTIC_LIST")" "$(wc -l <"$CRYPTIC_LIST")"
 DEFAULT_LIST=$LIST
-printf '%-16s %8s %8s %-7s %8s %8s %-7s %7s %8s %6s\n' grid one_med one_max one all_med all_max all workers speedup load
+printf '%-16s %8s %8s %-7s %8s %8s %-7s %7s %8s %6s %6s\n' grid one_med one_max one all_med all_max all workers speedup steps load
 for grid in $GRIDS; do
     [ -r "$grid" ] || continue
     case "$HARD:$(basename "$grid")" in
@@ -87,12 +98,14 @@ for grid in $GRIDS; do
     load=$(cut -d' ' -f1 /proc/loadavg)
     both=$(runs "$grid")
     one=${both%% | *}
-    all=${both#* | }
+    rest=${both#* | }
+    all=${rest%% | *}
+    steps=${rest#* | }
     set -- $one
     omed=$1 omax=$2 ores=$3
     set -- $all
     amed=$1 amax=$2 ares=$3 aw=$4
     speed=$(awk -v a="$omed" -v b="$amed" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')
-    printf '%-16s %8s %8s %-7s %8s %8s %-7s %7s %8s %6s\n' "$(basename "$grid" .txt)" "$omed" "$omax" "$ores" \
-        "$amed" "$amax" "$ares" "$aw" "$speed" "$load"
+    printf '%-16s %8s %8s %-7s %8s %8s %-7s %7s %8s %6s %6s\n' "$(basename "$grid" .txt)" "$omed" "$omax" "$ores" \
+        "$amed" "$amax" "$ares" "$aw" "$speed" "$steps" "$load"
 done

@@ -823,11 +823,27 @@ QByteArray TExporter::AdvancedEPSText(const QStringList& options)
     return std::move(all);
 }
 
+bool BasicEPSCapable(const TGrid& grid)
+{
+    bool bent = false;
+    for (int i = 0; i < grid.xmaxymax() && !bent; ++i)
+        bent = grid.Square(i)->GetLinkedDirec(true) || grid.Square(i)->GetLinkedDirec(false);
+    const int charset = grid.Look().Font.Charset();
+    return grid.PasteImages.empty() && !bent && !grid.IsWordSearch() && (charset == 0 || charset == 1);
+}
+
+bool BasicEPSCapable(const TGrid& grid, int what)
+{
+    return BasicEPSCapable(grid) && !grid.HasBackgroundPicturesShown(what);
+}
+
 void TExporter::ExportEPS(const QStringList& options, const QString& fileName)
 {
     TGrid& g = *TheGrid;
     const TExportWhat what = OptionsToWhat(options);
-    const QByteArray text = OptionBool(options, QStringLiteral("EPSAdvancedPS"))
+    // A setting saved on another puzzle may ask for the basic writer where
+    // it cannot draw this one: the advanced writer draws it instead.
+    const QByteArray text = OptionBool(options, QStringLiteral("EPSAdvancedPS")) || !BasicEPSCapable(g, what)
         ? AdvancedEPSText(options)
         : g.EPSText(what, QString(), OptionValue(options, QStringLiteral("EPSFont")));
     if (!OptionBool(options, QStringLiteral("EPSIncTiffPrev"))) {

@@ -98,6 +98,14 @@ public:
     virtual void OpenWorksheet(TGrid&) { }
 };
 
+// Whether the basic EPS writer can draw the grid's picture of that what:
+// no placed pictures, no bent words, no word search, a Western or default
+// font character set, and no square picture shown in it. The export dialog
+// offers it only then, and a saved setting asking for it elsewhere gets the
+// advanced writer.
+bool BasicEPSCapable(const TGrid& grid);
+bool BasicEPSCapable(const TGrid& grid, int what);
+
 // The format of a name; EExportError "Formato de exportación no válido".
 TExportFormat ExportFormatFromName(const QString& s);
 // The lowest chosen what; EExportError "Unknown Export option".

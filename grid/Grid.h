@@ -901,6 +901,9 @@ public:
     bool IsVersion10Compatible() const;
     bool HasPictureURLs() const;
     bool HasBackgroundPictures() const;
+    // Whether a square's picture is drawn in that export of the grid: the
+    // solution pictures in the solutions, the others in the puzzle.
+    bool HasBackgroundPicturesShown(int what) const;
     bool IsWordSearch() const { return Kind().PuzzleStyle == TPuzzleStyle::pzWordSearch; }
     bool IsSudoku() const { return Kind().PuzzleStyle == TPuzzleStyle::pzSudoku; }
 

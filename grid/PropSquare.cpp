@@ -120,7 +120,12 @@ void TPropSquare::Draw(int cellSize, int letterHeight, TCanvas& canvas)
     TColor back = BackColor() != clDefault && format ? BackColor() : g.Look().FDefClueBackCol;
     if (back == clNone || back == clDefault)
         back = clSysWindow;
-    TColor text = ForeColor() != clDefault && format ? ForeColor() : g.Look().Font.Color();
+    // As the grid draws the square: its own text colour counts where its
+    // own formatting does; the grid's own text colour, which a change of
+    // kind puts in, reads as the grid's.
+    const bool ownText = CustomDraw() && format && ForeColor() != clDefault && ForeColor() != clNone
+        && ForeColor() != g.Look().Font.Color();
+    TColor text = ownText ? ForeColor() : g.Look().Font.Color();
     if (text == clNone || text == clDefault)
         text = g.Look().Font.Color();
     const TRect rect = GdiRect();
@@ -134,6 +139,10 @@ void TPropSquare::Draw(int cellSize, int letterHeight, TCanvas& canvas)
         canvas.SetBrushStyle(bsSolid);
         canvas.SetBrushColor(back);
         canvas.FillRect(rect);
+        // As the grid draws the square: the grid's text colour turns black
+        // or white where it would not read on the square's colour.
+        if (!ownText)
+            text = ReadableTextOn(text, back);
     }
     if ((g.ViewState().SolutionView && !g.Look().ClueSquaresInSol) || (g.ViewState().FPuzView && BlankInPuz()))
         return;

@@ -166,6 +166,10 @@ void TSquare::Draw(int cellSize, int letterHeight, TCanvas& canvas)
         const TColor status = StatusColor();
         if (FSelected) {
             SolidFill(canvas, rect, m_selectedSelected ? set.SelectedSelCol : set.SelCol);
+        } else if (m_selectedSelected) {
+            // A word chosen in the list of a fill's words, on squares the
+            // user never selected.
+            SolidFill(canvas, rect, set.SelectedSelCol);
         } else if ((CustomDraw() && WantFormat()) || status != clNone) {
             const bool picture = FBackgroundImage && !FBackgroundImage->IsEmpty();
             if (picture)
@@ -470,6 +474,8 @@ void TSquare::DrawFully(int cellSize, TCanvas& canvas)
     }
     if (!FSelected && StatusColor() != clNone)
         colour = StatusColor();
+    if (!FSelected && m_selectedSelected)
+        colour = set.SelectedSelCol;
     SolidFill(canvas, GdiRect(), colour);
 
     if (BType != TBlock::NonBlock) {
@@ -803,8 +809,10 @@ void TClueSquare::Draw(int cellSize, int /*letterHeight*/, TCanvas& canvas)
     const bool showText = !(g.ViewState().SolutionView && !g.Look().ClueSquaresInSol)
         && !(g.ViewState().FPuzView && BlankInPuz()) && !(placeholder && !editing);
     if (showText && !AClueLines.isEmpty()) {
+        // The placeholder's colour flags the square; where it would not read
+        // on the square's colour (as a mark, at 3:1), black or white does.
         if (!ownColour && placeholder)
-            textColour = set.NewClueSqCol;
+            textColour = filled != clNone ? ReadableTextOn(set.NewClueSqCol, filled, 3.0) : set.NewClueSqCol;
         const TRect n = rect.Normalized();
         const int H = n.Height();
         // The layout runs downward from the cell's top; y values are

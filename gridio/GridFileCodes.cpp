@@ -257,6 +257,19 @@ bool TGrid::HasBackgroundPictures() const
     return false;
 }
 
+bool TGrid::HasBackgroundPicturesShown(int what) const
+{
+    if (what != ExpPuzzle && what != ExpSolution && what != ExpNumSolution)
+        return false;
+    const bool solution = what != ExpPuzzle;
+    for (int i = 0; i < xmaxymax(); ++i) {
+        const TSquare* sq = Square(i);
+        if (sq->BackgroundImage() && sq->FormattedSol() == solution)
+            return true;
+    }
+    return false;
+}
+
 bool TGrid::IsVersion10Compatible() const
 {
     auto pngOrJpeg = [](const TGridImage& img) {

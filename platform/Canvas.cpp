@@ -99,9 +99,9 @@ double ContrastRatio(TColor a, TColor b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-TColor ReadableTextOn(TColor text, TColor fill)
+TColor ReadableTextOn(TColor text, TColor fill, double leastRatio)
 {
-    if (ContrastRatio(text, fill) >= 4.5)
+    if (ContrastRatio(text, fill) >= leastRatio)
         return text;
     return ContrastRatio(0x000000, fill) >= ContrastRatio(0xFFFFFF, fill) ? 0x000000 : 0xFFFFFF;
 }

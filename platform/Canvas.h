@@ -109,9 +109,9 @@ TColor FromQColor(const QColor& color);
 // The contrast of two colours as the accessibility guidelines measure it
 // (1 to 21, from their relative luminance).
 double ContrastRatio(TColor a, TColor b);
-// The text colour as it reads on fill: itself when it reaches 4.5 : 1,
-// else black or white, whichever reads better on fill.
-TColor ReadableTextOn(TColor text, TColor fill);
+// The text colour as it reads on fill: itself when it reaches leastRatio
+// (4.5 : 1 for text), else black or white, whichever reads better on fill.
+TColor ReadableTextOn(TColor text, TColor fill, double leastRatio = 4.5);
 
 struct TTextMetric {
     int tmHeight = 0;

@@ -220,8 +220,17 @@ QString DateFieldDisplayName()
 
 QString DefaultVowels()
 {
-    return QStringLiteral("AEIOUÀÁÂÃÅÄÆÈÉÊËÌÍÎÏÒÓÔÕÖÚÛaeiouàáâãåäæèéêëìíîïòóôõöúû");
+    // Every vowel the program's letters carry, accented or not.
+    return QStringLiteral("AEIOUÀÁÂÃÅÄÆÈÉÊËÌÍÎÏÒÓÔÕÖØŒÙÚÛÜÝŸaeiouàáâãåäæèéêëìíîïòóôõöøœùúûüýÿ");
 }
+
+namespace {
+
+// The set earlier versions wrote as their default, which lacked some
+// vowels: read as today's default.
+const QString kEarlierDefaultVowels = QStringLiteral("AEIOUÀÁÂÃÅÄÆÈÉÊËÌÍÎÏÒÓÔÕÖÚÛaeiouàáâãåäæèéêëìíîïòóôõöúû");
+
+} // namespace
 
 QByteArray PackFont(const TStoredFont& f)
 {
@@ -500,7 +509,7 @@ void ReadWordToolOptions(TRegistry& reg, const TSettingsEnv& env, const QStringL
     if (vowels.endsWith(QLatin1Char(']')))
         vowels.chop(1);
     // A stored set that would break the patterns gives the default.
-    if (!VowelLettersValid(vowels))
+    if (!VowelLettersValid(vowels) || vowels == kEarlierDefaultVowels)
         vowels = DefaultVowels();
     vowels = QLatin1Char('[') + vowels + QLatin1Char(']');
     s.Vowels = vowels;

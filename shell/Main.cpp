@@ -20,6 +20,7 @@
 #include "fill/BackgroundFiller.h"
 #include "fill/ProSettings.h"
 #include "grid/ui/GridControl.h"
+#include "base/ui/Controls.h"
 #include "platform/MsgBox.h"
 #include "wordlists/DictDetect.h"
 #include "wordlists/ListUpdate.h"
@@ -40,6 +41,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -669,6 +671,14 @@ bool TMain::event(QEvent* event)
 
 bool TMain::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Show && qobject_cast<QDialog*>(watched)
+        && static_cast<QWidget*>(watched)->isWindow()) {
+        // A dialog fits the screen at any scale: what does not fit scrolls.
+        // Once more after the dialog has placed itself.
+        auto* dialog = static_cast<QWidget*>(watched);
+        FitWindowToScreen(dialog);
+        QTimer::singleShot(0, dialog, [dialog] { FitWindowToScreen(dialog); });
+    }
     if (event->type() == QEvent::Hide && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()
         && static_cast<QWidget*>(watched)->isModal()) {
         // When a modal dialog closes, the window system does not always give

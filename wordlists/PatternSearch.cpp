@@ -7,6 +7,7 @@
 #include <QCollator>
 
 #include <algorithm>
+#include <cctype>
 
 namespace qlx {
 
@@ -203,9 +204,14 @@ QString WildcardToRegEx(const QString& s, bool punctSensitive)
             out.append(u']');
             ++i;
         } else if (c == u'*') {
+            // "**" matches what "*" does; as one it cannot backtrack
+            // through every way of sharing the letters between them.
+            if (i > 0 && p[i - 1] == u'*')
+                continue;
             out.append(anyOne);
             out.append(u'*');
-        } else if (c == u'?') {
+        } else if (c == u'?' || c == u'.') {
+            // Both stand for one letter, in every mode.
             out.append(anyOne);
         } else {
             literal(out, c);
@@ -245,40 +251,201 @@ std::unique_ptr<TRegEx> MakePatternRegEx(const QString& pattern, const QString& 
     return std::make_unique<TRegEx>(p, !caseSensitive);
 }
 
+namespace {
+
+// A letter of the pattern in key form, written so that the expression
+// reads it as that letter whatever it is.
+void AppendKeyLetter(QString& out, const char16_t* map, char32_t c, bool regEx)
+{
+    if (c > 0xFFFF) {
+        out.append(QString::fromUcs4(&c, 1));
+        return;
+    }
+    const char16_t u = char16_t(c);
+    const char16_t m = map[u];
+    const char16_t k = m <= 1 || IsOperatorChar(u) ? u : m;
+    if (regEx && !QChar(k).isLetterOrNumber() && k != u)
+        out.append(QStringLiteral("\\x{%1}").arg(unsigned(k), 0, 16));
+    else
+        out.append(QChar(k));
+}
+
+// The end of the "{...}" that starts at i (the index of "}"), or -1.
+qsizetype BraceEnd(const QString& p, qsizetype i)
+{
+    if (i >= p.size() || p[i] != u'{')
+        return -1;
+    const qsizetype close = p.indexOf(u'}', i);
+    return close;
+}
+
+} // namespace
+
 QString PatternKeyForm(const char16_t* map, const QString& pattern, bool regEx)
 {
     QString out;
     out.reserve(pattern.size());
     const qsizetype n = pattern.size();
+    if (!regEx) {
+        for (qsizetype i = 0; i < n; ++i)
+            AppendKeyLetter(out, map, pattern[i].unicode(), false);
+        return out;
+    }
+    // Only what stands for letters takes the key form: literals, the
+    // members of classes, letters written as escapes, and the text inside
+    // lookarounds and groups. The expression's own syntax stays as written:
+    // option letters, group names, class names, escapes of kinds.
+    bool inClass = false;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = pattern[i].unicode();
-        if (regEx && c == u'\\') {
-            out.append(QChar(c));
-            if (i + 1 >= n)
+        if (c == u'\\') {
+            if (i + 1 >= n) {
+                out.append(QChar(c));
                 break;
-            const char16_t e = pattern[++i].unicode();
+            }
+            const char16_t e = pattern[i + 1].unicode();
+            // A letter written by its code: \x{f1}, \xf1, \N{U+F1}, \o{361}.
+            if (e == u'x' || e == u'o' || e == u'N') {
+                qsizetype last = -1;
+                bool ok = false;
+                uint code = 0;
+                if (const qsizetype close = BraceEnd(pattern, i + 2); close > 0) {
+                    QString digits = pattern.mid(i + 3, close - i - 3).trimmed();
+                    int base = e == u'o' ? 8 : 16;
+                    if (e == u'N') {
+                        if (digits.startsWith(QLatin1String("U+"), Qt::CaseInsensitive))
+                            digits.remove(0, 2);
+                        else
+                            digits.clear();
+                    }
+                    code = digits.toUInt(&ok, base);
+                    last = close;
+                } else if (e == u'x') {
+                    qsizetype j = i + 2;
+                    while (j < n && j < i + 4 && std::isxdigit(static_cast<unsigned char>(pattern[j].toLatin1())))
+                        ++j;
+                    code = pattern.mid(i + 2, j - i - 2).toUInt(&ok, 16);
+                    if (j == i + 2) {
+                        ok = true; // "\x" alone is the character 0
+                        code = 0;
+                    }
+                    last = j - 1;
+                }
+                if (ok && last > i && code > 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF)) {
+                    AppendKeyLetter(out, map, char32_t(code), true);
+                    i = last;
+                    continue;
+                }
+                // Not a letter we can read: as written.
+                out.append(pattern.mid(i, (last > i ? last : i + 1) - i + 1));
+                i = last > i ? last : i + 1;
+                continue;
+            }
+            // \Q...\E: literal text.
+            if (e == u'Q') {
+                i += 2;
+                while (i < n && !(pattern[i] == u'\\' && i + 1 < n && pattern[i + 1] == u'E')) {
+                    AppendKeyLetter(out, map, pattern[i].unicode(), true);
+                    ++i;
+                }
+                if (i < n)
+                    ++i; // past "\E", which only closed the text
+                continue;
+            }
+            out.append(QChar(c));
             out.append(QChar(e));
-            // \p{Lu}, \x{41}, \N{U+41}, \g{1}, \k{name}: the group is not word text.
-            if ((e == u'p' || e == u'P' || e == u'x' || e == u'N' || e == u'g' || e == u'k') && i + 1 < n
-                && pattern[i + 1] == u'{') {
-                while (i + 1 < n) {
-                    out.append(pattern[++i]);
-                    if (pattern[i] == u'}')
-                        break;
+            ++i;
+            // \p{Lu}, \g{1}, \k{name}, \k<name>, \g<name>: the name is syntax.
+            if ((e == u'p' || e == u'P' || e == u'g' || e == u'k') && i + 1 < n) {
+                const char16_t open = pattern[i + 1].unicode();
+                const char16_t close = open == u'{' ? u'}' : open == u'<' ? u'>' : open == u'\'' ? u'\'' : 0;
+                if (close) {
+                    out.append(QChar(open));
+                    ++i;
+                    while (i + 1 < n) {
+                        out.append(pattern[++i]);
+                        if (pattern[i] == close)
+                            break;
+                    }
                 }
             }
             continue;
         }
-        if (regEx && c == u'(' && i + 1 < n && pattern[i + 1] == u'?') {
-            // Option and group-kind letters: "(?i)", "(?<name>", "(?P<name>".
-            out.append(QStringLiteral("(?"));
-            ++i;
-            while (i + 1 < n && pattern[i + 1] != u')' && pattern[i + 1] != u':' && pattern[i + 1] != u'>')
+        if (inClass) {
+            if (c == u'[' && i + 1 < n
+                && (pattern[i + 1] == u':' || pattern[i + 1] == u'.' || pattern[i + 1] == u'=')) {
+                // A POSIX class name, "[:alpha:]", is syntax.
+                const QString closing = QString(pattern[i + 1]) + u']';
+                const qsizetype end = pattern.indexOf(closing, i + 2);
+                if (end > 0) {
+                    out.append(pattern.mid(i, end + 2 - i));
+                    i = end + 1;
+                    continue;
+                }
+            }
+            if (c == u']') {
+                inClass = false;
+                out.append(QChar(c));
+                continue;
+            }
+            AppendKeyLetter(out, map, c, true);
+            continue;
+        }
+        if (c == u'[') {
+            inClass = true;
+            out.append(QChar(c));
+            // "[^" and a first "]" belong to the class's syntax.
+            if (i + 1 < n && pattern[i + 1] == u'^')
+                out.append(pattern[++i]);
+            if (i + 1 < n && pattern[i + 1] == u']')
                 out.append(pattern[++i]);
             continue;
         }
-        const char16_t m = map[c];
-        out.append(QChar(m <= 1 || IsOperatorChar(c) ? c : m));
+        if (c == u'{') {
+            // A repeat count "{2,5}" is syntax (digits and commas).
+            const qsizetype close = BraceEnd(pattern, i);
+            if (close > 0) {
+                out.append(pattern.mid(i, close - i + 1));
+                i = close;
+                continue;
+            }
+        }
+        if (c == u'(' && i + 1 < n && pattern[i + 1] == u'?') {
+            out.append(QStringLiteral("(?"));
+            ++i;
+            const char16_t k = i + 1 < n ? pattern[i + 1].unicode() : 0;
+            if (k == u'=' || k == u'!' || k == u':' || k == u'|' || k == u'>') {
+                // Lookahead, plain and atomic groups: their text is letters.
+                out.append(pattern[++i]);
+            } else if (k == u'<' && i + 2 < n && (pattern[i + 2] == u'=' || pattern[i + 2] == u'!')) {
+                // Lookbehind.
+                out.append(pattern.mid(i + 1, 2));
+                i += 2;
+            } else if (k == u'<' || k == u'\'' || (k == u'P' && i + 2 < n && pattern[i + 2] == u'<')) {
+                // A named group: its name is syntax, its text letters.
+                const char16_t close = k == u'\'' ? u'\'' : u'>';
+                out.append(pattern[++i]);
+                if (k == u'P')
+                    out.append(pattern[++i]);
+                while (i + 1 < n) {
+                    out.append(pattern[++i]);
+                    if (pattern[i] == close)
+                        break;
+                }
+            } else if (k == u'#') {
+                // A comment, to its ")".
+                while (i + 1 < n && pattern[i + 1] != u')')
+                    out.append(pattern[++i]);
+            } else {
+                // Options "(?i)", "(?i:", references "(?P=name)", "(?&name)",
+                // "(?1)", "(?R)", comments "(?#...)", conditions "(?(1)":
+                // syntax up to the ")" or ":" that ends them.
+                while (i + 1 < n && pattern[i + 1] != u')' && pattern[i + 1] != u':')
+                    out.append(pattern[++i]);
+            }
+            continue;
+        }
+        AppendKeyLetter(out, map, c, true);
     }
     return out;
 }

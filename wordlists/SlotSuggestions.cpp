@@ -80,7 +80,11 @@ int IntersectSlotSuggestions(const TIntersectRequest& r, TFoundWords& out)
     if (searchDefault) {
         TWordList::ReadLock lock(*r.DefaultList, true);
         out.EquivList = r.DefaultList;
-        best = candidates(len, true)->GetBitMatches(bits, key, out, r.MaxFound, scores);
+        // Every spelling of each key that fits, as the search without
+        // crossings lists them: the user picks the written form.
+        const std::unique_ptr<TWideAutoWordList> spellings
+            = TWideAutoWordList::Create(len, r.DefaultList, r.MinScore, false, false, true);
+        best = spellings->GetBitMatches(bits, key, out, r.MaxFound, scores);
     } else {
         byLength.clear();
         TWordList::ReadLock lock(*r.Searched, true);
@@ -89,7 +93,7 @@ int IntersectSlotSuggestions(const TIntersectRequest& r, TFoundWords& out)
             if (c.unicode() != kOpenLetter)
                 c = r.Searched->GetEquivChar(c);
         const std::unique_ptr<TWideAutoWordList> words
-            = TWideAutoWordList::Create(len, r.Searched, r.MinScore, false, false);
+            = TWideAutoWordList::Create(len, r.Searched, r.MinScore, false, false, true);
         out.EquivList = r.Searched;
         best = words->GetBitMatches(bits, own, out, r.MaxFound, scores);
     }

@@ -157,10 +157,19 @@ std::unique_ptr<TWideAutoWordList> TWideAutoWordList::CreateFromFillOptions(
 }
 
 std::unique_ptr<TWideAutoWordList> TWideAutoWordList::Create(int len, TWordList* list, int minScore, bool doRandom,
-                                                             bool noFormattedForms)
+                                                             bool noFormattedForms, bool everySpelling)
 {
     auto lists = std::make_unique<TWordListList>();
     lists->push_back(list);
+    if (everySpelling) {
+        // The list's words come sorted by key, each spelling of a key beside
+        // the others: all of them stay.
+        auto r = CreateUnIndexed(len, lists.get(), nullptr, minScore, false, false, nullptr, nullptr, 0, nullptr);
+        if (r->Count() > 0)
+            r->GetWordStarts();
+        r->FWordLists = nullptr; // the temporary collection is gone
+        return r;
+    }
     auto r = CreateFromFillOptions(len, lists.get(), nullptr, minScore, doRandom, noFormattedForms, nullptr, nullptr,
                                    nullptr, 0, nullptr);
     r->FWordLists = nullptr; // the temporary collection is gone

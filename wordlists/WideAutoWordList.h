@@ -109,9 +109,11 @@ public:
                           bool noFormattedForms, const TClueDateUsageOptions* clueDateOptions,
                           const QStringList* blackList, IFillWordSource* blackListDatabase, int maxDataClueLength,
                           TRegEx* patternFilter, TRandom* rng = nullptr);
-    // One word list, no database, no filters.
+    // One word list, no database, no filters. everySpelling keeps each
+    // written form of a key (for suggestions the user picks from) rather
+    // than the best-scored one a fill takes.
     static std::unique_ptr<TWideAutoWordList> Create(int len, TWordList* list, int minScore, bool doRandom,
-                                                     bool noFormattedForms);
+                                                     bool noFormattedForms, bool everySpelling = false);
     // Words given as lines (with dataList, the text before the first comma).
     static std::unique_ptr<TWideAutoWordList> CreateFromList(int len, const QStringList& lines, bool dataList,
                                                              bool allowDups, TEquivSetting equiv,

@@ -20,7 +20,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qlx {
@@ -454,6 +457,64 @@ QLabel* BuddyLabel(const QString& text, QWidget* buddy, QWidget* parent)
     auto* label = new QLabel(text, parent);
     label->setBuddy(buddy);
     return label;
+}
+
+bool FitWindowToRoom(QWidget* window, const QRect& room)
+{
+    if (!window || room.isEmpty())
+        return false;
+    QLayout* layout = window->layout();
+    const QSize least = layout ? layout->totalMinimumSize().expandedTo(window->minimumSize()) : window->minimumSize();
+    bool scrolls = window->findChild<QScrollArea*>(QStringLiteral("ScreenFitArea"), Qt::FindDirectChildrenOnly);
+    if (!scrolls && layout && (least.width() > room.width() || least.height() > room.height())) {
+        // The layout moves, with the controls it holds, into the scroll
+        // area's page; the window keeps only the area.
+        const QSize wanted = window->size().expandedTo(least);
+        auto* page = new QWidget;
+        page->setObjectName(QStringLiteral("ScreenFitPage"));
+        page->setLayout(layout);
+        auto* area = new QScrollArea(window);
+        area->setObjectName(QStringLiteral("ScreenFitArea"));
+        area->setFrameShape(QFrame::NoFrame);
+        area->setWidgetResizable(true);
+        area->setWidget(page);
+        auto* outer = new QVBoxLayout(window);
+        outer->setContentsMargins(0, 0, 0, 0);
+        outer->addWidget(area);
+        window->setMinimumSize(0, 0);
+        window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        window->resize(wanted.boundedTo(room.size()));
+        scrolls = true;
+    } else if (window->width() > room.width() || window->height() > room.height()) {
+        window->resize(window->size().boundedTo(room.size()).expandedTo(window->minimumSize()));
+    }
+    // Onto the room, top-left first where it cannot all be shown. The room
+    // is for the window's inside; a move places its frame.
+    const QPoint inside = window->geometry().topLeft();
+    QPoint at = inside;
+    at.setX(std::max(room.left(), std::min(at.x(), room.right() + 1 - window->width())));
+    at.setY(std::max(room.top(), std::min(at.y(), room.bottom() + 1 - window->height())));
+    if (at != inside)
+        window->move(window->pos() + (at - inside));
+    return scrolls;
+}
+
+bool FitWindowToScreen(QWidget* window)
+{
+    if (!window || !window->isWindow())
+        return false;
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return false;
+    // Before the window is first shown the window system has not told its
+    // frame: a title bar and borders of the usual size are allowed for.
+    constexpr int frameAllowance = 40;
+    const QRect frame = window->frameGeometry(), inner = window->geometry();
+    const QMargins margins = frame.size() != inner.size()
+        ? QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                   frame.bottom() - inner.bottom())
+        : QMargins(frameAllowance / 4, frameAllowance * 3 / 4, frameAllowance / 4, frameAllowance / 4);
+    return FitWindowToRoom(window, screen->availableGeometry().marginsRemoved(margins));
 }
 
 } // namespace qlx

@@ -203,4 +203,15 @@ QDialogButtonBox* OkCancelButtons(QDialog* dialog, QPushButton*& ok, QPushButton
 // buddy the "&" would show as it stands.
 QLabel* BuddyLabel(const QString& text, QWidget* buddy, QWidget* parent);
 
+// A window that needs more room than room (the screen's free area, less
+// the window frame): its contents move into a scroll area and the window
+// takes the room, so that every control, its OK button too, can be
+// reached. A window that fits is only moved onto the room. True when the
+// contents now scroll.
+bool FitWindowToRoom(QWidget* window, const QRect& room);
+// The same for the free area of the window's own screen; before the window
+// system reports the window's frame, a usual title bar and border are
+// allowed for.
+bool FitWindowToScreen(QWidget* window);
+
 } // namespace qlx

@@ -185,6 +185,10 @@
                         leftBar: bool(c, "left-bar", false),
                         topBar: bool(c, "top-bar", false),
                         circle: str(c, "background-shape", "") === "circle",
+                        // A clue square's own colours, where the setter gave
+                        // it some.
+                        background: type === "clue" ? colour(c, "background-color", "") : "",
+                        foreground: type === "clue" ? colour(c, "foreground-color", "") : "",
                         // A clue square's clues (a "\\n" in a text is a line
                         // break) and the arrows drawn in a letter square.
                         fontLines: parseFloat(str(c, "clue-font-lines", "")) || 0,
@@ -405,7 +409,7 @@
             var x0 = 1 + (c.x - 1) * sq, y0 = 1 + (c.y - 1) * sq;
             var shape = {};
             var fill = c.type === "block" ? "#000" : c.type === "void" ? this.background
-                : c.type === "clue" ? this.clueBackground : "#fff";
+                : c.type === "clue" ? c.background || this.clueBackground : "#fff";
             shape.rect = p.rect(x0, y0, sq, sq).attr({ fill: fill, stroke: "#000", "stroke-width": 1 });
             shape.rect.node.id = "QxCell-" + c.x + "-" + c.y;
             if (c.type === "letter") {
@@ -488,8 +492,10 @@
     Player.prototype.drawClueSquare = function (c, x0, y0) {
         var p = this.paper, sq = this.sq, n = c.clues.length;
         if (!n) return;
-        // Black or white on the setter's clue-square colour.
-        var ink = textOn(this.clueBackground);
+        // The square's own text colour, kept readable, or black or white on
+        // the setter's clue-square colour.
+        var back = c.background || this.clueBackground;
+        var ink = c.foreground ? readableOn(c.foreground, back) : textOn(back);
         var lines = c.clues.map(function (cl) { return cl.text.split("\n"); });
         var total = lines.reduce(function (sum, l) { return sum + l.length; }, 0);
         var lineH = sq / Math.max(total, c.fontLines || 0);

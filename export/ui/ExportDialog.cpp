@@ -638,11 +638,7 @@ void TExportDi::Prepare(TGrid* grid)
         if (first < 0 && allowed.Has(TExportFormat(f)))
             first = f;
     }
-    bool bent = false;
-    for (int i = 0; i < grid->xmaxymax() && !bent; ++i)
-        bent = grid->Square(i)->GetLinkedDirec(true) || grid->Square(i)->GetLinkedDirec(false);
-    const int charset = grid->Look().Font.Charset();
-    BasicEPSCapable = grid->PasteImages.empty() && !bent && !grid->IsWordSearch() && (charset == 0 || charset == 1);
+    BasicEPSCapable = qlx::BasicEPSCapable(*grid);
     Find<QRadioButton>("EPSBasicPS")->setEnabled(BasicEPSCapable);
     EPSRules();
     const QString fontName = grid->Look().Font.Name();
@@ -755,7 +751,9 @@ void TExportDi::WhatClicked(QAbstractButton* clicked)
             first = b;
     const TExportFormat f = SelectedFormat();
     if (f == ExfEPS) {
-        Find<QRadioButton>("EPSBasicPS")->setEnabled(first && BasicEPSCapable);
+        Find<QRadioButton>("EPSBasicPS")
+            ->setEnabled(first && BasicEPSCapable
+                         && !(TheGrid && !qlx::BasicEPSCapable(*TheGrid, first->property("what").toInt())));
         EPSRules();
     }
     if (f == ExfPDFPrint && clicked && !IsLoadingOptions && clicked->isChecked()) {

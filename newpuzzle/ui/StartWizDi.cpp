@@ -357,7 +357,7 @@ void TStartWizDi::BuildSizePage()
     m_setCustom = Button(m_customSudoku, "SetCustomBut", QStringLiteral("Establecer personalizado..."));
     m_setCustom->setVisible(false);
     connect(m_setCustom, &QPushButton::clicked, this, &TStartWizDi::SetCustomClick);
-    m_sudOK = Button(m_customSudoku, "SudOKBut", QStringLiteral("&OK"));
+    m_sudOK = Button(m_customSudoku, "SudOKBut", QStringLiteral("O&K"));
     connect(m_sudOK, &QPushButton::clicked, this, [this] { CheckSudoku(false); });
     cg->addWidget(m_sudX, 0, 0);
     cg->addWidget(new QLabel(QStringLiteral("x"), m_customSudoku), 0, 1);

@@ -326,6 +326,8 @@ void TThePrintDi::PrintChange()
     const bool plainKind = TheGrid && !TheGrid->IsWordSearch() && !TheGrid->IsSudoku();
     NumSol->setEnabled(Solution->isChecked() && plainKind);
     SolSep->setEnabled(Solution->isChecked());
+    // The code comes with the solution grid: alone it prints nothing.
+    CodeSol->setEnabled(Solution->isChecked());
     OKBtn->setEnabled(Clues->isChecked() || Solution->isChecked() || Puzzle->isChecked() || FillIn->isChecked());
     if (Clues->isChecked())
         FillIn->setChecked(false);

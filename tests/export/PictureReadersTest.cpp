@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <map>
 
 namespace qlx {
@@ -314,6 +316,42 @@ TEST_F(PictureReaders, EpsThroughGhostscript)
             EXPECT_TRUE(lines[3].startsWith("%%CreationDate: "));
         }
     }
+}
+
+// A basic EPS setting saved on a crossword and applied to a puzzle the
+// basic writer cannot draw (a word search, a Greek font) gets the advanced
+// writer, which draws it; the basic one wrote it wrong.
+TEST_F(PictureReaders, ABasicEpsSettingAppliedWhereItCannotDrawGetsTheAdvancedWriter)
+{
+    if (Reader("pdftops").isEmpty())
+        GTEST_SKIP() << "pdftops is not installed: the advanced EPS writer needs it";
+    struct Case {
+        const char* name;
+        std::function<void(TGrid&)> make;
+    };
+    for (const Case& c : {Case{"word search",
+                               [](TGrid& grid) {
+                                   grid.Kind().PuzzleStyle = TPuzzleStyle::pzWordSearch;
+                               }},
+                          Case{"Greek font", [](TGrid& grid) {
+                                   grid.Look().Font.SetCharset(161);
+                               }}}) {
+        SCOPED_TRACE(c.name);
+        TGrid other{5, 5};
+        Fill(other);
+        c.make(other);
+        EXPECT_FALSE(BasicEPSCapable(other, ExpSolution));
+        TExporter ex(nullptr);
+        ex.TheGrid = &other;
+        const QString eps = dir + QStringLiteral("/otra.eps");
+        ex.ExportFormat(ExfEPS, Options("EPS", "eps", {"EPSBasicPS=1"}), eps);
+        QFile f(eps);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        // The converter of the advanced writer names itself in the file.
+        EXPECT_TRUE(f.readAll().contains("\n%%Invocation: ")) << "not the advanced writer's";
+    }
+    // The crossword itself keeps the basic writer it asked for.
+    EXPECT_TRUE(BasicEPSCapable(g, ExpSolution));
 }
 
 TEST_F(PictureReaders, MetafilesThroughLibreOffice)

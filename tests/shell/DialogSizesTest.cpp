@@ -1,7 +1,8 @@
 // Every dialog opens at a size its contents can be read at: a text box is
 // at least as wide as what it is meant to hold, a list shows three rows or
-// more, a tab row shows every tab's whole title; and on each of its pages
-// every access key belongs to one control. Each window is made as the
+// more, a tab row shows every tab's whole title; on each of its pages
+// every access key belongs to one control; and on a screen of 1600 x 1000
+// at 200 % every button can be reached. Each window is made as the
 // program makes it and shown at its default size; the test lists every
 // box, list and tab that is too small and every key that two controls
 // share.
@@ -9,10 +10,30 @@
 #include "ShellFixture.h"
 #include "tests/shell/Mnemonics.h"
 #include "tests/shell/SourceFiles.h"
+#include "tests/wordlists/ListHelpers.h"
 
 #include "base/ui/Controls.h"
 #include "base/ui/FindDialog.h"
 #include "base/ui/HintForm.h"
+#include "clues/ui/CharMapDi.h"
+#include "clues/ui/ClueAssist.h"
+#include "clues/ui/DictAnswerDi.h"
+#include "clues/ui/ReviewOptionsDi.h"
+#include "clues/ui/ThemeGenerator.h"
+#include "export/ui/AppletExportDi.h"
+#include "export/ui/UploadWaitDi.h"
+#include "export/ui/WebAdminDi.h"
+#include "fill/ui/AutoFillDi.h"
+#include "fill/ui/FillWdsDi.h"
+#include "fill/ui/GridInsightDi.h"
+#include "newpuzzle/ui/GridGeneratorDi.h"
+#include "newpuzzle/ui/StartWizDi.h"
+#include "print/ui/PrintPreview.h"
+#include "shell/AssistantHost.h"
+#include "shell/NotepadDi.h"
+#include "shell/Splash.h"
+#include "wordlists/ui/AutoFindDi.h"
+#include "wordlists/ui/WordFindDi.h"
 #include "clues/ui/AddPuzCluesDi.h"
 #include "clues/ui/ClueDatabaseManager.h"
 #include "clues/ui/ClueDbDialogs.h"
@@ -64,6 +85,7 @@
 #include "wordlists/ui/WordScoresDialogs.h"
 #include "wordlists/WordListList.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -74,10 +96,16 @@
 #include <QListWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QTabBar>
 #include <QTabWidget>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <typeinfo>
 #include <functional>
 #include <set>
 #include <memory>
@@ -120,7 +148,11 @@ QStringList CutTabs(QWidget& window)
 {
     QStringList found;
     const QString where = window.metaObject()->className();
-    const QRect inWindow = window.rect();
+    // A window larger than the screen shows its contents on a scrolling
+    // page: the tabs are whole on that page.
+    QWidget* page = window.findChild<QWidget*>(QStringLiteral("ScreenFitPage"));
+    QWidget& shown = page ? *page : window;
+    const QRect inWindow = shown.rect();
     for (QTabBar* bar : window.findChildren<QTabBar*>()) {
         if (!bar->isVisibleTo(&window) || bar->window() != &window)
             continue;
@@ -130,7 +162,7 @@ QStringList CutTabs(QWidget& window)
             const QString text = bar->tabText(t).remove(QLatin1Char('&')).trimmed();
             const QRect r = bar->tabRect(t);
             const int need = bar->fontMetrics().horizontalAdvance(text);
-            if (!bar->rect().contains(r) || !inWindow.contains(QRect(bar->mapTo(&window, r.topLeft()), r.size()))
+            if (!bar->rect().contains(r) || !inWindow.contains(QRect(bar->mapTo(&shown, r.topLeft()), r.size()))
                 || r.width() < need)
                 found << QStringLiteral("%1: tab \"%2\" shows %3 px of %4 px wide, %5 needs %6")
                              .arg(where, text)
@@ -211,6 +243,91 @@ QStringList TooSmall(QWidget& window)
     return found;
 }
 
+// The classes of the program's windows: its dialogs, its main window, the
+// tool windows named as windows ("...Di", "...Form") and every class made
+// from one of them.
+QStringList ProgramWindowClasses()
+{
+    static const QRegularExpression declaration(QStringLiteral(R"(^class (T\w+)\b[^;]*?:([^{;]*))"));
+    static const QRegularExpression base(QStringLiteral(R"(public +([\w:]+))"));
+    std::map<QString, QStringList> bases;
+    for (const auto& [path, lines] : test::ProgramSources(test::SourceRoot())) {
+        if (!path.endsWith(QLatin1String(".h")))
+            continue;
+        for (const QString& line : lines) {
+            const QRegularExpressionMatch m = declaration.match(line);
+            if (!m.hasMatch())
+                continue;
+            for (auto it = base.globalMatch(m.captured(2)); it.hasNext();)
+                bases[m.captured(1)] << it.next().captured(1);
+        }
+    }
+    const auto namedAsWindow = [](const QString& c) {
+        return c.endsWith(QLatin1String("Di")) || c.endsWith(QLatin1String("DiQX"))
+            || c.endsWith(QLatin1String("Form"));
+    };
+    QStringList found;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& [c, of] : bases) {
+            if (found.contains(c))
+                continue;
+            for (const QString& b : of)
+                if (b == QLatin1String("QDialog") || b == QLatin1String("QMainWindow") || found.contains(b)
+                    || (b == QLatin1String("QWidget") && namedAsWindow(c))) {
+                    found << c;
+                    grew = true;
+                    break;
+                }
+        }
+    }
+    return found;
+}
+
+// A screen of 1600 x 1000 at 200 %: 800 x 500 of the program's pixels, less
+// a panel of the desktop and the window's title bar and borders.
+const QRect kRoomAt200(4, 32, 800 - 8, 500 - 32 - 36);
+
+// What a window fitted to that room still cannot show: the window past the
+// room, or a button neither inside the window nor on its scrolling page.
+QStringList PastTheRoom(QWidget& window)
+{
+    QStringList found;
+    const QString where = window.metaObject()->className();
+    window.show();
+    QApplication::processEvents();
+    FitWindowToRoom(&window, kRoomAt200);
+    QApplication::processEvents();
+    if (window.width() > kRoomAt200.width() || window.height() > kRoomAt200.height())
+        found << QStringLiteral("%1: %2 x %3 px on a room of %4 x %5")
+                     .arg(where)
+                     .arg(window.width())
+                     .arg(window.height())
+                     .arg(kRoomAt200.width())
+                     .arg(kRoomAt200.height());
+    const QWidget* page = window.findChild<QWidget*>(QStringLiteral("ScreenFitPage"));
+    for (QAbstractButton* b : window.findChildren<QAbstractButton*>()) {
+        if (!b->isVisibleTo(&window) || b->window() != &window || (page && page->isAncestorOf(b)))
+            continue;
+        const QRect at(b->mapTo(&window, QPoint(0, 0)), b->size());
+        if (!window.rect().contains(at))
+            found << QStringLiteral("%1: button \"%2\" out of the window").arg(where, b->text());
+    }
+    window.hide();
+    return found;
+}
+
+// The class a window was made as, without its namespace (a window without
+// a meta-object of its own names its base there).
+QString ClassName(const QWidget& w)
+{
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(w).name(), nullptr, nullptr, &status);
+    const QString out = QString::fromLatin1(status == 0 && name ? name : typeid(w).name());
+    std::free(name);
+    return out.section(QStringLiteral("::"), -1);
+}
+
 using TMake = std::function<std::unique_ptr<QWidget>(QWidget* parent)>;
 
 template <class D, class... A> TMake Make(A... args)
@@ -269,6 +386,24 @@ TEST_F(DialogSizes, EveryWindowShowsItsBoxesListsTabsAndKeysAtItsDefaultSize)
                               }};
     const QStringList names{QStringLiteral("Default"), QStringLiteral("Español")};
     const std::vector<TListChoice> lists{{QStringLiteral("Default"), nullptr}};
+    const QString folder = test::TempDir();
+    const QString wordsFile = folder + QStringLiteral("/Default.lst");
+    const std::unique_ptr<TWordList> words = test::MakeList(wordsFile, kCharsetUTF8, {{QStringLiteral("sol"), 50}});
+    const std::unique_ptr<IAssistantHost> assistant = MakeAssistantHost(main);
+    IReviewHost reviewHost;
+    const auto productKey = [] {
+        auto r = std::make_unique<TRegistry>();
+        r->OpenKey(test::kProductKey, true);
+        return r;
+    };
+    TAppletEnv webApplet;
+    webApplet.openRegistry = productKey;
+    webApplet.templateDir = folder;
+    webApplet.playerDir = folder;
+    TWebStaticEnv webStatic;
+    webStatic.openRegistry = productKey;
+    webStatic.templateDir = folder;
+    webStatic.playerDir = folder;
     const std::vector<std::pair<const char*, TMake>> dialogs = {
         {"find", MakeLast<TFindDialog>()},
         {"hint", MakeLast<THintForm>(HintRequest{"Consejo", "Texto", 0x4, "", 0, 0})},
@@ -374,6 +509,105 @@ TEST_F(DialogSizes, EveryWindowShowsItsBoxesListsTabsAndKeysAtItsDefaultSize)
         {"add words", Make<TEditAddDi>(lists)},
         {"remove words", Make<TRemoveWordsDi>(lists)},
         {"puzzle word scores", Make<TPuzWdScChangeDi>(lists, true)},
+        {"about", MakeLast<TAboutDi>(QStringLiteral("Quorlex 11"))},
+        {"clues of puzzles to the database",
+         [&main, &grid](QWidget* parent) -> std::unique_ptr<QWidget> {
+             return std::make_unique<TAddPuzCluesDi>(parent, main.AddPuzCluesServices(), &grid, false);
+         }},
+        {"list change wait",
+         [&words](QWidget* parent) -> std::unique_ptr<QWidget> {
+             return std::make_unique<TAddWaitDi>(parent, *words);
+         }},
+        {"web puzzle", MakeLast<TAppletExportDi>(webApplet)},
+        {"static web page", MakeLast<TExportWebStaticDi>(webStatic)},
+        {"web account", MakeLast<TWebAdminDi>(TWebAdminEnv{})},
+        {"fill", Make<TAutoFillDi>(names, names, TAutoFillRec{}, false)},
+        {"find words as typed",
+         [&main](QWidget* parent) -> std::unique_ptr<QWidget> {
+             return std::make_unique<TAutoFindDi>(main.WordToolsHost(), parent);
+         }},
+        {"find words",
+         [&main](QWidget* parent) -> std::unique_ptr<QWidget> {
+             return std::make_unique<TWordFindDiQX>(main.WordToolsHost(), parent);
+         }},
+        {"code page", Make<TCodePageDi>(QByteArray("casa;50\ncami\xf3n;60\n"), 1252u)},
+        {"dropped list separator",
+         Make<TDropSeparatorDi>(QStringLiteral("Las líneas pueden leerse de 2 maneras."), names)},
+        {"diagonal arrows",
+         [](QWidget* parent) -> std::unique_ptr<QWidget> {
+             // The arrows window belongs to a clue-square editor; the owner
+             // of the table's windows keeps the editor.
+             auto* editor = new TClueSqDi(parent, static_cast<IClueSqHost*>(nullptr));
+             return std::make_unique<TDiagArrowForm>(*editor);
+         }},
+        {"dictionary answer", Make<TDictAnswerDi>(std::function<void(const QString&)>())},
+        {"words of the fill",
+         [&main](QWidget* parent) -> std::unique_ptr<QWidget> {
+             return std::unique_ptr<QWidget>(
+                 TFillWdsDi::GetInstance(parent, main.FillWordsServices(), nullptr, nullptr));
+         }},
+        {"pattern generator",
+         Make<TGridGeneratorDi>(std::function<QString()>([] { return QString(); }),
+                                std::function<void(const QString&)>([](const QString&) {}))},
+        {"grid insight",
+         Make<TGridInsightDi>(TGridInsightOptions{}, std::function<void(const TGridInsightOptions&)>())},
+        {"pattern libraries",
+         [&main](QWidget*) -> std::unique_ptr<QWidget> {
+             main.ShowGridLibraryManager();
+             std::unique_ptr<QWidget> d(main.GridLibraryManager.data());
+             d->hide();
+             return d;
+         }},
+        {"clue assistant",
+         [&assistant, &grid](QWidget* parent) -> std::unique_ptr<QWidget> {
+             return std::make_unique<TClueAssistant>(*assistant, &grid, parent);
+         }},
+        {"clue assistant for one answer",
+         [&assistant](QWidget* parent) -> std::unique_ptr<QWidget> {
+             return std::make_unique<TOneClueAssistant>(*assistant, parent);
+         }},
+        {"theme list assistant",
+         [&assistant](QWidget* parent) -> std::unique_ptr<QWidget> {
+             return std::make_unique<TThemeListGenDi>(*assistant, parent);
+         }},
+        {"print preview",
+         [&main, &printer](QWidget* parent) -> std::unique_ptr<QWidget> {
+             return std::make_unique<TPrintPrevDi>(parent, printer, main.PrintHost(), false);
+         }},
+        {"print",
+         [&printer](QWidget* parent) -> std::unique_ptr<QWidget> {
+             return std::make_unique<TThePrintDi>(parent, printer, TPrintDialogPorts{});
+         }},
+        {"score of the selected words",
+         [](QWidget* parent) -> std::unique_ptr<QWidget> {
+             // The popup stands beside the word view of its owner.
+             auto* view = new QListWidget(parent);
+             return std::make_unique<TScorePopupDi>(parent, view);
+         }},
+        {"list of the statistics", Make<TSelectListDi>(names, QString(), 5)},
+        {"new puzzle",
+         [&main](QWidget* parent) -> std::unique_ptr<QWidget> {
+             return std::make_unique<TStartWizDi>(&main.WizardHost, parent);
+         }},
+        {"upload wait", Make<TUploadWaitDi>()},
+        {"delete vocabulary words",
+         [&grid](QWidget* parent) -> std::unique_ptr<QWidget> {
+             return std::make_unique<TVocabDeleteDi>(&grid, parent);
+         }},
+        {"score in several lists",
+         Make<TWdScoreListsDi>(std::vector<std::pair<QString, TWordList*>>{{QStringLiteral("Default"), nullptr}})},
+        {"rescore the puzzle's words",
+         [&lists](QWidget* parent) -> std::
+                                       unique_ptr<QWidget> {
+                                           return std::make_unique<TWordScoresEditDi>(parent, lists, nullptr);
+                                       }},
+        {"notepad", MakeLast<TNotepadDi>()},
+        {"review options",
+         [&reviewHost](QWidget* parent) -> std::
+                                            unique_ptr<QWidget> {
+                                                return std::make_unique<TReviewOptionsDi>(parent, &reviewHost);
+                                            }},
+        {"character map", MakeLast<TCharMapDi>()},
     };
     // A desktop's font is often larger than the test's: the windows are
     // looked at in one a third larger, so that what fits only narrowly
@@ -389,14 +623,36 @@ TEST_F(DialogSizes, EveryWindowShowsItsBoxesListsTabsAndKeysAtItsDefaultSize)
         SCOPED_TRACE(name);
         std::unique_ptr<QWidget> d = make(&owner);
         ASSERT_TRUE(d) << name;
-        made.insert(QString::fromLatin1(d->metaObject()->className()).section(QStringLiteral("::"), -1));
+        // The table owns the window: one that goes when it loses the focus
+        // (the theme dialog) only hides here.
+        d->setAttribute(Qt::WA_DeleteOnClose, false);
+        made.insert(ClassName(*d));
         problems << TooSmall(*d);
+        problems << PastTheRoom(*d);
     }
     // The main window with its tool bar's tabs.
     problems << TooSmall(main);
-    made.insert(QStringLiteral("TMain"));
+    made.insert(ClassName(main));
     QApplication::setFont(font);
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+
+    // Every window the program can show is in the table: a new one cannot
+    // be left out of the checks.
+    const std::map<QString, QString> kShownElsewhere{
+        {QStringLiteral("TAlwaysEnabledForm"), QStringLiteral("the base of windows in the table")},
+        {QStringLiteral("TLLMForm"), QStringLiteral("the base of the assistants in the table")},
+        {QStringLiteral("TEditDataClue"), QStringLiteral("the clue record of the database manager, in its own test")},
+        {QStringLiteral("TMainInstallDi"), QStringLiteral("the setup program's window, in its own test")},
+        {QStringLiteral("TReplaceDi"), QStringLiteral("the setup program's window, in its own test")},
+        {QStringLiteral("TReplaceListDi"), QStringLiteral("the setup program's window, in its own test")},
+    };
+    const QStringList windows = ProgramWindowClasses();
+    EXPECT_GE(windows.size(), 100);
+    for (const QString& window : windows)
+        EXPECT_TRUE(made.count(window) || kShownElsewhere.count(window))
+            << window.toStdString() << " is a window that no row of the table shows";
+    for (const auto& [window, why] : kShownElsewhere)
+        EXPECT_TRUE(windows.contains(window)) << window.toStdString() << " is gone: its exception too";
 
     // Every window whose code makes a tab row is in the table.
     const std::map<QString, QStringList> withTabs = test::ProgramLinesByOwner([](const QString&, const QString& line) {
@@ -406,6 +662,38 @@ TEST_F(DialogSizes, EveryWindowShowsItsBoxesListsTabsAndKeysAtItsDefaultSize)
     for (const auto& [owner, where] : withTabs)
         EXPECT_TRUE(made.count(owner) || kRowsOfTheUsersData.count(owner))
             << owner.toStdString() << " makes a tab row (" << where.join(u' ').toStdString() << ") that no row shows";
+}
+
+// The program fits each dialog it shows to the screen: one larger than the
+// screen takes the screen and scrolls its contents, its OK button with them.
+TEST_F(DialogSizes, ADialogLargerThanTheScreenScrollsOnIt)
+{
+    MakeUserKey();
+    TMain main;
+    QDialog d(&main);
+    auto* layout = new QVBoxLayout(&d);
+    auto* large = new QWidget;
+    large->setMinimumSize(3000, 3000);
+    layout->addWidget(large);
+    auto* ok = new QPushButton(QStringLiteral("OK"));
+    layout->addWidget(ok);
+    d.show();
+    QApplication::processEvents();
+    const QRect room = d.screen()->availableGeometry();
+    EXPECT_TRUE(room.contains(d.frameGeometry()))
+        << d.frameGeometry().x() << "," << d.frameGeometry().y() << " " << d.frameGeometry().width() << " x "
+        << d.frameGeometry().height() << " in " << room.x() << "," << room.y() << " " << room.width() << " x "
+        << room.height();
+    auto* area = d.findChild<QScrollArea*>(QStringLiteral("ScreenFitArea"));
+    ASSERT_NE(area, nullptr);
+    EXPECT_TRUE(area->widget()->isAncestorOf(ok));
+    // A dialog that fits stays as it is made.
+    QDialog small(&main);
+    auto* smallLayout = new QVBoxLayout(&small);
+    smallLayout->addWidget(new QPushButton(QStringLiteral("OK")));
+    small.show();
+    QApplication::processEvents();
+    EXPECT_EQ(small.findChild<QScrollArea*>(QStringLiteral("ScreenFitArea")), nullptr);
 }
 
 // The check itself finds what it is for: a narrow box, a short list, a tab

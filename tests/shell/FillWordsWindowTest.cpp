@@ -13,9 +13,12 @@
 #include "fill/ui/FillWdsDi.h"
 #include "grid/Grid.h"
 #include "grid/History.h"
+#include "grid/ui/GridControl.h"
 #include "shell/CWWin.h"
 #include "shell/Main.h"
 #include "wordlists/ui/ListView.h"
+
+#include "tests/common/UserClicks.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +118,47 @@ TEST_F(FillWordsWindow, RefillWithoutAWordAndDropItFromTheListAtTheEnd)
     TWordList reread(listFile);
     EXPECT_EQ(reread.GetWordScore(dropped), -1);
     EXPECT_GE(reread.GetWordScore(Row()), 0);
+}
+
+// Choosing a row marks its word in the grid in the highlight colour, on
+// squares the user never selected, and the mark goes with the choice.
+TEST_F(FillWordsWindow, AChosenRowMarksItsWordInTheGrid)
+{
+    StartFill();
+    WordsButton()->trigger();
+    TFillWdsDi* d = TFillWdsDi::Instance();
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(w->Control, nullptr);
+    TGrid& g = *w->TheGrid;
+    // Squares large enough to look at.
+    g.SetCellSizeForScreen(30);
+    g.View()->RedrawAll();
+    const int o = g.DrawOriginOffset(), cs = g.SqSize();
+    const QRgb highlight = 0x00FFFF; // aqua
+    // The share of the square's pixels in the highlight colour: its letter
+    // and lines take the rest.
+    const auto marked = [&](int x, int y) {
+        const QImage& shown = w->Control->BackBuffer();
+        int in = 0, all = 0;
+        for (int py = o + (y - 1) * cs + 2; py < o + y * cs - 1; ++py)
+            for (int px = o + (x - 1) * cs + 2; px < o + x * cs - 1; ++px, ++all)
+                in += (shown.pixel(px, py) & 0xFFFFFF) == highlight;
+        return all ? double(in) / all : 0.0;
+    };
+    for (int x = 1; x <= 3; ++x)
+        EXPECT_LT(marked(x, 1), 0.1) << x;
+    ClickIndex(d->TheWords, d->TheWords->model()->index(0, 0));
+    QApplication::processEvents();
+    ASSERT_TRUE(g.GetSq(1, 1)->SelectedSelected()) << "the word is marked";
+    for (int x = 1; x <= 3; ++x) {
+        EXPECT_GT(marked(x, 1), 0.4) << x;
+        EXPECT_LT(marked(x, 2), 0.1) << x;
+    }
+    d->TheWords->clearSelection();
+    for (int x = 1; x <= 3; ++x)
+        EXPECT_LT(marked(x, 1), 0.1) << x;
+    w->FillStateChange(fcCancel, false);
+    PumpOrDie([&] { return w->FillerState == TFillState::NoFill && !w->Filler; });
 }
 
 TEST_F(FillWordsWindow, AnsweringNoLeavesTheListAsItWas)

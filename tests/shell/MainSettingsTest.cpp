@@ -10,6 +10,8 @@
 #include "base/PreferenceRanges.h"
 #include "export/JavaAppProps.h"
 #include "newpuzzle/VocabSetup.h"
+#include "tests/wordlists/ListHelpers.h"
+#include "wordlists/PatternSearch.h"
 
 #include <cmath>
 #include <limits>
@@ -293,7 +295,9 @@ TEST_F(SettingsTest, StoredVowelsThatWouldBreakThePatternsGiveTheDefault)
         QString read;
     };
     for (const Case& c : {Case{"AEIOUY", "[AEIOUY]"}, Case{"[AEIOU", "[AEIOU]"}, Case{"[AEI\\]", def},
-                          Case{"AE IOU", def}, Case{"[]", def}, Case{"A@", def}}) {
+                          Case{"AE IOU", def}, Case{"[]", def}, Case{"A@", def},
+                          // The earlier versions' default lacked some vowels.
+                          Case{"[AEIOUÀÁÂÃÅÄÆÈÉÊËÌÍÎÏÒÓÔÕÖÚÛaeiouàáâãåäæèéêëìíîïòóôõöúû]", def}}) {
         reg->WriteString("Vowels", QString::fromUtf8(c.stored));
         EXPECT_EQ(Read().Vowels, c.read) << c.stored;
     }
@@ -698,4 +702,31 @@ TEST_F(SettingsTest, ShutDownWithoutAccountLeavesThePasswordOut)
     EXPECT_FALSE(fresh.ValueExists("Web_password"));
     EXPECT_FALSE(fresh.ValueExists("Used tags"));
     EXPECT_FALSE(fresh.ValueExists("Custom Colors"));
+}
+
+// A list that keeps accents apart searches its vowels with the default set:
+// "@" stands for every vowel the letters carry, "#" for none of them.
+TEST(DefaultVowelSet, EveryAccentedVowelIsAVowel)
+{
+    const QString dir = test::TempDir();
+    for (const TEquivSetting equiv : {eqCase, eqNone}) {
+        const auto list = test::MakeList(dir + QStringLiteral("/acentos.lst"), kCharsetUTF8,
+                                         {{QStringLiteral("pingüino"), 50},
+                                          {QStringLiteral("cañón"), 50},
+                                          {QStringLiteral("dýrð"), 50},
+                                          {QStringLiteral("où"), 50}},
+                                         equiv);
+        const auto find = [&](const QString& pattern) {
+            TWordFinder finder;
+            finder.InitFinder(list.get(), pattern, QStringLiteral("[") + DefaultVowels() + u']');
+            TFoundWords found;
+            finder.GetSortedMatches(list.get(), found, 1, 50, nullptr, 0, false);
+            return found.Words();
+        };
+        EXPECT_EQ(find(QStringLiteral("ping@ino")), QStringList{QStringLiteral("pingüino")}) << equiv;
+        EXPECT_EQ(find(QStringLiteral("ping#ino")), QStringList{}) << equiv;
+        EXPECT_EQ(find(QStringLiteral("d@rð")), QStringList{QStringLiteral("dýrð")}) << equiv;
+        EXPECT_EQ(find(QStringLiteral("o@")), QStringList{QStringLiteral("où")}) << equiv;
+        EXPECT_EQ(find(QStringLiteral("o#")), QStringList{}) << equiv;
+    }
 }

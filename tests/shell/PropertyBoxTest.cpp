@@ -209,3 +209,57 @@ TEST(PropertyBox, PreviewsShowTheModelSquareInEachView)
     EXPECT_EQ(sol.Lines(QStringLiteral("TextOut")).size(), 1);
     EXPECT_TRUE(sol.Lines(QStringLiteral("TextOut")).front().endsWith(QStringLiteral("\"Q\"")));
 }
+
+namespace {
+
+// Records each text with the colour it is written in.
+class TextColours : public RecordingCanvas {
+public:
+    std::vector<std::pair<QString, TColor>> Texts;
+
+protected:
+    void DoTextOut(int x, int y, const QString& text, const TRect* clip) override
+    {
+        Texts.emplace_back(text, Font().Color());
+        RecordingCanvas::DoTextOut(x, y, text, clip);
+    }
+};
+
+} // namespace
+
+// On any clue-square colour the preview's sample reads as the grid's text
+// does, and the grid's placeholder stays readable as a mark.
+TEST(PropertyBox, ClueSquareTextReadsOnEveryClueColour)
+{
+    for (const TColor back : {TColor(0x800000) /* navy */, TColor(0x000080) /* maroon */, TColor(0x000000),
+                              TColor(0xFFFFFF), TColor(0x00FFFF) /* yellow */}) {
+        SCOPED_TRACE(back);
+        TGrid grid(2, 2);
+        grid.SetCellSize(60);
+        grid.Layout().NoClip = true;
+        grid.ClueSettings().Numbered = false;
+        grid.ViewState().EditView = true;
+        grid.Look().FDefClueBackCol = back;
+        grid.MakeClueSquare(grid.GetSq(2, 2));
+        TextColours drawn;
+        grid.DrawSquares(drawn);
+        bool placeholder = false;
+        for (const auto& [text, colour] : drawn.Texts)
+            if (text == QStringLiteral("Pista")) {
+                placeholder = true;
+                EXPECT_GE(ContrastRatio(colour, back), 3.0) << colour;
+            }
+        EXPECT_TRUE(placeholder);
+
+        TPropertyBox box(nullptr);
+        box.SetSq(*grid.GetSq(1, 1), grid);
+        Child<QPushButton>(box, "ClueButton")->click();
+        // The square's own colour, as chosen in the dialog.
+        box.ViewSq().SetBackColor(back);
+        TextColours preview;
+        box.PaintEdit(preview, 60, 60);
+        ASSERT_FALSE(preview.Texts.empty());
+        EXPECT_EQ(preview.Texts.back().first, QStringLiteral("MUESTRA"));
+        EXPECT_GE(ContrastRatio(preview.Texts.back().second, back), 4.5) << preview.Texts.back().second;
+    }
+}

@@ -79,6 +79,25 @@ TEST_F(PatternSearch, PatternLanguageTable)
         {"^(CAT|COT)$", {"cat", "cot"}},
         {"\\C[AO]T", {"cat", "cot", "scotch"}},
         {"^[^\\WAEIOU]{2}", {"scotch", "spring", "string", "T-shirt"}},
+        // Letters in lookarounds, in escapes and in named groups take the
+        // key form; option letters, group and class names do not.
+        {"^(?!c)...$", {"act", "ant", "eat", "tea"}},
+        {"^(?=.*s)....$", {"cast", "sing"}},
+        {"^...(?<=t)$", {"act", "ant", "cat", "cot", "cut", "eat"}},
+        {"^..(?<!t)t$", {"act", "ant", "cat", "cot", "cut", "eat"}},
+        {"^\\x{63}at$", {"cat"}},
+        {"^caf\\x{e9}$", {"café"}},
+        {"^caf\\xe9$", {"café"}},
+        {"^\\Qcat\\E$", {"cat"}},
+        {"^(?<c>c)(?:a|o)t$", {"cat", "cot"}},
+        {"^(?i)cat$", {"cat"}},
+        {"^[[:alpha:]]{3}$", {"act", "ant", "cat", "cot", "cut", "eat", "tea"}},
+        // "." is one letter as "?" is, a blank or mark no more in the
+        // punctuation-sensitive mode; runs of "*" are one.
+        {";ICE.CREAM", {}},
+        {";ICE CREAM", {"ice cream"}},
+        {";T.SHIRT", {}},
+        {"C**T", {"cart", "cast", "cat", "cot", "cut"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Find(QString::fromUtf8(c.pattern)), c.expected) << c.pattern;
@@ -297,6 +316,8 @@ TEST(PatternHelpers, ExpressionDetectionAndConversion)
     EXPECT_EQ(WildcardToRegEx("C?T*", true), "^C[^ \\-'\\.]T[^ \\-'\\.]*$");
     EXPECT_EQ(WildcardToRegEx("^[AB]C^D", false), "^[^AB]C[^D]$");
     EXPECT_EQ(WildcardToRegEx("T-SHIRT", false), "^T\\-SHIRT$");
+    EXPECT_EQ(WildcardToRegEx("A****B", false), "^A.*B$");
+    EXPECT_EQ(WildcardToRegEx("C.T", true), "^C[^ \\-'\\.]T$");
 }
 
 TEST(PatternHelpers, KeyFormOfAnExpressionKeepsEscapes)

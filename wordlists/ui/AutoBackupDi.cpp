@@ -144,7 +144,9 @@ TAutoBackupDi::TAutoBackupDi(QWidget* owner, IWordListManHost& host)
     MaxSizeGB->setValue(HeldToRange(sizeRange, limits.MaxSizeGB));
     MaxAgeMonths->setValue(HeldToRange(ageRange, limits.MaxAgeMonths));
 
-    connect(ListNames, &QListWidget::currentRowChanged, this, [this](int) { ListNamesClick(); });
+    // The versions follow the selected name: a click makes a row current
+    // before it selects it, so the selection's own signal is the one.
+    connect(ListNames, &QListWidget::itemSelectionChanged, this, &TAutoBackupDi::ListNamesClick);
     connect(ListBackups, &QListWidget::currentRowChanged, this, [this](int) { ListBackupsClick(); });
     connect(RevertBut, &QPushButton::clicked, this, &TAutoBackupDi::RevertButClick);
     connect(OpenBut, &QPushButton::clicked, this, &TAutoBackupDi::OpenButClick);

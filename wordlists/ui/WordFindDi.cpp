@@ -1,4 +1,6 @@
 #include "wordlists/ui/WordFindDi.h"
+
+#include "wordlists/RegEx.h"
 #include "base/ui/HelpTopics.h"
 #include "base/ui/WindowProcs.h"
 #include "wordlists/ui/FoundWordsView.h"
@@ -448,6 +450,12 @@ void TWordFindDiQX::UpdateMatches()
             MatchList.Clear();
             MsgBox(QStringLiteral("No se pudo abrir archivos de palabra"), kFindWordsCaption,
                    MB_ICONERROR | MB_TASKMODAL);
+        } catch (const ERegExLimit&) {
+            // The list is there: the pattern asks more than a search may try.
+            MatchList.Clear();
+            MsgBox(QStringLiteral("El patrón es demasiado complejo para buscarlo en la lista: pruebe con uno más "
+                                  "sencillo."),
+                   kFindWordsCaption, MB_ICONERROR | MB_TASKMODAL);
         } catch (const SimpleMessageException&) {
             MatchList.Clear();
             MsgBox(QStringLiteral("No se pudo abrir archivos de palabra"), kFindWordsCaption,

@@ -246,6 +246,36 @@ TEST(ExportDialog, SettingNamesAndWhats)
     EXPECT_TRUE(QFileInfo::exists(f.dir + QStringLiteral("/Texto sin formato - Puzzle.exp")));
 }
 
+// Basic EPS cannot draw a square's picture: it is offered only for a picture
+// of the grid that shows none.
+TEST(ExportDialog, BasicEpsOnlyWhereNoSquarePictureIsShown)
+{
+    Fixture f;
+    TGridImage image;
+    image.SetFilePicture(TPictureKind::PNG, QByteArray("png-bytes"));
+    f.grid->GetSq(2, 2)->SetBackgroundImage(&image);
+    auto* basic = f.C<QRadioButton>("EPSBasicPS");
+    struct Case {
+        bool shownInSolution;
+        const char* what;
+        bool offered;
+    };
+    for (const Case& c : {Case{false, "Puzzle", false}, Case{false, "Solución", true}, Case{true, "Puzzle", true},
+                          Case{true, "Solución", false}, Case{true, "Solución numerada", false}}) {
+        f.grid->GetSq(2, 2)->SetFormattedSol(c.shownInSolution);
+        f.dlg.Prepare(f.grid.get());
+        f.dlg.SelectFormat(ExfEPS);
+        auto* what = f.dlg.findChild<QAbstractButton*>(QString::fromUtf8(c.what));
+        ASSERT_NE(what, nullptr) << c.what;
+        for (QAbstractButton* b : what->parentWidget()->findChildren<QAbstractButton*>())
+            if (b != what && b->isChecked())
+                b->click();
+        if (!what->isChecked())
+            what->click();
+        EXPECT_EQ(basic->isEnabled(), c.offered) << c.shownInSolution << " " << c.what;
+    }
+}
+
 // Every option page survives a save and a load in a fresh dialog.
 TEST(ExportDialog, EveryPageRoundTrips)
 {

@@ -140,9 +140,12 @@ TEST_F(PrintDialogs, KindsOfPuzzle)
         if (QString(c.name) == QLatin1String("word search")) {
             EXPECT_EQ(d->FillIn->text(), QStringLiteral("Palabras clave (palabras para encontrar)"));
         }
+        d->Solution->setChecked(false);
+        EXPECT_FALSE(d->CodeSol->isEnabled()) << c.name << ": the code prints only with the solution";
         d->Solution->setChecked(true);
         EXPECT_EQ(d->NumSol->isEnabled(), c.numSolEnabledWithSolution) << c.name;
         EXPECT_TRUE(d->SolSep->isEnabled()) << c.name;
+        EXPECT_TRUE(d->CodeSol->isEnabled()) << c.name;
     }
 }
 

@@ -830,12 +830,14 @@ TEST_F(PlayerPages, TextAndNumbersReadOnTheSettersColoursAndALongWordWraps)
     host.noClueTxt = QStringLiteral("Ninguna pista");
     auto arrows = ArrowWords(host);
     arrows->Look().FDefClueBackCol = 0x402000;
+    // One clue square in a colour of its own: maroon.
+    arrows->GetSq(3, 1)->SetBackColor(0x000080);
     Export(
         *arrows, QStringLiteral("oscuras.html"), {"JCheck"}, [](TJavaAppProps&) {}, 0);
     QByteArray steps = kContrastHelpers;
     steps += R"JS(
 window.addEventListener("load", function () { setTimeout(function () {
-  var out = { texts: 0, ratio: 99, where: "" };
+  var out = { texts: 0, ratio: 99, where: "", own: hexOf(document.getElementById("QxCell-3-1").getAttribute("fill")) };
   Array.prototype.forEach.call(document.querySelectorAll("text[id^='QxClueSq-']"), function (t) {
     var xy = t.id.split("-"), fill = document.getElementById("QxCell-" + xy[1] + "-" + xy[2]).getAttribute("fill");
     out.texts++;
@@ -849,6 +851,7 @@ window.addEventListener("load", function () { setTimeout(function () {
     ASSERT_FALSE(r.isEmpty()) << dom.toStdString();
     EXPECT_GT(r[QStringLiteral("texts")].toInt(), 0);
     EXPECT_GE(r[QStringLiteral("ratio")].toDouble(), 4.5) << r[QStringLiteral("where")].toString().toStdString();
+    EXPECT_EQ(r[QStringLiteral("own")].toString(), QStringLiteral("#800000"));
 
     auto crossword = WordSquare(host);
     crossword->GetSq(1, 2)->GetMakeClue(true)->TextClue = QString(200, u'x');

@@ -8,6 +8,7 @@
 
 #include "FailingDisk.h"
 #include "base/WordFormats.h"
+#include "wordlists/SlotSuggestions.h"
 #include "wordlists/ui/AutoFindDi.h"
 
 #include <QApplication>
@@ -177,6 +178,32 @@ TEST_F(AutoFindFixture, CrossingsNarrowTheWordsAndChooseTheBestScore)
         di->CrossButton->click();
         EXPECT_EQ(Shown().size(), 5);
     });
+}
+
+// With the crossings on, every spelling of each fitting key is offered, as
+// without them: the user picks the written form the clue needs.
+TEST_F(AutoFindFixture, CrossingsOfferEverySpellingOfAFittingKey)
+{
+    const auto accents = MakeList(dir + "acentos.lst", kCharsetUTF8,
+                                  {{QStringLiteral("te"), 50},
+                                   {QStringLiteral("té"), 40},
+                                   {QStringLiteral("tu"), 50},
+                                   {QStringLiteral("tú"), 60},
+                                   {QStringLiteral("ti"), 50},
+                                   {QStringLiteral("es"), 50},
+                                   {QStringLiteral("us"), 50}});
+    TIntersectRequest r;
+    r.DefaultList = r.Searched = accents.get();
+    r.Template = QStringLiteral("T") + QChar(kUnknownLetter);
+    r.Interlocks.assign(2, TSlotInterlock());
+    // The open square starts a crossing "?S": E or U.
+    r.Interlocks[1] = {QString(QChar(kUnknownLetter)) + u'S', 1};
+    TFoundWords found;
+    IntersectSlotSuggestions(r, found);
+    QStringList words = found.Words();
+    words.sort();
+    EXPECT_EQ(words,
+              (QStringList{QStringLiteral("te"), QStringLiteral("tu"), QStringLiteral("té"), QStringLiteral("tú")}));
 }
 
 TEST_F(AutoFindFixture, ADeletionWaitsUntilTheWindowHides)

@@ -288,6 +288,21 @@ TEST_F(WordFindFixture, AListFileThatCannotBeReadIsReported)
     EXPECT_TRUE(Shown().isEmpty());
 }
 
+// A pattern that reaches the expression library's limit is told as what it
+// is, not as a list that cannot be read.
+TEST_F(WordFindFixture, APatternPastTheLibrarysLimitIsToldSo)
+{
+    const auto runaway = MakeList(host.listPath + "runaway.lst", kCharsetUTF8, {{QString(30, u'A') + u'C', 50}});
+    host.lists = {{"runaway", runaway.get()}};
+    di->SetWordLists(host.lists);
+    Search(QStringLiteral("^(A+)+$"));
+    ASSERT_EQ(test::MsgBoxes().Asked().size(), 1u);
+    EXPECT_EQ(
+        test::MsgBoxes().Asked()[0].text,
+        QStringLiteral("El patrón es demasiado complejo para buscarlo en la lista: pruebe con uno más sencillo."));
+    EXPECT_TRUE(Shown().isEmpty());
+}
+
 TEST_F(WordFindFixture, TheCopyButtonInsertsIntoTheGridTheClueOrTheClipboard)
 {
     Search(QStringLiteral("C?S?"));

@@ -991,6 +991,25 @@ TEST_F(HistoryFixture, VersionsNewestFirstRevertedOpenedAndDeleted)
     EXPECT_EQ(ListBackupVersions(backups, QStringLiteral("spanish")).size(), 3u);
 }
 
+// A user clicks a list name with the mouse: its versions show at once,
+// whichever list the manager had current.
+TEST_F(HistoryFixture, ClickingAListNameShowsItsVersions)
+{
+    PutVersion("english.2026-03-01-1.lst", {{"old", 50}}, 5);
+    TAutoBackupDi d(nullptr, host);
+    d.show();
+    d.SetFiles(QString());
+    ASSERT_EQ(d.ListNames->count(), 2);
+    EXPECT_EQ(d.ListBackups->count(), 0);
+    ClickRow(d.ListNames, 0);
+    ASSERT_EQ(d.ListBackups->count(), 1) << "english";
+    EXPECT_TRUE(d.Dates[0].F.endsWith("english.2026-03-01-1.lst"));
+    ClickRow(d.ListNames, 1);
+    ASSERT_EQ(d.ListBackups->count(), 2) << "spanish";
+    ClickRow(d.ListBackups, 1);
+    EXPECT_TRUE(d.OpenBut->isEnabled());
+}
+
 // The folder's size is written as the limit box beside it writes its
 // figure: with the decimal comma of a Spanish desktop.
 TEST_F(HistoryFixture, TheFolderSizeWritesItsFigureAsTheLimitBox)
