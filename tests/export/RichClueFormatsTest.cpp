@@ -104,9 +104,11 @@ TEST(RichClueFormats, PlainTextNamesTheStylesItDrops)
         auto g = StyledGrid(styles[i]);
         const QString warning = ClueStylesLostWarning(*g);
         EXPECT_TRUE(warning.contains(QString::fromUtf8(named[i]))) << warning.toStdString();
-        for (size_t k = 0; k < styles.size(); ++k)
-            if (k != i && !(k == 4 && i == 3)) // "subíndice" is no part of "superíndice"
+        for (size_t k = 0; k < styles.size(); ++k) {
+            if (k != i) {
                 EXPECT_FALSE(warning.contains(QString::fromUtf8(named[k]))) << warning.toStdString();
+            }
+        }
     }
     // A plain clue, and a clue stored as rich text with no style of its
     // own, lose nothing.

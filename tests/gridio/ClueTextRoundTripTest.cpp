@@ -495,16 +495,18 @@ std::vector<QString> TripTemplates()
 
 TEST(ClueTextRoundTrip, CrosswordTemplatesWithoutClueListsAreNamed)
 {
-    // Clue squares and a letter code leave no clue list to import into:
-    // the other crossword templates all take part in the trips.
+    // A letter code leaves no clue list to import into; the arrow-word
+    // template's puzzle has lists until its clue squares are made. Every
+    // other crossword template takes part in the trips.
     std::vector<QString> without;
     for (const QString& name : ShippedCrosswordTemplates()) {
         FakeGridHost host = ClueHost();
         if (!TripGridOf(name, host)->HasClueLists())
             without.push_back(name);
     }
-    EXPECT_EQ(without, (std::vector<QString>{QStringLiteral("Clues in squares"), QStringLiteral("Coded")}));
-    EXPECT_EQ(TripTemplates().size(), ShippedCrosswordTemplates().size() - 1);
+    EXPECT_EQ(without, (std::vector<QString>{QStringLiteral("Coded")}));
+    // The bare grid beside them.
+    EXPECT_EQ(TripTemplates().size(), ShippedCrosswordTemplates().size());
 }
 
 QLX_PROP(ClueTextRoundTrip, GeneratedCluesComeBackAsWritten, 2000, ())

@@ -157,7 +157,7 @@ TDialogChoice Choose(TExportDi& dlg)
             if (c->objectName() == QStringLiteral("TxtBlockChar") || c->objectName() == QStringLiteral("TxtVoidChar"))
                 continue; // the grid's squares, not its clues
             if (*rc::gen::arbitrary<bool>()) {
-                const QString typed = *rc::gen::elementOf(std::vector<QString>(std::begin(kTyped), std::end(kTyped)));
+                const QString typed = kTyped[*rc::gen::inRange(0, int(std::size(kTyped)))];
                 defaults = defaults && typed == e->text();
                 e->setText(typed);
             }
@@ -222,12 +222,12 @@ std::string Lines(const std::vector<QString>& v)
 
 QLX_PROP(ClueTextExportTrip, DialogChoicesReadBack, 400, ())
 {
-    static const QStringList templates = [] {
-        QStringList r;
+    static const std::vector<QString> templates = [] {
+        std::vector<QString> r;
         for (const QString& name : ShippedCrosswordTemplates()) {
             FakeGridHost host = ClueHost();
             if (TemplateClueGrid(name, kGrid, &host)->HasClueLists())
-                r << name;
+                r.push_back(name);
         }
         return r;
     }();
@@ -269,8 +269,11 @@ QLX_PROP(ClueTextExportTrip, DialogChoicesReadBack, 400, ())
     }
     if (got.Clues == want)
         return;
-    // Else a box offers them.
+    // Else a box offers them, or tells why the lines cannot be read (the
+    // clues of one paragraph are no lines of clues).
     RC_ASSERT(!got.Boxes.empty());
+    if (std::all_of(got.Boxes.begin(), got.Boxes.end(), [](const MsgBoxRequest& b) { return b.buttons.empty(); }))
+        return;
     bool offered = false;
     for (const MsgBoxRequest& box : got.Boxes)
         for (const auto& button : box.buttons)
