@@ -232,12 +232,13 @@ std::vector<TClueReading> ClueReadings(const std::vector<QString>& lines, const 
         if (t.Separator == byDefault)
             add(t);
     // Clues with answers: each line ends in the separator and its answer.
-    // The export writes its separator after the number's period and again
-    // before the answer, where the period is not.
+    // The export writes its separator after the number's period (this
+    // puzzle's, or that of the puzzle the file came from) and again before
+    // the answer, where the period is not.
     for (const TClueReading& t : typed) {
         QStringList answerSeps{t.Separator};
-        if (!period.isEmpty() && t.Separator.size() > period.size() && t.Separator.startsWith(period))
-            answerSeps << t.Separator.mid(period.size());
+        if (t.Separator.size() > 1 && t.Separator.startsWith(u'.'))
+            answerSeps << t.Separator.mid(1);
         for (const QString& sep : std::as_const(answerSeps)) {
             TClueReading withAnswers{t.Separator, true, {}};
             for (size_t i = 0; i < t.Bodies.size(); ++i) {

@@ -33,6 +33,9 @@ struct TTripExport {
     int CharSet = 1;
     // The template the puzzle was made from ("": a bare grid).
     QString Template;
+    // The template of the puzzle the file is imported into, where not the
+    // same.
+    std::optional<QString> ImportTemplate;
 };
 
 // What came back of a round trip: each slot's clue ("" for an unwritten
@@ -99,7 +102,7 @@ TTripResult RoundTrip(const std::vector<TTripClue>& clues, const TTripExport& ex
     }
     // As "Importar pistas para el puzzle" reads it: the file's text, its
     // lines into a fresh grid.
-    auto h = TripGridOf(ex.Template, host);
+    auto h = TripGridOf(ex.ImportTemplate.value_or(ex.Template), host);
     MsgBoxes().Clear();
     MsgBoxes().decide = [answers](const MsgBoxRequest& box) {
         for (int a : answers)
@@ -263,6 +266,12 @@ TEST(ClueTextRoundTrip, ExportChoicesRichCluesAndBracketsComeBack)
     }
 }
 
+TTripExport IntoBareGrid(TTripExport ex)
+{
+    ex.ImportTemplate = QString();
+    return ex;
+}
+
 // The lines a template's puzzle writes, read back by the clue import: the
 // first reading the box offers is the one the default export needs (the
 // number, its period and a blank), else the one the lines were written
@@ -284,6 +293,9 @@ TEST(ClueTextRoundTrip, TemplatePuzzlesReadBackTheirOwnLists)
         {"colon", Exported(QStringLiteral(": "), false, 1, QStringLiteral("Default")), true, true},
         {"colon, with answers", Exported(QStringLiteral(": "), true, 1, QStringLiteral("Standard")), true, true},
         {"tab", Exported(QStringLiteral("\t"), false, 1, QStringLiteral("Barred")), false, true},
+        // Into a puzzle whose numbers have no period.
+        {"with answers, TB, into a bare grid",
+         IntoBareGrid(Exported(QStringLiteral("TB"), true, 1, QStringLiteral("Default"))), true, true},
     };
     for (const auto& row : rows) {
         const std::vector<TTripClue> clues = {felino,
