@@ -216,9 +216,9 @@ std::vector<TClueReading> ClueReadings(const std::vector<QString>& lines, const 
     // The box shows the first few readings and takes the first by default:
     // the lines as the export writes them by default (the number, the
     // puzzle's period and a blank), then clues with their answers, then a
-    // separator that ends in a blank or a mark (the longest first), then
-    // the lines as the import has always read them, then a separator that
-    // ends inside a word.
+    // separator of blanks and marks (the longest first), then the lines as
+    // the import has always read them, then a separator with letters that
+    // ends in a blank or a mark, then one that ends inside a word.
     const auto marked = [](const TClueReading& t) {
         return !t.Separator.back().isLetterOrNumber();
     };
@@ -253,13 +253,22 @@ std::vector<TClueReading> ClueReadings(const std::vector<QString>& lines, const 
                 add(std::move(withAnswers));
         }
     }
+    // A separator of marks alone is typed; one that holds letters may be
+    // the start the clues share, so the lines as the import has always read
+    // them come before it.
+    const auto marksOnly = [](const TClueReading& t) {
+        return std::none_of(t.Separator.begin(), t.Separator.end(), [](QChar c) { return c.isLetterOrNumber(); });
+    };
     for (const TClueReading& t : typed)
-        if (marked(t))
+        if (marked(t) && marksOnly(t))
             add(t);
     TClueReading plain;
     for (const QString& line : lines)
         plain.Bodies.push_back(WithoutNumber(line));
     add(std::move(plain));
+    for (const TClueReading& t : typed)
+        if (marked(t) && !marksOnly(t))
+            add(t);
     for (const TClueReading& t : typed)
         if (!marked(t))
             add(t);

@@ -314,6 +314,22 @@ TEST(ClueTextRoundTrip, TemplatePuzzlesReadBackTheirOwnLists)
     }
 }
 
+TEST(ClueTextRoundTrip, CluesThatStartAlikeKeepTheirStart)
+{
+    // Without a separator the numbers meet the clues ("1.Pista 1"): the
+    // words the clues share are theirs, not a separator typed.
+    std::vector<TTripClue> clues;
+    for (int i = 1; i <= 4; ++i)
+        clues.push_back({QStringLiteral("Pista %1").arg(i), false});
+    for (const QString& name : {QStringLiteral("Default"), QString()}) {
+        const TTripExport ex = Exported(QString(), false, 1, name);
+        FakeGridHost host = ClueHost();
+        const std::vector<QString> want = SlotTexts(*TripGrid(host, clues, name));
+        const TTripResult got = RoundTrip(clues, ex);
+        EXPECT_EQ(got.Clues, want) << name.toStdString() << "\n" << Utf8Lines(got.Clues);
+    }
+}
+
 // A file of clue lines in the bytes given, as "Importar pistas para el
 // puzzle" reads it into a puzzle of the default template: the clues, and
 // the boxes shown.
