@@ -284,7 +284,7 @@ QString QuoteClueField(const QString& field, QChar delimiter)
 }
 
 void ImportClueTextFile(const QString& textFile, const QString& dbFile, IClueFileProgress* progress,
-                        const TClueImportOptions& options, QStringList* badLines)
+                        const TClueImportOptions& options, QStringList* badLines, TClueImportCleaned* cleaned)
 {
     const QString text = ReadText(textFile, options.CodePage);
     const std::vector<TRecord> records = Records(text, options.Delimiter);
@@ -370,6 +370,7 @@ void ImportClueTextFile(const QString& textFile, const QString& dbFile, IClueFil
                     insert.Reset();
                     insert.ClearBindings();
                     insert.Bind(1, key);
+                    QString cleanedNote;
                     for (int p = 0; p < columns.size(); ++p) {
                         const QString f = p < fields.size() ? fields[p].trimmed() : QString();
                         if (f.isEmpty()) {
@@ -382,12 +383,21 @@ void ImportClueTextFile(const QString& textFile, const QString& dbFile, IClueFil
                                 d = ReadUserDate(f);
                             insert.BindDate(p + 2, d);
                         } else if (p == wordPos) {
-                            insert.Bind(p + 2, CleanPastedText(f));
+                            const QString word = CleanPastedText(f);
+                            if (word != f)
+                                cleanedNote
+                                    = QStringLiteral("Línea %1: \"%2\" guardada como \"%3\"").arg(lineNo).arg(f, word);
+                            insert.Bind(p + 2, word);
                         } else {
                             insert.Bind(p + 2, f);
                         }
                     }
                     insert.Exec();
+                    if (!cleanedNote.isEmpty() && cleaned) {
+                        ++cleaned->Count;
+                        if (cleaned->Lines.size() < kMaxBadLines)
+                            cleaned->Lines.append(cleanedNote);
+                    }
                 } catch (const EAbort&) {
                     throw;
                 } catch (const std::exception&) {

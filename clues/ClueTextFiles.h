@@ -45,8 +45,17 @@ struct TClueImportOptions {
 // one waits for the one under way (see IClueFileProgress::WaitingFor).
 // Bad lines, and rows whose word or clue is blank, are listed (at most 100)
 // as "Línea %d: %s". A stop raises EAbort.
+// Words the import stored otherwise than the file wrote them: the word
+// field is cleaned as pasted text is (no-break spaces, typographic
+// apostrophes, soft hyphens and controls), and each word so changed is
+// counted and listed (at most 100) as "Línea %d: ...".
+struct TClueImportCleaned {
+    qsizetype Count = 0;
+    QStringList Lines;
+};
 void ImportClueTextFile(const QString& textFile, const QString& dbFile, IClueFileProgress* progress,
-                        const TClueImportOptions& options, QStringList* badLines);
+                        const TClueImportOptions& options, QStringList* badLines,
+                        TClueImportCleaned* cleaned = nullptr);
 
 // The code page of the import options that reads text of this encoding
 // (0: the system's ANSI code page).

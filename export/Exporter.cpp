@@ -555,9 +555,15 @@ void TExporter::ExportText(const QStringList& options, const QString& fileName)
     }
     const TEncoding enc = PlainTextFileEncoding(OptionValue(options, QStringLiteral("TxtCharSet")).toInt());
     WriteExportFile(fileName, enc.Preamble() + enc.Encode(text));
-    // A character the code page lacks is written as "?": the user is told.
-    if (const qsizetype lost = enc.UnencodableCount(text))
-        MsgBox(UnencodableWarning(lost), QStringLiteral("Exportar"), MB_OK | MB_ICONWARNING);
+    // A character the code page lacks is written as "?", and code-page text
+    // that is also UTF-8 reads back as other characters: the user is told.
+    QStringList warnings{PlainTextExportWarning(text, enc)};
+    // Bold, italic and the rest of a clue's styles do not go into plain text.
+    if (OptionsToWhatSet(options).Has(ExpClues))
+        warnings << ClueStylesLostWarning(*TheGrid);
+    warnings.removeAll(QString());
+    if (!warnings.isEmpty())
+        MsgBox(warnings.join(QStringLiteral("\n\n")), QStringLiteral("Exportar"), MB_OK | MB_ICONWARNING);
 }
 
 TPrintOptions ExportPrintOptions(const QStringList& options)

@@ -395,12 +395,12 @@ void TIPuzReader::ClueList(const QJsonValue& list, bool across)
             clue->TextClue = text;
         } else {
             QString body = IPuzHTMLToRTF(text, codePage);
-            static const std::pair<const char*, const char*> kTags[]
-                = {{"<b>", "\\b "},     {"<strong>", "\\b "}, {"</b>", "\\b0 "},           {"</strong>", "\\b0 "},
-                   {"<i>", "\\i "},     {"<em>", "\\i "},     {"</i>", "\\i0 "},           {"</em>", "\\i0 "},
-                   {"<u>", "\\ul "},    {"</u>", "\\ul0 "},   {"<RTF>", "\\strike "},      {"</RTF>", "\\strike0 "},
-                   {"<sup>", "\\sup "}, {"<sub>", "\\sub "},  {"</sup>", "\\nosupersub "}, {"</sub>", "\\nosupersub "},
-                   {"<BR>", "\\par "},  {"</BR>", ""}};
+            static const std::pair<const char*, const char*> kTags[] = {
+                {"<b>", "\\b "},       {"<strong>", "\\b "}, {"</b>", "\\b0 "},           {"</strong>", "\\b0 "},
+                {"<i>", "\\i "},       {"<em>", "\\i "},     {"</i>", "\\i0 "},           {"</em>", "\\i0 "},
+                {"<u>", "\\ul "},      {"</u>", "\\ul0 "},   {"<RTF>", "\\strike "},      {"</RTF>", "\\strike0 "},
+                {"<sup>", "\\super "}, {"<sub>", "\\sub "},  {"</sup>", "\\nosupersub "}, {"</sub>", "\\nosupersub "},
+                {"<BR>", "\\par "},    {"</BR>", ""}};
             for (const auto& [from, to] : kTags)
                 body = ReplaceNoCase(body, QString::fromLatin1(from), QString::fromLatin1(to));
             const QString rtf

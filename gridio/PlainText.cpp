@@ -8,6 +8,7 @@
 #include "base/Exceptions.h"
 #include "base/WordFormats.h"
 #include "richtext/RichEdit.h"
+#include "grid/ClueRichEdit.h"
 #include "grid/Grid.h"
 #include "grid/History.h"
 #include "platform/Locale.h"
@@ -18,6 +19,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -151,9 +154,10 @@ struct TClueReading {
 };
 
 // Every reading of the lines that fits them all, without two that read the
-// same; answers[i] is line i's answer as the grid holds it.
+// same; answers[i] is line i's answer as the grid holds it, and period what
+// the puzzle's clue lists write after a number ("." or nothing).
 std::vector<TClueReading> ClueReadings(const std::vector<QString>& lines, const std::vector<QString>& answers,
-                                       bool numbered)
+                                       bool numbered, const QString& period)
 {
     std::vector<TClueReading> r;
     // Two readings that give the same clues are one: a clue has no blanks
@@ -210,9 +214,11 @@ std::vector<TClueReading> ClueReadings(const std::vector<QString>& lines, const 
         }
     }
     // The box shows the first few readings and takes the first by default:
-    // clues with their answers, then the lines as the import has always
-    // read them, then a separator that ends in a blank or a mark (the
-    // longest first), then one that ends inside a word.
+    // the lines as the export writes them by default (the number, the
+    // puzzle's period and a blank), then clues with their answers, then a
+    // separator of blanks and marks (the longest first), then the lines as
+    // the import has always read them, then a separator with letters that
+    // ends in a blank or a mark, then one that ends inside a word.
     const auto marked = [](const TClueReading& t) {
         return !t.Separator.back().isLetterOrNumber();
     };
@@ -221,26 +227,47 @@ std::vector<TClueReading> ClueReadings(const std::vector<QString>& lines, const 
             return marked(a);
         return marked(a) ? a.Separator.size() > b.Separator.size() : a.Separator.size() < b.Separator.size();
     });
+    const QString byDefault = period + u' ';
+    for (const TClueReading& t : typed)
+        if (t.Separator == byDefault)
+            add(t);
     // Clues with answers: each line ends in the separator and its answer.
+    // The export writes its separator after the number's period (this
+    // puzzle's, or that of the puzzle the file came from) and again before
+    // the answer, where the period is not.
     for (const TClueReading& t : typed) {
-        TClueReading withAnswers{t.Separator, true, {}};
-        for (size_t i = 0; i < t.Bodies.size(); ++i) {
-            const QStringView body = t.Bodies[i];
-            const qsizetype cut = body.size() - answers[i].size() - t.Separator.size();
-            if (answers[i].isEmpty() || cut < 1 || !body.mid(cut).startsWith(t.Separator)
-                || UserUpperCase(body.mid(cut + t.Separator.size()).toString()) != UserUpperCase(answers[i]))
-                break;
-            withAnswers.Bodies.push_back(body.left(cut));
+        QStringList answerSeps{t.Separator};
+        if (t.Separator.size() > 1 && t.Separator.startsWith(u'.'))
+            answerSeps << t.Separator.mid(1);
+        for (const QString& sep : std::as_const(answerSeps)) {
+            TClueReading withAnswers{t.Separator, true, {}};
+            for (size_t i = 0; i < t.Bodies.size(); ++i) {
+                const QStringView body = t.Bodies[i];
+                const qsizetype cut = body.size() - answers[i].size() - sep.size();
+                if (answers[i].isEmpty() || cut < 1 || !body.mid(cut).startsWith(sep)
+                    || UserUpperCase(body.mid(cut + sep.size()).toString()) != UserUpperCase(answers[i]))
+                    break;
+                withAnswers.Bodies.push_back(body.left(cut));
+            }
+            if (withAnswers.Bodies.size() == lines.size())
+                add(std::move(withAnswers));
         }
-        if (withAnswers.Bodies.size() == lines.size())
-            add(std::move(withAnswers));
     }
+    // A separator of marks alone is typed; one that holds letters may be
+    // the start the clues share, so the lines as the import has always read
+    // them come before it.
+    const auto marksOnly = [](const TClueReading& t) {
+        return std::none_of(t.Separator.begin(), t.Separator.end(), [](QChar c) { return c.isLetterOrNumber(); });
+    };
+    for (const TClueReading& t : typed)
+        if (marked(t) && marksOnly(t))
+            add(t);
     TClueReading plain;
     for (const QString& line : lines)
         plain.Bodies.push_back(WithoutNumber(line));
     add(std::move(plain));
     for (const TClueReading& t : typed)
-        if (marked(t))
+        if (marked(t) && !marksOnly(t))
             add(t);
     for (const TClueReading& t : typed)
         if (!marked(t))
@@ -508,6 +535,49 @@ void TGrid::CopyClues(TExportWhat aCopy)
     CopyRTFToClipboard(rtf, plain);
 }
 
+QString ClueStylesLostWarning(TGrid& grid)
+{
+    const uint8_t fontStyle = grid.ClueSettings().ClueFont.Style();
+    bool bold = false, italic = false, underline = false, super = false, sub = false;
+    for (int i = 0; i < grid.xmaxymax(); ++i) {
+        for (const bool across : {true, false}) {
+            TClue* clue = grid.Square(i)->Clue(across);
+            if (!clue || clue->PlainText || !TClue::HasClue(clue))
+                continue;
+            TRichTextBuffer edit;
+            ClueToRichEdit(*clue, edit, grid, &grid.ClueSettings().ClueFont, false);
+            for (QTextBlock b = edit.Document()->begin(); b.isValid(); b = b.next()) {
+                for (auto it = b.begin(); !it.atEnd(); ++it) {
+                    const QTextFragment f = it.fragment();
+                    if (!f.isValid() || f.text().trimmed().isEmpty())
+                        continue;
+                    const QTextCharFormat c = f.charFormat();
+                    bold = bold || (c.fontWeight() >= QFont::DemiBold && !(fontStyle & fsBold));
+                    italic = italic || (c.fontItalic() && !(fontStyle & fsItalic));
+                    underline = underline || (c.fontUnderline() && !(fontStyle & fsUnderline));
+                    super = super || c.verticalAlignment() == QTextCharFormat::AlignSuperScript;
+                    sub = sub || c.verticalAlignment() == QTextCharFormat::AlignSubScript;
+                }
+            }
+        }
+    }
+    QStringList lost;
+    if (bold)
+        lost << QStringLiteral("negrita");
+    if (italic)
+        lost << QStringLiteral("cursiva");
+    if (underline)
+        lost << QStringLiteral("subrayado");
+    if (super)
+        lost << QStringLiteral("superíndice");
+    if (sub)
+        lost << QStringLiteral("subíndice");
+    if (lost.isEmpty())
+        return QString();
+    return QStringLiteral("El texto sin formato no guarda el formato de las pistas: se exportaron sin %1.")
+        .arg(lost.join(QStringLiteral(", ")));
+}
+
 // ---------------------------------------------------------------- clue import
 
 QString ClueImportText(const QString& fileName, std::optional<TEncoding> chosen)
@@ -515,33 +585,26 @@ QString ClueImportText(const QString& fileName, std::optional<TEncoding> chosen)
     if (chosen)
         return LoadTextFile(fileName, chosen, true);
     int preamble = 0;
-    if (DetectFileEncoding(fileName, preamble).kind != TEncoding::Ansi || !IsUTF8File(fileName, 40000000))
-        return LoadTextFile(fileName, std::nullopt, true);
-    // Bytes without a mark that are valid UTF-8 may still be the system's
-    // code page (the text export's "Windows" writes no mark): where the two
-    // readings differ, the user picks one.
-    const QString utf8 = LoadTextFile(fileName, TEncoding::Utf8(), true);
-    const QString ansi = LoadTextFile(fileName, TEncoding::AnsiEnc(), true);
-    if (utf8 == ansi)
-        return utf8;
-    const QStringList u = utf8.split(u'\n');
-    const QStringList a = ansi.split(u'\n');
-    qsizetype line = 0;
-    while (line + 1 < std::min(u.size(), a.size()) && u[line] == a[line])
-        ++line;
-    MsgBoxRequest box;
-    box.caption = kImportCaption;
-    box.flags = MB_ICONQUESTION | MB_TASKMODAL;
-    const QString page = QStringLiteral("Página %1").arg(SystemAnsiCodePage());
-    box.text = QStringLiteral("El archivo puede leerse en UTF-8 o en la página de códigos del sistema. La línea %1:\n\n"
-                              "UTF-8: \"%2\"\n%3: \"%4\"")
-                   .arg(line + 1)
-                   .arg(u[line], page, a[line]);
-    box.buttons = {{IDYES, QStringLiteral("UTF-8")}, {IDNO, page}, {IDCANCEL, QStringLiteral("Cancelar")}};
-    const int answer = MsgBoxAsk(box);
-    if (answer != IDYES && answer != IDNO)
-        throw EAbort();
-    return answer == IDYES ? utf8 : ansi;
+    // Bytes without a mark that are valid UTF-8 are UTF-8: eight-bit text of
+    // a code page almost never is, and where the text export wrote some that
+    // is, it said so (PlainTextExportWarning).
+    if (DetectFileEncoding(fileName, preamble).kind == TEncoding::Ansi && IsUTF8File(fileName, 40000000))
+        return LoadTextFile(fileName, TEncoding::Utf8(), true);
+    return LoadTextFile(fileName, std::nullopt, true);
+}
+
+QString PlainTextExportWarning(const QString& text, const TEncoding& encoding)
+{
+    if (const qsizetype lost = encoding.UnencodableCount(text))
+        return UnencodableWarning(lost);
+    if (encoding.kind != TEncoding::Ansi && encoding.kind != TEncoding::CodePage)
+        return QString();
+    const QByteArray bytes = encoding.Encode(text);
+    if (!IsValidUtf8(bytes) || QString::fromUtf8(bytes) == text)
+        return QString();
+    return QStringLiteral("El archivo se guardó, pero sus bytes en la página de códigos del sistema también son "
+                          "UTF-8 válido y al importarlo se leerán como UTF-8, con otros caracteres. Exporte en "
+                          "UTF-8 para conservarlos.");
 }
 
 void TGrid::ImportClues(QStringList L)
@@ -619,7 +682,8 @@ void TGrid::ImportClues(QStringList L)
             lines.push_back(p.Line);
             answers.push_back(GetSolutionWord(p.Sq->Pos(), p.Across, false, false));
         }
-        const std::vector<TClueReading> readings = ClueReadings(lines, answers, strip);
+        const std::vector<TClueReading> readings
+            = ClueReadings(lines, answers, strip, ClueSettings().ClueProps.NumPeriod ? QStringLiteral(".") : QString());
         const TClueReading& reading = ChosenReading(readings);
 
         // Applied in one undo step.

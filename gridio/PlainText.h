@@ -13,6 +13,8 @@
 
 namespace qlx {
 
+class TGrid;
+
 struct TPlainTextOpts {
     // Clue numbers right-aligned to a common width.
     bool AlignRight = false;
@@ -38,9 +40,19 @@ TEncoding PlainTextFileEncoding(int charSetChoice);
 
 // The text of a clue file for the clue import, its carriage returns and
 // final line ends gone: in the encoding chosen, else the one its mark
-// names, else UTF-8 when the bytes are valid UTF-8; where the system's code
-// page reads them otherwise, the user picks (EAbort on cancel).
+// names, else UTF-8 when the bytes are valid UTF-8, else the system's code
+// page.
 QString ClueImportText(const QString& fileName, std::optional<TEncoding> chosen);
+// The warning after a text export in encoding: characters it cannot hold
+// (written as "?"), or code-page bytes that the clue import will read as
+// other characters of UTF-8; empty when the file reads back as written.
+QString PlainTextExportWarning(const QString& text, const TEncoding& encoding);
+
+// The warning after a plain-text export of the clue lists: the styles the
+// puzzle's clues carry beyond their font (bold, italic, underline,
+// superscript, subscript), which plain text cannot hold, named; empty when
+// no clue has any.
+QString ClueStylesLostWarning(TGrid& grid);
 
 // ClueNumTxt as written: "TB" in any letter case stands for a tab.
 QString PlainTextSeparator(const QString& clueNumTxt);

@@ -348,10 +348,12 @@ void TMain::ConvertOldClueFiles(const QStringList& files, bool startUp)
         }
         convert.NameLab->setText(fi.fileName());
         QStringList bad;
-        ImportClueTextFile(c, database, &convert, options, &bad);
+        TClueImportCleaned cleaned;
+        ImportClueTextFile(c, database, &convert, options, &bad, &cleaned);
         if (!startUp) {
-            // A line the import refused is only in the old file: it stays.
-            if (bad.isEmpty())
+            // A line the import refused, or a word it cleaned, is only as
+            // written in the old file: it stays.
+            if (bad.isEmpty() && cleaned.Count == 0)
                 RemoveProgramFile(c, TRemoveWhy::UserChoice);
             continue;
         }

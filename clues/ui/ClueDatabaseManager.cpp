@@ -903,6 +903,7 @@ void TClueDatabaseManager::OpenConvertClick()
                 host->Pool()->FreeDatabase(open);
             }
             QStringList bad;
+            TClueImportCleaned cleaned;
             TDataConvertDi convert(this, file);
             setEnabled(false);
             convert.show();
@@ -933,7 +934,7 @@ void TClueDatabaseManager::OpenConvertClick()
             } progress;
             const TClueImportOptions options = d.Options();
             try {
-                RunOffThread([&] { ImportClueTextFile(file, target, &progress, options, &bad); },
+                RunOffThread([&] { ImportClueTextFile(file, target, &progress, options, &bad, &cleaned); },
                              [&] {
                                  convert.WaitingFor(progress.Holder());
                                  convert.Progress(progress.done, progress.total);
@@ -946,8 +947,8 @@ void TClueDatabaseManager::OpenConvertClick()
             }
             setEnabled(true);
             convert.hide();
-            if (!bad.isEmpty()) {
-                TImportReportDi report(this, bad);
+            if (!bad.isEmpty() || cleaned.Count > 0) {
+                TImportReportDi report(this, bad, cleaned);
                 ExecModal(report);
             }
             host->DatabasesChanged();

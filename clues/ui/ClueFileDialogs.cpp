@@ -330,7 +330,7 @@ void TDataConvertDi::WaitingFor(const QString& holder)
     WaitingLab->setVisible(!holder.isEmpty());
 }
 
-TImportReportDi::TImportReportDi(QWidget* owner, const QStringList& lines)
+TImportReportDi::TImportReportDi(QWidget* owner, const QStringList& lines, const TClueImportCleaned& cleaned)
     : QDialog(owner)
 {
     setObjectName(QStringLiteral("ImportReportDi"));
@@ -345,6 +345,24 @@ TImportReportDi::TImportReportDi(QWidget* owner, const QStringList& lines)
     BadLInes->setObjectName(QStringLiteral("BadLInes"));
     BadLInes->setReadOnly(true);
     l->addWidget(BadLInes, 1);
+    // A report of cleaned words alone leaves the part of bad lines out.
+    const bool showBad = !lines.isEmpty() || cleaned.Count == 0;
+    text->setVisible(showBad);
+    BadLInes->setVisible(showBad);
+    auto* cleanedText = new QLabel(
+        QStringLiteral("%1 palabra(s) se guardaron limpias (espacios de no separación como espacios, apóstrofos "
+                       "tipográficos como rectos, sin guiones suaves ni caracteres de control):")
+            .arg(cleaned.Count),
+        this);
+    cleanedText->setObjectName(QStringLiteral("CleanedLab"));
+    cleanedText->setWordWrap(true);
+    l->addWidget(cleanedText);
+    CleanedLines = new QPlainTextEdit(cleaned.Lines.join(u'\n'), this);
+    CleanedLines->setObjectName(QStringLiteral("CleanedLines"));
+    CleanedLines->setReadOnly(true);
+    l->addWidget(CleanedLines, 1);
+    cleanedText->setVisible(cleaned.Count > 0);
+    CleanedLines->setVisible(cleaned.Count > 0);
     l->addWidget(new QLabel(QStringLiteral("(máximo 100 líneas mostradas)"), this));
     auto* ok = Button(this, "OKBut", QStringLiteral("OK"));
     l->addWidget(ok, 0, Qt::AlignCenter);

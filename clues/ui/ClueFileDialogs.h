@@ -74,8 +74,10 @@ private:
 class TImportReportDi : public QDialog {
     Q_OBJECT
 public:
-    TImportReportDi(QWidget* owner, const QStringList& lines);
+    // lines: the lines not taken; cleaned: the words stored otherwise.
+    TImportReportDi(QWidget* owner, const QStringList& lines, const TClueImportCleaned& cleaned = {});
     QPlainTextEdit* BadLInes;
+    QPlainTextEdit* CleanedLines;
 };
 
 class TExportCSVDi : public QDialog {

@@ -544,3 +544,30 @@ TEST_F(ClueFilesTest, JoinersAndSoftHyphensStayInTheirClues)
     ImportClueTextFile(Write("joiners.csv", text.toUtf8()), out, nullptr, TClueImportOptions{}, nullptr);
     EXPECT_EQ(Rows(out), expected);
 }
+
+TEST_F(ClueFilesTest, CleanedWordsAreCountedInTheReport)
+{
+    // The word field is cleaned as pasted text is: each word stored
+    // otherwise than written is counted and named; a word as written, a
+    // line not taken and a clue's own apostrophe and no-break space are not.
+    const QString text = QStringLiteral("rock\u2019n\u2019roll,M\u00FAsica\n"
+                                        "ice\u00A0cream,Helado\n"
+                                        "ca\u00ADsa,Hogar\n"
+                                        "gato,Felino d\u2019al\u00A0lado\n"
+                                        "perro\u00A0x,\n");
+    const QString out = File("cleaned");
+    QStringList bad;
+    TClueImportCleaned cleaned;
+    ImportClueTextFile(Write("cleaned.csv", text.toUtf8()), out, nullptr, TClueImportOptions{}, &bad, &cleaned);
+    EXPECT_EQ(
+        Rows(out),
+        (QStringList{QStringLiteral("ROCKNROLL|rock'n'roll|M\u00FAsica|NULL|NULL"),
+                     QStringLiteral("ICECREAM|ice cream|Helado|NULL|NULL"), QStringLiteral("CASA|casa|Hogar|NULL|NULL"),
+                     QStringLiteral("GATO|gato|Felino d\u2019al\u00A0lado|NULL|NULL")}));
+    EXPECT_EQ(bad.size(), 1);
+    EXPECT_EQ(cleaned.Count, 3);
+    EXPECT_EQ(cleaned.Lines,
+              (QStringList{QStringLiteral("Línea 1: \"rock\u2019n\u2019roll\" guardada como \"rock'n'roll\""),
+                           QStringLiteral("Línea 2: \"ice\u00A0cream\" guardada como \"ice cream\""),
+                           QStringLiteral("Línea 3: \"ca\u00ADsa\" guardada como \"casa\"")}));
+}

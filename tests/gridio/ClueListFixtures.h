@@ -4,6 +4,7 @@
 // tests/data/cluelists (QLX_UPDATE_GOLDEN=1 writes them anew).
 
 #include "grid/Grid.h"
+#include "gridio/FileHeader.h"
 #include "tests/grid/GridFakes.h"
 
 #include "TestSupport.h"
@@ -50,6 +51,33 @@ inline std::unique_ptr<TGrid> MakeClueGrid(const std::vector<QString>& rows, IGr
     g->ClueSettings().ClueProps.AcrossText = QStringLiteral("Horizontales");
     g->ClueSettings().ClueProps.DownText = QStringLiteral("Verticales");
     g->ClueSettings().ClueProps.SeeText = QStringLiteral("Ver %s");
+    Paint(*g, rows);
+    g->GetNewNumbers();
+    return g;
+}
+
+// The crossword templates the program ships, the default first: each gives
+// its puzzles their clue settings.
+inline QStringList ShippedCrosswordTemplates()
+{
+    return {QStringLiteral("Default"), QStringLiteral("American"),         QStringLiteral("Standard"),
+            QStringLiteral("Barred"),  QStringLiteral("Clues in squares"), QStringLiteral("Coded"),
+            QStringLiteral("Shape")};
+}
+
+// A grid from rows (see Paint) made as "Archivo > Nuevo..." makes a puzzle
+// of another size from a shipped template: its settings, not its squares.
+inline std::unique_ptr<TGrid> TemplateClueGrid(const QString& templateName, const std::vector<QString>& rows,
+                                               IGridHost* host)
+{
+    QFile f(DataFile(QStringLiteral("../../data/Templates/%1.ctm").arg(templateName)));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << templateName.toStdString();
+    const TFileHeader header = ReadFileHeader(f);
+    int columns = 0, height = 0;
+    ReadGridSize(f, columns, height);
+    auto g = std::make_unique<TGrid>(int(rows.size()), int(rows[0].size()), host);
+    g->FileState().Fileformat = header.Version;
+    g->Read(f, columns == int(rows[0].size()) && height == int(rows.size()), false, false);
     Paint(*g, rows);
     g->GetNewNumbers();
     return g;

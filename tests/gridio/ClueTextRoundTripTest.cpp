@@ -31,6 +31,11 @@ struct TTripClue {
 struct TTripExport {
     TPlainTextOpts Opts;
     int CharSet = 1;
+    // The template the puzzle was made from ("": a bare grid).
+    QString Template;
+    // The template of the puzzle the file is imported into, where not the
+    // same.
+    std::optional<QString> ImportTemplate;
 };
 
 // What came back of a round trip: each slot's clue ("" for an unwritten
@@ -52,9 +57,17 @@ std::vector<QString> SlotTexts(TGrid& g)
     return r;
 }
 
-std::unique_ptr<TGrid> TripGrid(FakeGridHost& host, const std::vector<TTripClue>& clues)
+// The trip's grid: made from a shipped template, or ("") a bare grid
+// whose numbers have no period.
+std::unique_ptr<TGrid> TripGridOf(const QString& templateName, FakeGridHost& host)
 {
-    auto g = MakeClueGrid(kTripGrid, &host);
+    return templateName.isEmpty() ? MakeClueGrid(kTripGrid, &host) : TemplateClueGrid(templateName, kTripGrid, &host);
+}
+
+std::unique_ptr<TGrid> TripGrid(FakeGridHost& host, const std::vector<TTripClue>& clues,
+                                const QString& templateName = QString())
+{
+    auto g = TripGridOf(templateName, host);
     for (int i = 0; i < 4; ++i) {
         const TTripClue& c = clues[size_t(i)];
         if (c.Rich && !c.Text.isEmpty())
@@ -75,12 +88,12 @@ std::unique_ptr<TGrid> TripGrid(FakeGridHost& host, const std::vector<TTripClue>
 TTripResult RoundTrip(const std::vector<TTripClue>& clues, const TTripExport& ex, std::vector<int> answers = {})
 {
     FakeGridHost host = ClueHost();
-    auto g = TripGrid(host, clues);
+    auto g = TripGrid(host, clues, ex.Template);
     TTripResult r;
     // As the export writes the file.
     const QString text = WithoutControlChars(g->GetPlainText(TExportWhats{ExpClues}, ex.Opts));
     const TEncoding enc = PlainTextFileEncoding(ex.CharSet);
-    r.Warned = enc.UnencodableCount(text) > 0;
+    r.Warned = !PlainTextExportWarning(text, enc).isEmpty();
     const QString file = TempDir() + QStringLiteral("/pistas.txt");
     {
         QFile f(file);
@@ -89,7 +102,7 @@ TTripResult RoundTrip(const std::vector<TTripClue>& clues, const TTripExport& ex
     }
     // As "Importar pistas para el puzzle" reads it: the file's text, its
     // lines into a fresh grid.
-    auto h = MakeClueGrid(kTripGrid, &host);
+    auto h = TripGridOf(ex.ImportTemplate.value_or(ex.Template), host);
     MsgBoxes().Clear();
     MsgBoxes().decide = [answers](const MsgBoxRequest& box) {
         for (int a : answers)
@@ -179,14 +192,19 @@ bool AnAnswerGivesBack(const std::vector<TTripClue>& clues, const TTripExport& e
 }
 
 // An export with the given separator, answers and character set.
-TTripExport Exported(const QString& sep, bool answers = false, int charSet = 1)
+TTripExport Exported(const QString& sep, bool answers = false, int charSet = 1, const QString& templateName = {})
 {
     TTripExport ex;
     ex.Opts.ClueNumTxt = sep;
     ex.Opts.WithAnswers = answers;
     ex.CharSet = charSet;
+    ex.Template = templateName;
     return ex;
 }
+
+bool TripHolds(const std::vector<TTripClue>& clues, const TTripExport& ex, std::string& report);
+std::vector<QString> TripTemplates();
+std::string Utf8Lines(const std::vector<QString>& v);
 
 TEST(ClueTextRoundTrip, ExportChoicesRichCluesAndBracketsComeBack)
 {
@@ -210,10 +228,7 @@ TEST(ClueTextRoundTrip, ExportChoicesRichCluesAndBracketsComeBack)
         {"unwritten, with answers", {QString(), false}, Exported(QStringLiteral(" "), true), true},
         {"no separator, digit first", {QStringLiteral("12 monos"), false}, Exported(QString()), false},
         {"tab inside a clue", {QStringLiteral("a\tb"), false}, Exported(QStringLiteral("\t")), false},
-        {"code page bytes that read as UTF-8",
-         {QStringLiteral("\u00C3\u00A9"), false},
-         Exported(QStringLiteral(" "), false, 0),
-         true},
+
         // Clues stored as rich text.
         {"rich backslash", {QStringLiteral("a\\b"), true}, Exported(QStringLiteral(" ")), false},
         {"rich line break", {QStringLiteral("Uno\ndos"), true}, Exported(QStringLiteral(" ")), false},
@@ -240,7 +255,131 @@ TEST(ClueTextRoundTrip, ExportChoicesRichCluesAndBracketsComeBack)
             EXPECT_TRUE(AnAnswerGivesBack(clues, row.ex, got, want)) << row.name;
         else
             EXPECT_EQ(got.Clues, want) << row.name;
+        // On a puzzle of each template (numbers with a period) the same
+        // clues come back, or a box offers them.
+        for (const QString& name : TripTemplates()) {
+            TTripExport ex = row.ex;
+            ex.Template = name;
+            std::string report;
+            EXPECT_TRUE(TripHolds(clues, ex, report)) << row.name << "\n" << report;
+        }
     }
+}
+
+TTripExport IntoBareGrid(TTripExport ex)
+{
+    ex.ImportTemplate = QString();
+    return ex;
+}
+
+// The lines a template's puzzle writes, read back by the clue import: the
+// first reading the box offers is the one the default export needs (the
+// number, its period and a blank), else the one the lines were written
+// with where the default does not fit them.
+TEST(ClueTextRoundTrip, TemplatePuzzlesReadBackTheirOwnLists)
+{
+    const TTripClue felino{QStringLiteral("Felino"), false};
+    const struct {
+        const char* name;
+        TTripExport ex;
+        // The import asks; its first offer gives the clues back.
+        bool asks;
+        bool firstGivesBack;
+    } rows[] = {
+        {"default export", Exported(QStringLiteral(" "), false, 0, QStringLiteral("Default")), false, true},
+        {"with answers, TB", Exported(QStringLiteral("TB"), true, 1, QStringLiteral("Default")), true, true},
+        {"with answers, tab", Exported(QStringLiteral("\t"), true, 1, QStringLiteral("American")), true, true},
+        {"with answers, blank", Exported(QStringLiteral(" "), true, 1, QStringLiteral("Default")), true, false},
+        {"colon", Exported(QStringLiteral(": "), false, 1, QStringLiteral("Default")), true, true},
+        {"colon, with answers", Exported(QStringLiteral(": "), true, 1, QStringLiteral("Standard")), true, true},
+        {"tab", Exported(QStringLiteral("\t"), false, 1, QStringLiteral("Barred")), false, true},
+        // Into a puzzle whose numbers have no period.
+        {"with answers, TB, into a bare grid",
+         IntoBareGrid(Exported(QStringLiteral("TB"), true, 1, QStringLiteral("Default"))), true, true},
+    };
+    for (const auto& row : rows) {
+        const std::vector<TTripClue> clues = {felino,
+                                              {QStringLiteral("Arco"), false},
+                                              {QStringLiteral("Taxi"), false},
+                                              {QStringLiteral("Remolcar"), false}};
+        FakeGridHost host = ClueHost();
+        const std::vector<QString> want = SlotTexts(*TripGrid(host, clues, row.ex.Template));
+        const TTripResult got = RoundTrip(clues, row.ex);
+        EXPECT_FALSE(got.Warned) << row.name;
+        EXPECT_EQ(got.Boxes.size(), row.asks ? 1u : 0u) << row.name;
+        EXPECT_EQ(got.Clues == want, row.firstGivesBack) << row.name << "\n" << Utf8Lines(got.Clues);
+        if (row.asks) {
+            EXPECT_TRUE(AnAnswerGivesBack(clues, row.ex, got, want)) << row.name;
+        }
+    }
+}
+
+TEST(ClueTextRoundTrip, CluesThatStartAlikeKeepTheirStart)
+{
+    // Without a separator the numbers meet the clues ("1.Pista 1"): the
+    // words the clues share are theirs, not a separator typed.
+    std::vector<TTripClue> clues;
+    for (int i = 1; i <= 4; ++i)
+        clues.push_back({QStringLiteral("Pista %1").arg(i), false});
+    for (const QString& name : {QStringLiteral("Default"), QString()}) {
+        const TTripExport ex = Exported(QString(), false, 1, name);
+        FakeGridHost host = ClueHost();
+        const std::vector<QString> want = SlotTexts(*TripGrid(host, clues, name));
+        const TTripResult got = RoundTrip(clues, ex);
+        EXPECT_EQ(got.Clues, want) << name.toStdString() << "\n" << Utf8Lines(got.Clues);
+    }
+}
+
+// A file of clue lines in the bytes given, as "Importar pistas para el
+// puzzle" reads it into a puzzle of the default template: the clues, and
+// the boxes shown.
+std::pair<std::vector<QString>, size_t> ImportedBytes(const QByteArray& bytes)
+{
+    const QString file = TempDir() + QStringLiteral("/escritas.txt");
+    {
+        QFile f(file);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+    }
+    FakeGridHost host = ClueHost();
+    auto g = TripGridOf(QStringLiteral("Default"), host);
+    MsgBoxes().Clear();
+    try {
+        g->ImportClues(ClueImportText(file, std::nullopt).split(u'\n'));
+    } catch (const EAbort&) {
+    }
+    return {SlotTexts(*g), MsgBoxes().Asked().size()};
+}
+
+TEST(ClueTextRoundTrip, HandWrittenFilesReadInTheirEncoding)
+{
+    const std::vector<QString> clues
+        = {QStringLiteral("Ñandú"), QStringLiteral("Café"), QStringLiteral("Taxi"), QStringLiteral("Remolcar")};
+    QString text;
+    for (size_t i = 0; i < clues.size(); ++i)
+        text += QStringLiteral("%1. %2\r\n").arg(i % 2 + 1).arg(clues[i]);
+    // Valid UTF-8 holding multi-byte sequences, without a mark: UTF-8, no
+    // question.
+    EXPECT_EQ(ImportedBytes(text.toUtf8()), std::make_pair(clues, size_t(0)));
+    // Bytes that are no UTF-8: the system's code page, no question.
+    EXPECT_EQ(ImportedBytes(TEncoding::AnsiEnc().Encode(text)), std::make_pair(clues, size_t(0)));
+}
+
+TEST(ClueTextRoundTrip, CodePageBytesThatReadAsUtf8AreWarnedOf)
+{
+    // "Ã©" in page 1252 is the UTF-8 of "é": the export warns, as the
+    // import will read "é".
+    const std::vector<TTripClue> clues = {{QStringLiteral("Ã©"), false},
+                                          {QStringLiteral("Arco"), false},
+                                          {QStringLiteral("Taxi"), false},
+                                          {QStringLiteral("Remolcar"), false}};
+    const TTripResult got = RoundTrip(clues, Exported(QStringLiteral(" "), false, 0, QStringLiteral("Default")));
+    EXPECT_TRUE(got.Warned);
+    EXPECT_EQ(got.Clues.front(), QStringLiteral("é"));
+    EXPECT_TRUE(got.Boxes.empty());
+    // What page 1252 holds and UTF-8 does not read: no warning.
+    EXPECT_TRUE(PlainTextExportWarning(QStringLiteral("Café"), TEncoding::AnsiEnc()).isEmpty());
+    EXPECT_TRUE(PlainTextExportWarning(QStringLiteral("Ã©"), TEncoding::Utf8()).isEmpty());
 }
 
 const QString kPieces[] = {
@@ -326,7 +465,8 @@ std::string Utf8Lines(const std::vector<QString>& v)
 // The export's options in a failure's report.
 std::string Described(const TTripExport& ex)
 {
-    return QStringLiteral("charset %1, case %2, sep \"%3\", answers %4, right %5, one paragraph %6 \"%7\"")
+    return QStringLiteral(
+               "template \"%8\", charset %1, case %2, sep \"%3\", answers %4, right %5, one paragraph %6 \"%7\"")
         .arg(ex.CharSet)
         .arg(int(ex.Opts.AnswerCase))
         .arg(ex.Opts.ClueNumTxt)
@@ -334,27 +474,67 @@ std::string Described(const TTripExport& ex)
         .arg(ex.Opts.AlignRight)
         .arg(ex.Opts.OnePara)
         .arg(ex.Opts.OneParaClueSep)
+        .arg(ex.Template)
         .toStdString();
 }
 
 // The same clues come back; where the program told the user something
 // instead, and the import offered readings, one of them gives the clues.
-void CheckRoundTrip(const std::vector<TTripClue>& clues, const TTripExport& ex)
+// Where not, why goes to report.
+bool TripHolds(const std::vector<TTripClue>& clues, const TTripExport& ex, std::string& report)
 {
     FakeGridHost host = ClueHost();
-    const std::vector<QString> want = SlotTexts(*TripGrid(host, clues));
+    const std::vector<QString> want = SlotTexts(*TripGrid(host, clues, ex.Template));
     const TTripResult got = RoundTrip(clues, ex);
-    RC_LOG() << Described(ex) << "\n";
+    report = Described(ex) + "\n";
     if (got.Clues == want || got.Warned)
-        return;
-    RC_LOG() << "wanted:\n" << Utf8Lines(want) << "read:\n" << Utf8Lines(got.Clues);
-    RC_ASSERT(!got.Boxes.empty());
+        return true;
+    report += "wanted:\n" + Utf8Lines(want) + "read:\n" + Utf8Lines(got.Clues);
+    if (got.Boxes.empty())
+        return false;
     for (const MsgBoxRequest& box : got.Boxes)
-        RC_LOG() << box.text.toStdString() << "\n";
+        report += box.text.toStdString() + "\n";
     // A box without choices told why the clues cannot be read.
     if (std::all_of(got.Boxes.begin(), got.Boxes.end(), [](const MsgBoxRequest& b) { return b.buttons.empty(); }))
-        return;
-    RC_ASSERT(AnAnswerGivesBack(clues, ex, got, want));
+        return true;
+    return AnAnswerGivesBack(clues, ex, got, want);
+}
+
+void CheckRoundTrip(const std::vector<TTripClue>& clues, const TTripExport& ex)
+{
+    std::string report;
+    const bool holds = TripHolds(clues, ex, report);
+    RC_LOG() << report;
+    RC_ASSERT(holds);
+}
+
+// The templates whose puzzles have clue lists, as the trip grid made from
+// each has them, and the bare grid.
+std::vector<QString> TripTemplates()
+{
+    std::vector<QString> r{QString()};
+    for (const QString& name : ShippedCrosswordTemplates()) {
+        FakeGridHost host = ClueHost();
+        if (TripGridOf(name, host)->HasClueLists())
+            r.push_back(name);
+    }
+    return r;
+}
+
+TEST(ClueTextRoundTrip, CrosswordTemplatesWithoutClueListsAreNamed)
+{
+    // A letter code leaves no clue list to import into; the arrow-word
+    // template's puzzle has lists until its clue squares are made. Every
+    // other crossword template takes part in the trips.
+    std::vector<QString> without;
+    for (const QString& name : ShippedCrosswordTemplates()) {
+        FakeGridHost host = ClueHost();
+        if (!TripGridOf(name, host)->HasClueLists())
+            without.push_back(name);
+    }
+    EXPECT_EQ(without, (std::vector<QString>{QStringLiteral("Coded")}));
+    // The bare grid beside them.
+    EXPECT_EQ(TripTemplates().size(), ShippedCrosswordTemplates().size());
 }
 
 QLX_PROP(ClueTextRoundTrip, GeneratedCluesComeBackAsWritten, 2000, ())
@@ -362,7 +542,9 @@ QLX_PROP(ClueTextRoundTrip, GeneratedCluesComeBackAsWritten, 2000, ())
     std::vector<TTripClue> clues;
     for (int i = 0; i < 4; ++i)
         clues.push_back({*GenClue(), *rc::gen::inRange(0, 3) == 0});
-    const TTripExport ex = *GenExport();
+    TTripExport ex = *GenExport();
+    static const std::vector<QString> templates = TripTemplates();
+    ex.Template = *rc::gen::elementOf(templates);
     CheckRoundTrip(clues, ex);
 }
 
