@@ -506,7 +506,7 @@ public:
         m_changed = false;
     }
 
-    static QString FileName() { return QStringLiteral(".qlx-backup-digests"); }
+    static QString FileName() { return QStringLiteral(".backup-digests"); }
 
 private:
     static constexpr qint64 kMaxBytes = qint64(16) << 20;

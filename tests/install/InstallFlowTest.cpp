@@ -517,15 +517,15 @@ TEST(SetupFlow, AnOlderRecordIsReadAsTheManifest)
 
 // A link inside the program folder leads nowhere the setup did not write:
 // a file it reaches elsewhere stays, whatever it holds.
-TEST(SetupFlow, ALinkInsideTheProgramFolderLeadsNoDeleteOutside)
+TEST(SetupFlow, ALinkInsideTheSetupsFoldersLeadsNoDeleteOutside)
 {
     TSetupRoot r;
     StarterGuard starter;
     ASSERT_EQ(RunSetupAs(r.source + QStringLiteral("/install"), {}, QStringLiteral("-s1")), 0);
     // The user's folder holds a copy of an installed file, reached through a
-    // link that replaced the player's folder.
+    // link that replaced a folder of the install.
     const QString outside = r.documents + QStringLiteral("/Copias");
-    const QString app = r.UserInstall() + QStringLiteral("/QuorlexApp");
+    const QString app = r.UserData() + QStringLiteral("/Word Lists/Themes");
     QStringList recorded;
     for (const QString& name : QDir(app).entryList(QDir::Files)) {
         WriteTestFile(outside + u'/' + name, ReadTestFile(app + u'/' + name));

@@ -122,6 +122,9 @@ public:
         QDir().mkpath(F.ListBackupDir);
         Path = F.ListDir + "/mia.lst";
         SetListBackupFolder(F.ListBackupDir + u'/');
+        // The trash lives in the user's data folder, which a user has.
+        QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+        m_trashBefore = TrashFiles();
         List = MakeList(Path, kCharsetUTF8, {{"casa", 50}, {"perro", 40}});
         Seen();
     }
@@ -167,8 +170,19 @@ public:
         SetListBackupFolder(F.ListBackupDir + u'/');
         if (!List)
             Reopen();
-        if (Bytes(Path) != before)
-            m_previous = before;
+        const bool changed = Bytes(Path) != before;
+        if (changed) {
+            // Scores changed in place one after another are one change: the
+            // version before the first is kept, not each one between.
+            if (s.Kind == ScoreInPlace && m_inPlace)
+                m_versions.erase(before);
+            else
+                m_previous = before;
+        }
+        if (s.Kind != ScoreInPlace)
+            m_inPlace = false;
+        else if (changed)
+            m_inPlace = true;
         Seen();
         m_trimDue = true;
     }
@@ -305,8 +319,9 @@ private:
 
     std::map<QByteArray, qint64> m_versions; // every version, with the last time it was the list
     QByteArray m_previous;
-    const QStringList m_trashBefore = TrashFiles();
+    QStringList m_trashBefore;
     bool m_trimDue = false;
+    bool m_inPlace = false; // the last change was a score changed in place
     int m_sources = 0;
 };
 

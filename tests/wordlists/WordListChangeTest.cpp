@@ -378,7 +378,7 @@ TEST(Replacement, AScoreChangedInPlaceKeepsTheVersionBefore)
     EXPECT_TRUE(l->ChangeWordScore(QStringLiteral("perro"), 8));
     SetListBackupFolder(QString());
     QStringList backups = FilesIn(dir + "/backups");
-    backups.removeAll(QStringLiteral(".qlx-backup-digests"));
+    backups.removeAll(QStringLiteral(".backup-digests"));
     ASSERT_EQ(backups.size(), 1);
     EXPECT_EQ(FileBytes(dir + "/backups/" + backups.front()), before);
     EXPECT_EQ(l->GetWordScore(QStringLiteral("casa")), 7);
