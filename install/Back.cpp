@@ -352,7 +352,6 @@ bool TBack::HoldsOnlyPayload(const QString& folder, const QString& sourceFolder)
         sizes.insert(bytes.size());
     }
     const QString hive = QDir::cleanPath(HivePath(HKEY_LOCAL_MACHINE));
-    bool any = false;
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = QDir::cleanPath(it.next());
@@ -366,9 +365,8 @@ bool TBack::HoldsOnlyPayload(const QString& folder, const QString& sourceFolder)
             return false;
         if (!payload.contains({info.size(), FileMD5(path)}))
             return false;
-        any = true;
     }
-    return any;
+    return true;
 }
 
 bool TBack::HoldsOtherFiles(const QString& folder)

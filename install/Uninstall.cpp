@@ -203,6 +203,10 @@ bool DeleteFilesByMask(const QString& mask)
     const QString m = QDir::fromNativeSeparators(mask);
     const qsizetype slash = m.lastIndexOf(u'/');
     const QString folder = slash >= 0 ? m.left(slash + 1) : QStringLiteral("./");
+    // A folder that is a link leads to files elsewhere: they are not the
+    // ones a question about the program's folders named.
+    if (QFileInfo(QDir::cleanPath(folder)).isSymLink())
+        return true;
     QDir dir(folder);
     bool ok = true;
     for (const QString& f : dir.entryList({m.mid(slash + 1)}, QDir::Files | QDir::Hidden | QDir::System)) {
