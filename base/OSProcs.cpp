@@ -22,6 +22,7 @@
 #include <QMutexLocker>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QTemporaryDir>
@@ -408,24 +409,163 @@ bool IsListBackupFile(const QString& fileName)
     return d.isValid() && n >= 1 && n <= 99;
 }
 
-QString GetListBackupName(const QString& backupFolder, const QString& listFile)
+namespace {
+
+// The digests of a backup folder's copies, kept in one file of the folder
+// with each copy's size, time and inode: a version's digest is computed
+// once, not again at every change of a list of the same size (score
+// changes keep the size, so such backups pile up). An entry whose file
+// no longer has that size, time and inode is computed again.
+class TBackupDigests {
+public:
+    explicit TBackupDigests(const QString& folder)
+        : m_folder(AddBackslash(folder))
+    {
+        QFile f(m_folder + FileName());
+        if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxBytes)
+            return;
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            const QList<QByteArray> parts = line.split('\t');
+            if (parts.size() < 5)
+                continue;
+            // The name is the rest of the line: it may hold tabs itself.
+            const QByteArray name = line.mid(parts[0].size() + parts[1].size() + parts[2].size() + parts[3].size() + 4);
+            TEntry e;
+            bool ok1 = false, ok2 = false, ok3 = false;
+            e.Digest = QString::fromLatin1(parts[0]);
+            e.Stamp.Size = parts[1].toLongLong(&ok1);
+            e.Stamp.MtimeNs = parts[2].toLongLong(&ok2);
+            e.Stamp.Inode = parts[3].toULongLong(&ok3);
+            static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{32}$"));
+            if (ok1 && ok2 && ok3 && hex.match(e.Digest).hasMatch() && !name.isEmpty())
+                m_entries[QString::fromUtf8(name)] = e;
+        }
+    }
+
+    struct TStamp {
+        qint64 Size = -1;
+        qint64 MtimeNs = 0;
+        quint64 Inode = 0;
+        bool operator==(const TStamp&) const = default;
+    };
+
+    static std::optional<TStamp> StampOf(const QString& path)
+    {
+        struct stat st { };
+        if (::stat(FileNameToBytes(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            return std::nullopt;
+        return TStamp{qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                      quint64(st.st_ino)};
+    }
+
+    // The digest of a copy of the folder (its file name): the recorded one
+    // while the file is as recorded, else computed and recorded.
+    QString Digest(const QString& name)
+    {
+        const std::optional<TStamp> stamp = StampOf(m_folder + name);
+        if (!stamp)
+            return {};
+        const auto it = m_entries.find(name);
+        if (it != m_entries.end() && it->second.Stamp == *stamp)
+            return it->second.Digest;
+        const QString digest = FileMD5(m_folder + name);
+        Record(name, digest);
+        return digest;
+    }
+
+    // Records the digest of a copy as the file now is.
+    void Record(const QString& name, const QString& digest)
+    {
+        const std::optional<TStamp> stamp = StampOf(m_folder + name);
+        if (!stamp || digest.isEmpty() || name.contains(u'\n')) {
+            m_changed |= m_entries.erase(name) > 0;
+            return;
+        }
+        m_entries[name] = {*stamp, digest};
+        m_changed = true;
+    }
+
+    // Writes the record back when it changed, without the entries of copies
+    // that are gone or changed. A folder that takes no file keeps none: the
+    // digests are computed again next time.
+    void Save()
+    {
+        if (!m_changed)
+            return;
+        QByteArray out;
+        for (const auto& [name, e] : m_entries) {
+            if (StampOf(m_folder + name) != std::optional<TStamp>(e.Stamp))
+                continue;
+            out += e.Digest.toLatin1() + '\t' + QByteArray::number(e.Stamp.Size) + '\t'
+                + QByteArray::number(e.Stamp.MtimeNs) + '\t' + QByteArray::number(e.Stamp.Inode) + '\t' + name.toUtf8()
+                + '\n';
+        }
+        QSaveFile f(m_folder + FileName());
+        if (f.open(QIODevice::WriteOnly) && f.write(out) == out.size())
+            f.commit();
+        m_changed = false;
+    }
+
+    static QString FileName() { return QStringLiteral(".backup-digests"); }
+
+private:
+    static constexpr qint64 kMaxBytes = qint64(16) << 20;
+    struct TEntry {
+        TStamp Stamp;
+        QString Digest;
+    };
+    QString m_folder;
+    std::map<QString, TEntry> m_entries;
+    bool m_changed = false;
+};
+
+bool SameFolderPath(const QString& a, const QString& b)
+{
+    const QFileInfo fa(a), fb(b);
+    const QString ca = fa.canonicalFilePath(), cb = fb.canonicalFilePath();
+    if (!ca.isEmpty() && !cb.isEmpty())
+        return ca == cb;
+    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+}
+
+struct TBackupSlot {
+    QString Path; // the backup that keeps the version, or the free name for its copy
+    bool Kept = false; // Path holds the version already
+    QString Digest; // the list's digest, when it was computed
+    QString Failure; // why no name could be given (the folder cannot be made)
+};
+
+TBackupSlot FindListBackupSlot(const QString& backupFolder, const QString& listFile, TBackupDigests& digests)
 {
     const QFileInfo list(QDir::fromNativeSeparators(listFile));
     const QString folder = AddBackslash(QDir::fromNativeSeparators(backupFolder));
     const QString name = list.completeBaseName();
-    if (QFileInfo::exists(folder + name + QStringLiteral(".lst")))
+    // Copies beside the list would be lists themselves.
+    if (SameFolderPath(list.absolutePath(), folder))
         throw EAbort();
-    if (!QDir().mkpath(folder))
-        throw EAbort();
+    TBackupSlot slot;
+    if (!QDir().mkpath(folder)) {
+        slot.Failure = QStringLiteral("No se puede crear la carpeta.");
+        return slot;
+    }
     // A backup is the old version itself: one that holds these very bytes
     // already keeps this version, whatever its date says. A copy's time
     // tells nothing, for a copy carries the time it was made.
     const QDir dir(folder);
     const qint64 size = list.size();
-    for (const QString& f : dir.entryList(QStringList{QStringLiteral("*.lst")}, QDir::Files | QDir::Hidden, QDir::Name))
-        if (IsListBackupFile(f) && BackupListName(f).compare(name, Qt::CaseInsensitive) == 0
-            && QFileInfo(dir.filePath(f)).size() == size && FilesEqual(dir.filePath(f), list.filePath()))
-            return dir.filePath(f);
+    for (const QString& f :
+         dir.entryList(QStringList{QStringLiteral("*.lst")}, QDir::Files | QDir::Hidden, QDir::Name)) {
+        if (!IsListBackupFile(f) || BackupListName(f).compare(name, Qt::CaseInsensitive) != 0
+            || QFileInfo(dir.filePath(f)).size() != size)
+            continue;
+        if (slot.Digest.isEmpty())
+            slot.Digest = FileMD5(list.filePath());
+        if (!slot.Digest.isEmpty() && digests.Digest(f) == slot.Digest) {
+            slot.Path = dir.filePath(f);
+            slot.Kept = true;
+            return slot;
+        }
+    }
     const QDateTime listDate = GetFileDate(list.filePath());
     const QString stem = folder + name + u'.' + DateToISOStr(listDate.date()) + u'-';
     QString oldest;
@@ -433,29 +573,58 @@ QString GetListBackupName(const QString& backupFolder, const QString& listFile)
     for (int n = 1; n <= 99; ++n) {
         const QString candidate = stem + QString::number(n) + QStringLiteral(".lst");
         const QDateTime d = GetFileDate(candidate);
-        if (!d.isValid())
-            return candidate;
+        if (!d.isValid()) {
+            slot.Path = candidate;
+            return slot;
+        }
         if (oldest.isEmpty() || d < oldestDate) {
             oldest = candidate;
             oldestDate = d;
         }
     }
     // Every number is taken: the oldest backup makes room for the new one.
-    if (!RemoveProgramFile(oldest, TRemoveWhy::ListBackup))
-        throw EAbort();
-    return oldest;
+    if (!RemoveProgramFile(oldest, TRemoveWhy::ListBackup)) {
+        slot.Failure = QStringLiteral("No se puede eliminar %1.").arg(QDir::toNativeSeparators(oldest));
+        return slot;
+    }
+    slot.Path = oldest;
+    return slot;
 }
 
-bool KeepListBackup(const QString& backupFolder, const QString& listFile)
+} // namespace
+
+QString GetListBackupName(const QString& backupFolder, const QString& listFile)
 {
-    const QString name = GetListBackupName(backupFolder, listFile);
-    if (QFileInfo::exists(name)) {
+    TBackupDigests digests(backupFolder);
+    const TBackupSlot slot = FindListBackupSlot(backupFolder, listFile, digests);
+    digests.Save();
+    if (!slot.Failure.isEmpty())
+        throw EAbort();
+    return slot.Path;
+}
+
+bool KeepListBackup(const QString& backupFolder, const QString& listFile, QString* reason)
+{
+    TBackupDigests digests(backupFolder);
+    const TBackupSlot slot = FindListBackupSlot(backupFolder, listFile, digests);
+    const QString fileName = QFileInfo(slot.Path).fileName();
+    bool ok = slot.Failure.isEmpty();
+    if (!ok) {
+        if (reason)
+            *reason = slot.Failure;
+    } else if (slot.Kept) {
         // The version is kept already; it was in use until now, and the
         // age limit counts from then.
-        (void)::utimensat(AT_FDCWD, FileNameToBytes(name).constData(), nullptr, 0);
-        return true;
+        const QString digest = digests.Digest(fileName);
+        (void)::utimensat(AT_FDCWD, FileNameToBytes(slot.Path).constData(), nullptr, 0);
+        digests.Record(fileName, digest);
+    } else {
+        ok = CopyFileChecked(listFile, slot.Path, reason);
+        if (ok && !slot.Digest.isEmpty())
+            digests.Record(fileName, slot.Digest);
     }
-    return CopyFileChecked(listFile, name);
+    digests.Save();
+    return ok;
 }
 
 // ---- System state ----------------------------------------------------------

@@ -99,7 +99,8 @@ bool IsListBackupFile(const QString& fileName);
 // its name comes back, and nothing need be copied. Otherwise a free name,
 // backupFolder + name + "." + ISO date of the list file + "-" + n + ".lst";
 // an existing backup is never offered to be written over, whatever its
-// date. Ends with EAbort when the backup folder is the list's own folder.
+// date. Ends with EAbort when the backup folder is the list's own folder
+// or cannot be made.
 // When all 99 numbers of that date are taken, the oldest of those backups
 // is deleted and its name returned.
 QString GetListBackupName(const QString& backupFolder, const QString& listFile);
@@ -107,8 +108,11 @@ QString GetListBackupName(const QString& backupFolder, const QString& listFile);
 // Keeps the list file's current version among the backups: copied to a new
 // name, or, when a backup holds it already, that backup's date is made
 // today's (the version was in use until now, and the age limit counts from
-// then). False when the copy failed; EAbort as GetListBackupName.
-bool KeepListBackup(const QString& backupFolder, const QString& listFile);
+// then). False when no copy could be written, the cause in *reason; EAbort
+// when the backup folder is the list's own folder. Each backup's digest is
+// computed once and kept in the backup folder with the file's size, time
+// and inode, so a change costs the same however many backups there are.
+bool KeepListBackup(const QString& backupFolder, const QString& listFile, QString* reason = nullptr);
 
 // ---- System state ----------------------------------------------------------
 

@@ -21,6 +21,8 @@
 #include <QLocale>
 #include <QTemporaryFile>
 
+#include <set>
+
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <zip.h>
@@ -172,7 +174,12 @@ void TBack::FormsDone(const QString& sourceFolder)
 void TBack::LoadInstalledFiles()
 {
     // Without the install folder there is no record to read yet.
-    if (m_installedLoaded || InstallFolder.isEmpty())
+    if (InstallFolder.isEmpty())
+        return;
+    // A recorded file counts as the setup's own only inside its folders,
+    // links followed.
+    m_manifest.SetOwnFolders({InstallFolder, DataFolder, PuzzleFolder});
+    if (m_installedLoaded)
         return;
     m_installedLoaded = true;
     m_manifest.Load(InstallFolder);
@@ -321,6 +328,45 @@ bool TBack::IsEarlierInstall(const QString& folder)
         }
     }
     return false;
+}
+
+bool TBack::HoldsOnlyPayload(const QString& folder, const QString& sourceFolder)
+{
+    if (sourceFolder.isEmpty() || !QFileInfo(sourceFolder).isDir())
+        return false;
+    // What the setup writes: each file of its folder as it is, or unscrambled.
+    std::set<std::pair<qint64, QString>> payload;
+    std::set<qint64> sizes;
+    QDirIterator src(sourceFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (src.hasNext()) {
+        const QString path = src.next();
+        if (QFileInfo(path).isSymLink())
+            continue;
+        QFile in(path);
+        if (!in.open(QIODevice::ReadOnly))
+            continue;
+        QByteArray bytes = in.readAll();
+        if (QFileInfo(path).suffix().endsWith(u'_'))
+            bytes = Unscramble(bytes);
+        payload.insert({bytes.size(), Md5Of(bytes)});
+        sizes.insert(bytes.size());
+    }
+    const QString hive = QDir::cleanPath(HivePath(HKEY_LOCAL_MACHINE));
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = QDir::cleanPath(it.next());
+        const QFileInfo info(path);
+        if (path == hive || path == hive + QStringLiteral(".lock"))
+            continue;
+        // What a killed run leaves under the names of the setup's own.
+        if (IsOwnTempName(info.fileName()) || info.fileName().startsWith(QStringLiteral(".qlxsetup-")))
+            continue;
+        if (info.isSymLink() || !sizes.contains(info.size()))
+            return false;
+        if (!payload.contains({info.size(), FileMD5(path)}))
+            return false;
+    }
+    return true;
 }
 
 bool TBack::HoldsOtherFiles(const QString& folder)
@@ -502,7 +548,13 @@ void TBack::CopyTree(const QString& from, const QString& to)
         // A file that cannot be copied keeps its old copy and is told
         // about, so that the setup ends as failed.
         const bool existed = QFileInfo::exists(target) || QFileInfo(target).isSymLink();
-        if (existed && (FilesEqual(info.filePath(), target) || !MayReplace(target, info.fileName(), false)))
+        if (existed && !QFileInfo(target).isSymLink() && FilesEqual(info.filePath(), target)) {
+            // What an earlier run cut short wrote is the setup's as well.
+            if (!m_manifest.Contains(target))
+                m_manifest.Record(target, info.size(), FileMD5(target));
+            continue;
+        }
+        if (existed && !MayReplace(target, info.fileName(), false))
             continue;
         const QString digest = FileMD5(info.filePath());
         try {
@@ -616,8 +668,13 @@ void TBack::InstallFile(const QString& source)
         // A target that holds these bytes already is left as it is: there
         // is nothing to write (on a full disk, nothing to fail), and its
         // record stays as it was.
-        if (QFileInfo(target).isFile() && !QFileInfo(target).isSymLink() && sameAsTarget())
+        if (QFileInfo(target).isFile() && !QFileInfo(target).isSymLink() && sameAsTarget()) {
+            // A file an earlier run cut short wrote is recorded as the
+            // setup's, so that the uninstaller knows it.
+            if (!m_manifest.Contains(target))
+                m_manifest.Record(target, GetFileSize(target), digest);
             return;
+        }
 
         if (ext == QStringLiteral("LST")) {
             step = 2;

@@ -93,6 +93,11 @@ public:
     // Whether folder holds anything besides the machine settings that the
     // setup itself keeps there.
     static bool HoldsOtherFiles(const QString& folder);
+    // Whether every file of folder (the setup's own staged names and the
+    // machine settings aside) holds the bytes of a file the setup in
+    // sourceFolder writes (its folders may be empty): what a first install
+    // cut short leaves, an earlier install too.
+    static bool HoldsOnlyPayload(const QString& folder, const QString& sourceFolder);
     // The record of every file the installs into the install folder wrote.
     const TInstallManifest& Manifest() const { return m_manifest; }
 

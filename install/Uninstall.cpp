@@ -39,14 +39,6 @@ QString Canonical(const QString& folder)
     return c.isEmpty() ? Clean(folder) : c;
 }
 
-bool IsUnder(const QString& path, const QString& folder)
-{
-    if (folder.isEmpty() || !QDir::isAbsolutePath(path))
-        return false;
-    const QString f = Clean(folder);
-    return Clean(path).startsWith(f == QStringLiteral("/") ? f : f + u'/');
-}
-
 void RemoveDirIfEmpty(const QString& folder)
 {
     if (!folder.isEmpty() && !QFileInfo(folder).isSymLink())
@@ -211,6 +203,10 @@ bool DeleteFilesByMask(const QString& mask)
     const QString m = QDir::fromNativeSeparators(mask);
     const qsizetype slash = m.lastIndexOf(u'/');
     const QString folder = slash >= 0 ? m.left(slash + 1) : QStringLiteral("./");
+    // A folder that is a link leads to files elsewhere: they are not the
+    // ones a question about the program's folders named.
+    if (QFileInfo(QDir::cleanPath(folder)).isSymLink())
+        return true;
     QDir dir(folder);
     bool ok = true;
     for (const QString& f : dir.entryList({m.mid(slash + 1)}, QDir::Files | QDir::Hidden | QDir::System)) {
@@ -294,7 +290,6 @@ int Uninstall(const QString& folder, const QString& ownFolder)
     const QString templateDir = Clean(reg.ReadString(QStringLiteral("Template Dir")));
     const QString settingsFile = Clean(reg.ReadString(QStringLiteral("Settings File")));
     const QString databaseDir = Clean(reg.ReadString(QStringLiteral("Database Dir")));
-    const QString puzzleDir = Clean(reg.ReadString(QStringLiteral("Puzzle Dir")));
     reg.CloseKey();
 
     // Only the installation this uninstaller belongs to is removed.
@@ -309,16 +304,24 @@ int Uninstall(const QString& folder, const QString& ownFolder)
     }
     const QString root = installRootValue;
     const QString dataFolder = templateDir.isEmpty() ? QString() : QFileInfo(templateDir).path();
+    // The puzzle folders the program made: the install's, and the one the
+    // first start made in the user's documents. "Puzzle Dir" names the
+    // folder a file was last opened from, which may be any of the user's.
+    QStringList puzzleFolders{root + QStringLiteral("/Rompecabezas")};
+    const QString documents = GetSpecialFolder(4);
+    if (!documents.isEmpty())
+        puzzleFolders << Clean(documents + QStringLiteral("Rompecabezas"));
 
     // The files the installs wrote, while they hold what was written; what
     // the user made or changed stays unless a question naming it says Yes.
     TInstallManifest manifest;
     manifest.Load(root);
+    manifest.SetOwnFolders(QStringList{root, dataFolder} + puzzleFolders);
     for (const QString& path : manifest.Paths()) {
-        if ((IsUnder(path, root) || IsUnder(path, dataFolder) || IsUnder(path, puzzleDir)) && manifest.Unchanged(path))
+        if (manifest.Unchanged(path))
             DeleteOne(path);
     }
-    QFile::remove(root + QStringLiteral("/install_files.txt"));
+    QFile::remove(root + u'/' + TInstallManifest::OlderFileName());
     QFile::remove(root + u'/' + TInstallManifest::FileName());
 
     // Word lists: the user's lists only after Yes.
@@ -360,17 +363,15 @@ int Uninstall(const QString& folder, const QString& ownFolder)
         RemoveDirIfEmpty(settingsFolder);
     }
 
-    // Puzzles: the user's only after Yes.
-    QStringList puzzleFolders;
-    if (!puzzleDir.isEmpty())
-        puzzleFolders << puzzleDir;
-    if (!puzzleFolders.contains(root + QStringLiteral("/Rompecabezas")))
-        puzzleFolders << root + QStringLiteral("/Rompecabezas");
+    // Puzzles: the user's only after Yes, in the folder the question names.
     for (const QString& puzzles : puzzleFolders) {
         if (!QFileInfo(puzzles).isDir() || QFileInfo(puzzles).isSymLink())
             continue;
         const bool others = !QDir(puzzles).entryList({QStringLiteral("*.qlx")}, QDir::Files).isEmpty();
-        if (others && !silent && Ask(QStringLiteral("¿Desea eliminar todos sus rompecabezas?")) == IDYES) {
+        if (others && !silent
+            && Ask(QStringLiteral("¿Desea eliminar todos sus rompecabezas?") + QStringLiteral("\n\n")
+                   + QDir::toNativeSeparators(puzzles))
+                == IDYES) {
             DeleteFilesByMask(puzzles + QStringLiteral("/*.qlx"));
             DeleteFilesByMask(puzzles + QStringLiteral("/Web/*"));
         }
@@ -379,7 +380,6 @@ int Uninstall(const QString& folder, const QString& ownFolder)
     }
     RemoveDirIfEmpty(root + QStringLiteral("/Puzzles/Web"));
     RemoveDirIfEmpty(root + QStringLiteral("/Puzzles"));
-    const QString documents = GetSpecialFolder(4);
     if (!documents.isEmpty()) {
         RemoveDirIfEmpty(documents + QStringLiteral("Rompecabezas/Web"));
         RemoveDirIfEmpty(documents + QStringLiteral("Rompecabezas"));

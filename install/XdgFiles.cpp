@@ -15,6 +15,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <map>
+
 namespace qlx {
 
 namespace {
@@ -90,6 +92,13 @@ QString HandlerFile(const TXdgTarget& t, const QString& code)
 QString DefaultsFile(const TXdgTarget& t)
 {
     return ApplicationsFolder(t) + QStringLiteral("/mimeapps.list");
+}
+
+// The default applications the install took over ("type=value" lines, as
+// they stood), so that the removal puts them back.
+QString TakenDefaultsFile(const TXdgTarget& t, const QString& code)
+{
+    return ApplicationsFolder(t) + QLatin1Char('/') + FileTypeId(code) + QStringLiteral(".taken-defaults");
 }
 
 // The lists of default applications a desktop reads, in its order.
@@ -322,13 +331,28 @@ void RegisterFileTypes(const TXdgTarget& target, const QString& languageCode, co
     qsizetype end = group + 1;
     while (end < lines.size() && !lines[end].trimmed().startsWith(u'['))
         ++end;
+    // The user's own defaults that ours replace are kept to be put back;
+    // those a repair finds (ours, or kept before) stay as they were.
+    QStringList taken = ReadLines(TakenDefaultsFile(target, languageCode));
+    const auto takenHas = [&taken](const QString& type) {
+        for (const QString& t : taken)
+            if (t.section(u'=', 0, 0) == type)
+                return true;
+        return false;
+    };
     for (qsizetype i = end - 1; i > group; --i) {
         const QString key = lines[i].section(u'=', 0, 0).trimmed();
         if (ours.contains(key)) {
+            QStringList ids = lines[i].section(u'=', 1).trimmed().split(u';', Qt::SkipEmptyParts);
+            ids.removeAll(desktopId);
+            if (!ids.isEmpty() && !takenHas(key))
+                taken << key + u'=' + ids.join(u';') + u';';
             lines.removeAt(i);
             --end;
         }
     }
+    if (!taken.isEmpty())
+        WriteTextFile(TakenDefaultsFile(target, languageCode), taken.join(u'\n') + u'\n');
     while (end > group + 1 && lines[end - 1].trimmed().isEmpty())
         --end;
     for (const QString& type : ours)
@@ -358,21 +382,43 @@ void RemoveFileTypes(const TXdgTarget& target, const QString& languageCode)
     if (others.isEmpty())
         RemoveProgramIcon(target);
 
+    // The user's defaults the install took over, put back where ours still
+    // stand; where the user chose another since, his choice stays.
+    std::map<QString, QString> taken;
+    for (const QString& line : ReadLines(TakenDefaultsFile(target, languageCode))) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq > 0)
+            taken[line.left(eq)] = line.mid(eq + 1);
+    }
+    QFile::remove(TakenDefaultsFile(target, languageCode));
+
     // Our lines of the default and added applications.
     const QString defaults = DefaultsFile(target);
     if (QFileInfo::exists(defaults)) {
         QStringList lines = ReadLines(defaults);
         bool inOurGroups = false;
+        bool inDefaults = false;
         bool anyValue = false;
         for (qsizetype i = 0; i < lines.size(); ++i) {
             const QString line = lines[i].trimmed();
             if (line.startsWith(u'[')) {
                 inOurGroups = line == kDefaultsGroup || line == kAddedGroup;
+                inDefaults = line == kDefaultsGroup;
                 continue;
             }
             const qsizetype eq = line.indexOf(u'=');
             if (eq <= 0)
                 continue;
+            if (inDefaults) {
+                const QString key = line.left(eq).trimmed();
+                const auto before = taken.find(key);
+                if (before != taken.end()
+                    && line.mid(eq + 1).split(u';', Qt::SkipEmptyParts) == QStringList{desktopId}) {
+                    lines[i] = key + u'=' + before->second;
+                    anyValue = true;
+                    continue;
+                }
+            }
             if (inOurGroups) {
                 QStringList ids = line.mid(eq + 1).split(u';', Qt::SkipEmptyParts);
                 if (ids.removeAll(desktopId) > 0) {

@@ -16,7 +16,6 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QStorageInfo>
 #include <QtEndian>
 
 #include <algorithm>
@@ -76,11 +75,6 @@ int32_t ReadRangedInt(TRegistry& reg, const QString& name)
 
 // The same for a number stored as a floating-point value; raises as
 // ReadFloat when missing or mistyped.
-double ReadRangedFloat(TRegistry& reg, const QString& name)
-{
-    return HeldToRange(*PreferenceRangeOf(name), reg.ReadFloat(name));
-}
-
 bool ReadBoolGuarded(TRegistry& reg, const QString& name, bool def)
 {
     try {
@@ -182,28 +176,26 @@ void ReadFolders(TRegistry& reg, const TSettingsEnv& env, TMainSettings& s)
     // setter turned backups off.
     const bool backupStored = reg.ValueExists(QStringLiteral("List Backup Dir"));
     const QString backupDir = reg.ReadString(QStringLiteral("List Backup Dir"));
-    bool limitsOk = backupStored;
     s.ListBackupDir = !backupStored ? s.ListDir + QStringLiteral("/Backups/")
         : backupDir.isEmpty()       ? QString()
                                     : NormalizePath(backupDir);
     if (!s.ListBackupDir.isEmpty() && !s.ListBackupDir.endsWith(QLatin1Char('/')))
         s.ListBackupDir += QLatin1Char('/');
-    if (limitsOk) {
+    // Each limit is the one the history page shows: the stored number held
+    // to the table of ranges, or the table's default when none was ever
+    // confirmed (or it was stored as something else than a number). Free
+    // space never sets a limit: a small disk would delete the only backup.
+    const auto limit = [&reg](const QString& name) {
+        const TPreferenceRange& range = *PreferenceRangeOf(name);
         try {
-            s.ListAutoBackupOptions.MaxAgeMonths = ReadRangedFloat(reg, QStringLiteral("List backup max age"));
-            s.ListAutoBackupOptions.MaxSizeGB = ReadRangedFloat(reg, QStringLiteral("List backup max size"));
+            if (reg.ValueExists(name))
+                return HeldToRange(range, reg.ReadFloat(name));
         } catch (const ERegistryException&) {
-            limitsOk = false;
         }
-    }
-    if (!limitsOk) {
-        s.ListAutoBackupOptions.MaxAgeMonths = 6;
-        double maxGb = 1;
-        const QStorageInfo volume(s.ListDir);
-        if (volume.isValid() && volume.bytesFree() > 0)
-            maxGb = std::min(1.0, double(volume.bytesFree()) / 20.0 / 1e9);
-        s.ListAutoBackupOptions.MaxSizeGB = maxGb;
-    }
+        return range.Default;
+    };
+    s.ListAutoBackupOptions.MaxAgeMonths = limit(QStringLiteral("List backup max age"));
+    s.ListAutoBackupOptions.MaxSizeGB = limit(QStringLiteral("List backup max size"));
 }
 
 bool Contains(const QStringList& names, const QString& name)

@@ -505,17 +505,50 @@ QString RuleDestination(const TArchiveFolderRule& rule, const QString& n, const 
 
 } // namespace
 
+namespace {
+
+// Names that differ only in letter case or in the Unicode form of their
+// letters are one name to the user, to the restore and to the manager.
+QString OneNameKey(const QString& path)
+{
+    return path.normalized(QString::NormalizationForm_C).toCaseFolded();
+}
+
+// The files beside dest that have its name in that sense, by their names.
+QStringList SameNamedFiles(const QString& dest)
+{
+    const QFileInfo fi(dest);
+    const QString key = OneNameKey(fi.fileName());
+    QStringList out;
+    for (const QString& name : QDir(fi.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+        if (OneNameKey(name) == key)
+            out << name;
+    return out;
+}
+
+// The file a restored name replaces: the one beside it that has its name,
+// however spelt; dest itself where there is none, or more than one.
+QString OneNamedDestination(const QString& dest)
+{
+    if (dest.isEmpty())
+        return dest;
+    const QStringList same = SameNamedFiles(dest);
+    return same.size() == 1 ? QFileInfo(dest).path() + QLatin1Char('/') + same.front() : dest;
+}
+
+} // namespace
+
 QString RestoreDestination(const QString& entryName, const TBackupFolders& f)
 {
     QString n = entryName;
     n.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const qsizetype slash = n.indexOf(QLatin1Char('/'));
     if (slash < 0)
-        return RootDestination(n, f);
+        return OneNamedDestination(RootDestination(n, f));
     if (n.size() - slash <= 1)
         return QString();
     const TArchiveFolderRule* rule = ArchiveFolderRule(n.left(slash), false, f);
-    return rule ? RuleDestination(*rule, n, f, entryName) : QString();
+    return rule ? OneNamedDestination(RuleDestination(*rule, n, f, entryName)) : QString();
 }
 
 const QString kRestoreTwiceText = QStringLiteral("dos entradas llegarían al mismo archivo");
@@ -531,6 +564,11 @@ QString RestoreRefusal(const QString& entryName, const QString& dest, const TBac
         return QStringLiteral("es un archivo auxiliar de una base de datos");
     if (IsOwnTempName(file))
         return QStringLiteral("es un archivo temporal");
+    // Two files of the user's that are one name: the restore cannot tell
+    // which one it would replace, and would leave one out of reach.
+    if (const QStringList same = SameNamedFiles(dest); same.size() > 1)
+        return QStringLiteral("la carpeta ya tiene %1, que son un mismo nombre: no se sabe cuál sustituir")
+            .arg(same.join(QStringLiteral(" y ")));
     if (cabinet)
         return QString();
     Q_UNUSED(entryName);
@@ -945,10 +983,10 @@ TArchiveOutcome TRestoreSet::StageZipEntries(const QString& zipName, const std::
             continue;
         }
         planned.push_back({zip_uint64_t(i), name, dest});
-        ++landing[dest.toCaseFolded()];
+        ++landing[OneNameKey(dest)];
     }
     std::erase_if(planned, [&](const TPlanned& p) {
-        if (landing[p.Dest.toCaseFolded()] < 2)
+        if (landing[OneNameKey(p.Dest)] < 2)
             return false;
         d->Refused << p.Name + QStringLiteral(": ") + kRestoreTwiceText;
         return true;
@@ -994,8 +1032,8 @@ TArchiveOutcome TRestoreSet::StageCabinetFiles(const QString& cabName, const TBa
                   bool old = false;
                   QString stored = src;
                   stored.replace(QLatin1Char('\\'), QLatin1Char('/'));
-                  const QString dest
-                      = CabinetDestination(src, d->Folders.ListDir + QLatin1Char('/') + stored, d->Folders, &old);
+                  const QString dest = OneNamedDestination(
+                      CabinetDestination(src, d->Folders.ListDir + QLatin1Char('/') + stored, d->Folders, &old));
                   if (dest.isEmpty()) {
                       dst.clear();
                       return;
@@ -1005,7 +1043,7 @@ TArchiveOutcome TRestoreSet::StageCabinetFiles(const QString& cabName, const TBa
                       dst.clear();
                       return;
                   }
-                  if (twice.contains(dest.toCaseFolded())) {
+                  if (twice.contains(OneNameKey(dest))) {
                       d->Refused << src + QStringLiteral(": ") + kRestoreTwiceText;
                       dst.clear();
                       return;
@@ -1019,10 +1057,10 @@ TArchiveOutcome TRestoreSet::StageCabinetFiles(const QString& cabName, const TBa
                   }
                   // A name that lands twice: neither copy comes in.
                   const auto earlier = std::find_if(d->Staged.begin(), d->Staged.end(), [&](const Impl::TStaged& s) {
-                      return s.Dest.toCaseFolded() == dest.toCaseFolded();
+                      return OneNameKey(s.Dest) == OneNameKey(dest);
                   });
                   if (earlier != d->Staged.end()) {
-                      twice.insert(dest.toCaseFolded());
+                      twice.insert(OneNameKey(dest));
                       d->Refused << earlier->Entry + QStringLiteral(": ") + kRestoreTwiceText;
                       d->Refused << src + QStringLiteral(": ") + kRestoreTwiceText;
                       RemoveProgramFile(earlier->Temp, TRemoveWhy::OwnTemporary);

@@ -297,28 +297,9 @@ TTextImportReport PlaceDroppedList(const QString& source, const QString& target,
     if (existing)
         lock.emplace(*existing, false);
     if (QFileInfo::exists(target)) {
-        const QString folder = ListBackupFolder();
-        bool kept = false;
-        if (!folder.isEmpty()) {
-            try {
-                // Never over a backup: a version a backup holds already
-                // stays there, and the one replaced gets a name of its own.
-                kept = KeepListBackup(folder, target);
-            } catch (const std::exception&) {
-            }
-            if (kept)
-                NotifyListBackupMade();
-        }
-        if (!kept) {
-            // The copy goes to the trash under the list's own name, from a
-            // folder of the program's own.
-            const QString work = NewOwnTempName(QFileInfo(target).absolutePath());
-            const QString trash = work + u'/' + QFileInfo(target).fileName();
-            const bool trashed = QDir().mkdir(work) && CopyFileChecked(target, trash) && QFile::moveToTrash(trash);
-            RemoveProgramFile(work, TRemoveWhy::OwnTemporary);
-            if (!trashed)
-                fail(QStringLiteral("No se pudo guardar una copia de %1.").arg(QDir::toNativeSeparators(target)));
-        }
+        const QString failure = KeepReplacedList(target);
+        if (!failure.isEmpty())
+            fail(failure);
     }
     QString why;
     if (!MoveFileOver(beside, target, &why))

@@ -1375,7 +1375,6 @@ bool TWordList::ChangeWordScore(const QString& s, int score)
     WriteHold writing(*this);
     if (FileModified())
         ReadFile();
-    HasChangedScore = true;
     const TStartEnd range = LetRange(len, s[0]);
     if (range.Empty())
         return false;
@@ -1404,6 +1403,12 @@ bool TWordList::ChangeWordScore(const QString& s, int score)
         Fail(FileName, QStringLiteral("La lista de palabras está incompleta o dañada."));
     if (!found)
         return false;
+    // The version before the first score changed in place is kept; later
+    // ones change only what that change began.
+    if (!HasChangedScore) {
+        KeepBackupOrRefuse();
+        HasChangedScore = true;
+    }
     if (!f.seek(range.Pos1) || f.write(data) != data.size() || !f.flush())
         Fail(FileName,
              QStringLiteral("No se puede escribir la lista de palabras (%1).").arg(SpanishReason(f.errorString())));

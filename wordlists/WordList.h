@@ -249,8 +249,10 @@ public:
                       const TMergeWordRec& opts, bool changeScOnly, bool delCurrent);
     // Removes every word that one of the lists holds.
     void RemoveFromList(const TWordListList& lists, bool equiv, bool closeWait, bool showWait);
-    // Copies the file into the backup folder (before a change in place).
-    void BackupCurrent();
+    // Keeps the list file's current version in the backup folder before it
+    // is changed; when no copy can be written, raises a message naming the
+    // cause, and the change must not go on.
+    void KeepBackupOrRefuse();
     void ShowWaitDi(const QString& name);
     void FinishWait(bool closeOnFinish);
 

@@ -10,6 +10,7 @@
 #include "wordlists/WordListList.h"
 #include "wordlists/WordListRewrite.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -277,6 +278,31 @@ void SetRewriteFaultHook(std::function<void(TRewriteStage, int)> hook)
     g_faultHook = std::move(hook);
 }
 
+QString KeepReplacedList(const QString& listFile)
+{
+    const QString folder = ListBackupFolder();
+    if (!folder.isEmpty()) {
+        try {
+            // Never over a backup: a version a backup holds already stays
+            // there, and the one replaced gets a name of its own.
+            if (KeepListBackup(folder, listFile)) {
+                NotifyListBackupMade();
+                return {};
+            }
+        } catch (const std::exception&) {
+        }
+    }
+    // The copy goes to the trash under the list's own name, from a folder
+    // of the program's own.
+    const QString work = NewOwnTempName(QFileInfo(listFile).absolutePath());
+    const QString trash = work + u'/' + QFileInfo(listFile).fileName();
+    const bool trashed = QDir().mkdir(work) && CopyFileChecked(listFile, trash) && QFile::moveToTrash(trash);
+    RemoveProgramFile(work, TRemoveWhy::OwnTemporary);
+    if (!trashed)
+        return QStringLiteral("No se pudo guardar una copia de %1.").arg(QDir::toNativeSeparators(listFile));
+    return {};
+}
+
 // ---------------------------------------------------------------- wait window
 
 void TWordList::ShowWaitDi(const QString& name)
@@ -406,34 +432,32 @@ void TWordList::RunRewrite(const std::function<void()>& blocks)
 void TWordList::BackupBeforeReplace(uint32_t oldCount)
 {
     HasChangedScore = false;
-    const QString folder = ListBackupFolder();
-    if (oldCount == 0 || BackupsOff || folder.isEmpty())
-        return;
-    try {
-        if (KeepListBackup(folder, FileName))
-            NotifyListBackupMade();
-    } catch (...) {
-        // A copy that cannot be made is skipped, never the change.
-    }
+    if (oldCount != 0)
+        KeepBackupOrRefuse();
 }
 
-void TWordList::BackupCurrent()
+void TWordList::KeepBackupOrRefuse()
 {
     const QString folder = ListBackupFolder();
-    if (folder.isEmpty() || NumWords == 0 || BackupsOff)
+    if (BackupsOff || folder.isEmpty())
         return;
+    QString why;
     try {
-        if (!KeepListBackup(folder, FileName))
+        if (KeepListBackup(folder, FileName, &why)) {
+            NotifyListBackupMade();
             return;
-        std::function<void()> notify;
-        {
-            std::lock_guard<std::mutex> lk(g_settingsMutex);
-            notify = g_backupsChanged;
         }
-        if (notify)
-            notify();
-    } catch (...) {
+    } catch (const EAbort&) {
+        // The backup folder is the list's own folder: copies there would be
+        // lists themselves, so that folder keeps none.
+        return;
     }
+    // The old version would be gone with no copy: the change is refused and
+    // the list stays as it was.
+    throw SimpleMessageException(
+        QStringLiteral("No se pudo guardar una copia de respaldo de %1 en %2: %3\nLa lista no se cambió.")
+            .arg(QDir::toNativeSeparators(FileName), QDir::toNativeSeparators(folder),
+                 why.isEmpty() ? QStringLiteral("error desconocido") : why));
 }
 
 void TWordList::CopyBlock(int len)

@@ -92,6 +92,11 @@ QString ListBackupFolder();
 void SetListBackupsChanged(std::function<void()> notify);
 // Tells the main window, on its thread, that a backup copy was made.
 void NotifyListBackupMade();
+// Keeps the version of a list file that is about to be replaced whole: in
+// the backup folder, or, with none set or none writable, in the trash. The
+// message to refuse the replacement with when neither took it; empty when
+// one did.
+QString KeepReplacedList(const QString& listFile);
 
 // Where a rewrite stands, for tests that make it fail at that point.
 enum class TRewriteStage { Block, Write, Rename };

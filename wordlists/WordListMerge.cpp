@@ -583,6 +583,12 @@ TTextImportReport MakeListFromTextFiles(const QStringList& files, const QString&
         // Another program changing the old list finishes before it is replaced.
         TFileLock writing(ListLockFileName(out.absoluteFilePath()));
         writing.Lock();
+        // The list replaced is kept, as every replaced version is.
+        if (QFileInfo(out.absoluteFilePath()).size() > 0) {
+            const QString failure = KeepReplacedList(out.absoluteFilePath());
+            if (!failure.isEmpty())
+                throw SimpleMessageException(failure + QStringLiteral("\nLa lista queda como estaba."));
+        }
         QString why;
         if (!MoveFileOver(tmp, out.absoluteFilePath(), &why))
             throw SimpleMessageException(

@@ -443,7 +443,7 @@ void TMainInstallDi::StartInstall()
     // The user's files in the folder stay, but they are his: the install
     // goes there only when he says so, never in a silent run.
     if (!folder.isEmpty() && QFileInfo(folder).isDir() && TBack::HoldsOtherFiles(folder)
-        && !TBack::IsEarlierInstall(folder)) {
+        && !TBack::IsEarlierInstall(folder) && !TBack::HoldsOnlyPayload(folder, m_back.SourceFolder)) {
         if (SetupSilent()) {
             SetupBox(QStringLiteral("La carpeta %1 no está vacía y no es una instalación anterior del Quorlex: no se "
                                     "instala en ella sin preguntar. Elija una carpeta vacía o nueva.")

@@ -279,6 +279,40 @@ TEST(SetupFlow, AnotherProgramKeepsItsJpzDefault)
     EXPECT_EQ(DefaultApplicationFor(jpz, false), QStringLiteral("Quorlex.11.ES.desktop"));
 }
 
+// The user's own default application for the puzzle type comes back with
+// the uninstall, unless he chose another one since the install.
+TEST(SetupFlow, UninstallPutsBackTheUsersDefaultApplication)
+{
+    for (const bool changedSince : {false, true}) {
+        SCOPED_TRACE(changedSince ? "changed since" : "as the install left it");
+        TSetupRoot r;
+        StarterGuard starter;
+        const QString list = r.data + QStringLiteral("/applications/mimeapps.list");
+        WriteTestFile(list,
+                      QStringLiteral("[Default Applications]\n%1=mio.desktop;\ntext/plain=editor.desktop;\n")
+                          .arg(PuzzleMimeType())
+                          .toUtf8());
+        ASSERT_EQ(RunSetupAs(r.source + QStringLiteral("/install"), {}, QStringLiteral("-s1")), 0);
+        EXPECT_EQ(DefaultApplicationFor(PuzzleMimeType(), false), QStringLiteral("Quorlex.11.ES.desktop"));
+        // A repair keeps what the first install took over.
+        ASSERT_EQ(RunSetupAs(r.source + QStringLiteral("/install"), {}, QStringLiteral("-s1")), 0);
+        if (changedSince)
+            WriteTestFile(list,
+                          QStringLiteral("[Default Applications]\n%1=otro.desktop;\ntext/plain=editor.desktop;\n")
+                              .arg(PuzzleMimeType())
+                              .toUtf8());
+        AnswerQuestions(IDNO);
+        EXPECT_EQ(RunUninstall(r.UserInstall(), true), 0);
+        EXPECT_EQ(DefaultApplicationFor(PuzzleMimeType(), false),
+                  changedSince ? QStringLiteral("otro.desktop") : QStringLiteral("mio.desktop"));
+        EXPECT_EQ(DefaultApplicationFor(QStringLiteral("text/plain"), false), QStringLiteral("editor.desktop"));
+        EXPECT_FALSE(QDir(r.data + QStringLiteral("/applications"))
+                         .entryList(QDir::Files)
+                         .join(u' ')
+                         .contains(QStringLiteral("taken-defaults")));
+    }
+}
+
 TEST(SetupFlow, UninstallKeepsTheUsersWork)
 {
     for (const bool silent : {false, true}) {
@@ -308,7 +342,8 @@ TEST(SetupFlow, UninstallKeepsTheUsersWork)
             left.sort();
             EXPECT_EQ(texts,
                       QStringList({QStringLiteral("¿Desea eliminar todas sus listas de palabras?"),
-                                   QStringLiteral("¿Desea eliminar todos sus rompecabezas?"),
+                                   QStringLiteral("¿Desea eliminar todos sus rompecabezas?\n\n") + r.documents
+                                       + QStringLiteral("/Rompecabezas"),
                                    QStringLiteral("¿Desea eliminar su base de datos de pistas?"),
                                    QStringLiteral("Desinstalación completa.\n\nSe han conservado estos archivos, que "
                                                   "usted creó o cambió:\n")
@@ -404,6 +439,105 @@ TEST(SetupFlow, ListedFilesOutsideTheInstallationStay)
     AnswerQuestions(IDNO);
     EXPECT_EQ(RunUninstall(r.UserInstall(), false), 0);
     EXPECT_EQ(ReadTestFile(outside), QByteArray("keep"));
+}
+
+// "Puzzle Dir" follows the files the user opens: the question about the
+// puzzles is asked of the folder the program made, named in it, never of a
+// folder the user merely opened a puzzle from.
+TEST(SetupFlow, UninstallAsksAboutThePuzzleFolderTheProgramMade)
+{
+    TSetupRoot r;
+    StarterGuard starter;
+    ASSERT_EQ(RunSetupAs(r.source + QStringLiteral("/install"), {}, QStringLiteral("-s1")), 0);
+    const QString work = r.documents + QStringLiteral("/Trabajo");
+    const QStringList mine = {work + QStringLiteral("/encargo.qlx"), work + QStringLiteral("/Web/index.html"),
+                              work + QStringLiteral("/Web/foto.jpg"), work + QStringLiteral("/Web/estilo.css")};
+    for (const QString& f : mine)
+        WriteTestFile(f, "del usuario");
+    const QString made = r.documents + QStringLiteral("/Rompecabezas");
+    WriteTestFile(made + QStringLiteral("/propio.qlx"), "hecho en el programa");
+    {
+        TRegistry reg(HKEY_CURRENT_USER);
+        ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Software\\Quorlex\\11"), false));
+        reg.WriteString(QStringLiteral("Puzzle Dir"), work);
+    }
+    MsgBoxes().Clear();
+    AnswerQuestions(IDYES);
+    EXPECT_EQ(RunUninstall(r.UserInstall(), false), 0);
+    for (const QString& f : mine)
+        EXPECT_EQ(ReadTestFile(f), QByteArray("del usuario")) << f.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(made + QStringLiteral("/propio.qlx")));
+    QStringList puzzleQuestions;
+    for (const MsgBoxRequest& b : MsgBoxes().Asked())
+        if (b.text.startsWith(QStringLiteral("¿Desea eliminar todos sus rompecabezas?")))
+            puzzleQuestions << b.text;
+    EXPECT_EQ(puzzleQuestions, QStringList{QStringLiteral("¿Desea eliminar todos sus rompecabezas?\n\n") + made});
+}
+
+// An install made by an older setup holds only its older record
+// (install_files.txt, "path=digest"): a silent newer edition replaces the
+// program, and the uninstall deletes what is still as written.
+TEST(SetupFlow, AnOlderRecordIsReadAsTheManifest)
+{
+    TSetupRoot r;
+    StarterGuard starter;
+    ASSERT_EQ(RunSetupAs(r.source + QStringLiteral("/install"), {}, QStringLiteral("-s1")), 0);
+    ASSERT_TRUE(QFile::remove(r.UserInstall() + QStringLiteral("/install_manifest.txt")));
+    // The older record named the program files too.
+    {
+        QFile older(r.UserInstall() + QStringLiteral("/install_files.txt"));
+        ASSERT_TRUE(older.open(QIODevice::Append));
+        for (const QString& name : QDir(r.UserInstall()).entryList(QDir::Files)) {
+            const QString path = r.UserInstall() + u'/' + name;
+            if (name.endsWith(QStringLiteral(".txt")) || !QFileInfo(path).isExecutable())
+                continue;
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            older.write((path + u'=').toUtf8() + QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5).toHex()
+                        + '\n');
+        }
+    }
+    WriteTestFile(r.source + QStringLiteral("/qlx"), "#!/bin/sh\n# edition 2\n", true);
+    ASSERT_EQ(RunSetupAs(r.source + QStringLiteral("/install"), {}, QStringLiteral("-s1")), 0);
+    EXPECT_EQ(ReadTestFile(r.UserInstall() + QStringLiteral("/qlx")), QByteArray("#!/bin/sh\n# edition 2\n"));
+
+    // Again from an older record only, then an uninstall.
+    ASSERT_TRUE(QFile::remove(r.UserInstall() + QStringLiteral("/install_manifest.txt")));
+    {
+        QFile older(r.UserInstall() + QStringLiteral("/install_files.txt"));
+        ASSERT_TRUE(older.open(QIODevice::Append));
+        older.write((r.UserInstall() + QStringLiteral("/qlx=")).toUtf8()
+                    + QCryptographicHash::hash("#!/bin/sh\n# edition 2\n", QCryptographicHash::Md5).toHex() + '\n');
+    }
+    AnswerQuestions(IDNO);
+    EXPECT_EQ(RunUninstall(r.UserInstall(), true), 0);
+    EXPECT_FALSE(QFileInfo::exists(r.UserInstall() + QStringLiteral("/qlx")));
+    EXPECT_FALSE(QFileInfo::exists(r.UserData() + QStringLiteral("/Word Lists/Basic English.lst")));
+}
+
+// A link inside the program folder leads nowhere the setup did not write:
+// a file it reaches elsewhere stays, whatever it holds.
+TEST(SetupFlow, ALinkInsideTheSetupsFoldersLeadsNoDeleteOutside)
+{
+    TSetupRoot r;
+    StarterGuard starter;
+    ASSERT_EQ(RunSetupAs(r.source + QStringLiteral("/install"), {}, QStringLiteral("-s1")), 0);
+    // The user's folder holds a copy of an installed file, reached through a
+    // link that replaced a folder of the install.
+    const QString outside = r.documents + QStringLiteral("/Copias");
+    const QString app = r.UserData() + QStringLiteral("/Word Lists/Themes");
+    QStringList recorded;
+    for (const QString& name : QDir(app).entryList(QDir::Files)) {
+        WriteTestFile(outside + u'/' + name, ReadTestFile(app + u'/' + name));
+        recorded << name;
+    }
+    ASSERT_FALSE(recorded.isEmpty());
+    ASSERT_TRUE(QDir(app).removeRecursively());
+    ASSERT_TRUE(QFile::link(outside, app));
+    AnswerQuestions(IDNO);
+    EXPECT_EQ(RunUninstall(r.UserInstall(), true), 0);
+    for (const QString& name : recorded)
+        EXPECT_TRUE(QFileInfo::exists(outside + u'/' + name)) << name.toStdString();
 }
 
 TEST(SetupFlow, TheWizardInstallsForAllUsers)

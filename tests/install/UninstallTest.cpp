@@ -44,6 +44,11 @@ TEST(SetupRemoval, MasksIgnoreLetterCaseAndLinksAreNotFollowed)
     DeleteTree(dir + QStringLiteral("/tree2"), QStringLiteral("*"), true);
     EXPECT_EQ(ReadTestFile(dir + QStringLiteral("/outside/keep.txt")), QByteArray("keep"));
 
+    // A mask whose folder is a link deletes nothing it leads to.
+    QFile::link(dir + QStringLiteral("/outside"), dir + QStringLiteral("/themes-link"));
+    EXPECT_TRUE(DeleteFilesByMask(dir + QStringLiteral("/themes-link/*.TXT")));
+    EXPECT_EQ(ReadTestFile(dir + QStringLiteral("/outside/keep.txt")), QByteArray("keep"));
+
     // RemoveFolderFiles empties and removes one level.
     WriteTestFile(dir + QStringLiteral("/flat/x"), "x");
     RemoveFolderFiles(dir + QStringLiteral("/flat"));

@@ -21,6 +21,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -31,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 using namespace qlx;
 using namespace qlx::test;
@@ -287,8 +289,14 @@ TEST(SetupUserFiles, NothingOfTheUsersIsGoneOrChanged)
 }
 
 // Generated sets of the user's changes and new files before an uninstall,
-// silent or answering No: each of them stays as the user left it.
-QLX_PROP(SetupUserFiles, AnUninstallKeepsAnyUserWork, 12, (const std::vector<std::pair<int, int>>& picks, bool silent))
+// silent or answering No or Yes; with the puzzle folder the program last
+// used moved to a folder of the user's (he opened a puzzle there), with an
+// install that holds only the older record, and with links inside the
+// setup's folders to a folder of the user's that holds copies of installed
+// files. Each file of the user's outside the folders the setup made stays
+// as he left it; answering No, every one of them does.
+QLX_PROP(SetupUserFiles, AnUninstallKeepsAnyUserWork, 16,
+         (const std::vector<std::pair<int, int>>& picks, bool silent, bool yes, bool moved, bool older, bool link))
 {
     TSetupRoot r;
     RC_ASSERT(SilentInstall(r) == 0);
@@ -303,10 +311,105 @@ QLX_PROP(SetupUserFiles, AnUninstallKeepsAnyUserWork, 12, (const std::vector<std
     }
     // The same file picked twice holds the last content written.
     const std::map<QString, QString> users = WriteUserFiles(r, r.UserInstall(), chosen);
-    AnswerEveryQuestion(IDNO);
+    // Files of the user's that no question is about.
+    std::map<QString, QString> elsewhere;
+    const QString work = r.documents + QStringLiteral("/Trabajo");
+    if (moved) {
+        elsewhere = WriteUserFiles(r, r.UserInstall(),
+                                   {{"home/Documents/Trabajo/encargo.qlx", "encargo"},
+                                    {"home/Documents/Trabajo/Web/index.html", "<html>mio</html>"},
+                                    {"home/Documents/Trabajo/Web/foto.jpg", "foto"}});
+        TRegistry reg(HKEY_CURRENT_USER);
+        RC_ASSERT(reg.OpenKey(QStringLiteral("\\Software\\Quorlex\\11"), false));
+        reg.WriteString(QStringLiteral("Puzzle Dir"), work);
+    }
+    if (older) {
+        // An install of an older setup: its record only, "path=digest" for
+        // every file it wrote.
+        const QString manifest = r.UserInstall() + QStringLiteral("/install_manifest.txt");
+        QByteArray record;
+        for (const QByteArray& line : ReadTestFile(manifest).split('\n')) {
+            const QList<QByteArray> fields = line.split('\t');
+            if (fields.size() == 3)
+                record += fields[2] + '=' + fields[1] + '\n';
+        }
+        WriteTestFile(r.UserInstall() + QStringLiteral("/install_files.txt"), record);
+        RC_ASSERT(QFile::remove(manifest));
+    }
+    if (link) {
+        // A folder of the install replaced by a link to the user's copies.
+        const QString themes = r.UserData() + QStringLiteral("/Word Lists/Themes");
+        const QString copies = r.documents + QStringLiteral("/Copias");
+        for (const QString& name : QDir(themes).entryList(QDir::Files)) {
+            WriteTestFile(copies + u'/' + name, ReadTestFile(themes + u'/' + name));
+            elsewhere[copies + u'/' + name] = FileMD5(copies + u'/' + name);
+        }
+        QDir(themes).removeRecursively();
+        RC_ASSERT(QFile::link(copies, themes));
+    }
+    AnswerEveryQuestion(yes ? IDYES : IDNO);
     const int code = RunUninstall(r.UserInstall(), silent);
     MsgBoxes().decide = nullptr;
     RC_ASSERT(code == 0);
+    RC_ASSERT(LostOf(elsewhere).isEmpty());
+    if (silent || !yes)
+        RC_ASSERT(LostOf(users).isEmpty());
+    // The program itself is gone, whichever record it had.
+    RC_ASSERT(!QFileInfo::exists(r.UserInstall() + QStringLiteral("/qlx")));
+}
+
+// A first install killed at any point leaves some of its files, under their
+// names or the setup's own staged ones, and no record, key or uninstaller.
+// A silent run again takes the folder as the earlier install it is, records
+// every file it finds already written, and its uninstaller then removes
+// them all; the user's files elsewhere stay.
+QLX_PROP(SetupUserFiles, AFirstInstallKilledAnywhereIsTakenUpAgain, 8, (const std::vector<int>& kept, bool staged))
+{
+    TSetupRoot r;
+    RC_ASSERT(SilentInstall(r) == 0);
+    const std::map<QString, QString> users
+        = WriteUserFiles(r, r.UserInstall(), {std::begin(kUserWork) + 14, std::begin(kUserWork) + 16});
+    // What the killed run had not written yet, and what it never got to.
+    QStringList written;
+    QDirIterator it(r.UserInstall(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        written << it.next();
+    written.sort();
+    for (const QString& record :
+         {QStringLiteral("install_manifest.txt"), QStringLiteral("install_files.txt"), QStringLiteral("uninstall")})
+        QFile::remove(r.UserInstall() + u'/' + record);
+    QFile::remove(r.userHive);
+    std::set<int> keep;
+    for (const int k : kept)
+        keep.insert(k % std::max<int>(1, written.size()));
+    int n = 0;
+    for (const QString& f : written) {
+        if (!QFileInfo::exists(f))
+            continue;
+        if (!keep.contains(n++))
+            QFile::remove(f);
+    }
+    // A file the kill caught half written, under the setup's own name.
+    if (staged)
+        WriteTestFile(r.UserInstall() + QStringLiteral("/.qlxtmp-4242-qlx"), "half");
+    RC_LOG() << "left: " << keep.size() << " of " << written.size() << " files\n";
+    MsgBoxes().Clear();
+    RC_ASSERT(SilentInstall(r) == 0);
+    RC_ASSERT(QFileInfo(r.UserInstall() + QStringLiteral("/uninstall")).isFile());
+    AnswerEveryQuestion(IDNO);
+    RC_ASSERT(RunUninstall(r.UserInstall(), true) == 0);
+    MsgBoxes().decide = nullptr;
+    // Every file of the program went with it.
+    QStringList left;
+    QDirIterator after(r.UserInstall(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (after.hasNext()) {
+        const QString f = after.next();
+        if (!QFileInfo(f).fileName().startsWith(QStringLiteral(".qlxtmp-")))
+            left << f;
+    }
+    for (const QString& f : left)
+        RC_LOG() << "left behind: " << f.toStdString() << "\n";
+    RC_ASSERT(left.isEmpty());
     RC_ASSERT(LostOf(users).isEmpty());
 }
 

@@ -69,6 +69,12 @@ std::string Sum(const QByteArray& bytes)
 }
 
 // Bytes that deflate does not shrink much, so a damaged byte lands in data.
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unread>");
+}
+
 QByteArray NoiseBytes(int n, quint32 seed)
 {
     QRandomGenerator gen(seed);
@@ -301,6 +307,60 @@ TEST_F(BackupLogicTest, RestoreReplacesChangedFilesAndKeepsCopiesOfReplacedLists
     EXPECT_EQ(copies,
               (std::map<std::string, std::string>{{"English", Sum("changed list")},
                                                   {"Spanish", before.at("lists/Spanish.lst")}}));
+}
+
+// Names that differ only in letter case or in the Unicode form of their
+// letters are one name: a restored list replaces the user's list of that
+// name (kept first), never lands beside it; where the folder holds two such
+// names already, the restore names them and takes neither.
+TEST_F(BackupLogicTest, ARestoredNameReplacesTheListOfTheSameNameHoweverSpelt)
+{
+    const QString decomposed = QStringLiteral("Espan\u0303ol.lst");
+    struct Row {
+        const char* what;
+        QStringList existing; // the user's lists
+        QString entry; // the archive's name
+        QString replaced; // the list that takes the restored bytes; empty: refused
+    };
+    const std::vector<Row> rows = {
+        {"letter case", {"spanish.lst"}, "SPANISH.lst", "spanish.lst"},
+        {"Unicode form", {decomposed}, QStringLiteral("Espa\u00f1ol.lst"), decomposed},
+        {"both", {decomposed}, QStringLiteral("ESPA\u00d1OL.lst"), decomposed},
+        {"two of one name already", {"spanish.lst", "Spanish.lst"}, "SPANISH.lst", QString()},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TUserTree pc(root + QStringLiteral("/same%1").arg(n++));
+        QDir().mkpath(pc.F.ListBackupDir);
+        for (const QString& name : row.existing)
+            pc.Put(pc.F.ListDir + u'/' + name, "de la usuaria " + name.toUtf8());
+        const QString source = pc.Root + QStringLiteral("/restored.lst");
+        pc.Put(source, "restaurada");
+        const QString zip = pc.Root + QStringLiteral("/r.zip");
+        ASSERT_EQ(WriteBackupArchive(zip, {{kBackupListFolder + u'/' + row.entry, source}}, {}), TArchiveOutcome::Done);
+        TRestoreSet set(pc.F);
+        const TArchiveOutcome outcome = set.StageZip(zip, {}, {});
+        if (row.replaced.isEmpty()) {
+            EXPECT_EQ(outcome, TArchiveOutcome::Empty);
+            ASSERT_EQ(set.Refused().size(), 1);
+            for (const QString& name : row.existing)
+                EXPECT_TRUE(set.Refused().front().contains(name)) << set.Refused().front().toStdString();
+            QStringList names = QDir(pc.F.ListDir).entryList(QDir::Files, QDir::Name);
+            QStringList expected = row.existing;
+            expected.sort();
+            EXPECT_EQ(names, expected);
+            continue;
+        }
+        ASSERT_EQ(outcome, TArchiveOutcome::Done);
+        set.Commit();
+        EXPECT_EQ(QDir(pc.F.ListDir).entryList(QDir::Files), QStringList{row.replaced});
+        EXPECT_EQ(ReadAll(pc.F.ListDir + u'/' + row.replaced), QByteArray("restaurada"));
+        bool kept = false;
+        for (const QString& f : QDir(pc.F.ListBackupDir).entryList(QDir::Files))
+            kept = kept || ReadAll(pc.F.ListBackupDir + u'/' + f) == "de la usuaria " + row.replaced.toUtf8();
+        EXPECT_TRUE(kept);
+    }
 }
 
 // Restored files have the permissions of a new file of the program, not

@@ -1,23 +1,37 @@
 // A list's history over whatever happens to it: changes, merges, drops,
-// reverts and restores at times seconds to days apart, with the backup
-// folder trimmed after each as the program does. No version the list ever
-// had is lost while it is younger than the age limit: it is the list itself
-// or one of its backups, byte for byte.
+// reverts, restores and scores changed in place, at times seconds to days
+// apart, some while the backup folder takes no file, with the backup folder
+// trimmed as the program does it: 20 seconds after the last backup, so that
+// steps closer than that meet no trim between them. The limits are those
+// the settings page shows, confirmed or never confirmed, across the page's
+// whole range; or a size limit small enough to bind. No version the list
+// ever had is lost while it is younger than the age limit (and, with a size
+// limit that binds, the version before the last change is kept): it is the
+// list itself, one of its backups or, where no backup could be written, the
+// copy the trash took, byte for byte.
 
 #include "tests/wordlists/ListHelpers.h"
 #include "Property.h"
 #include "UserFolders.h"
 
+#include "FreshHives.h"
 #include "base/OSProcs.h"
+#include "base/PreferenceRanges.h"
+#include "platform/Registry.h"
+#include "settings/MainSettings.h"
 #include "shell/Backup.h"
 #include "wordlists/ListBackups.h"
 #include "wordlists/ListManager.h"
 #include "wordlists/WordListChange.h"
 
 #include <QDirIterator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <map>
+#include <optional>
+#include <set>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -68,18 +82,33 @@ TScoredWordStringList OneWord(const QString& word, int score)
     return l;
 }
 
-enum TStepKind { Add, Remove, Merge, Drop, Revert, Restore, kStepKinds };
+enum TStepKind { Add, Remove, Merge, Drop, Revert, Restore, ScoreInPlace, kStepKinds };
 
 struct TStep {
     int Kind;
     qint64 GapSeconds;
     int Pick;
+    bool Blocked = false; // the backup folder takes no file during the step
 };
 
 void showValue(const TStep& s, std::ostream& os)
 {
-    static const char* const kinds[] = {"change +", "change -", "merge", "drop", "revert", "restore"};
-    os << kinds[s.Kind] << " after " << s.GapSeconds << " s (" << s.Pick << ")";
+    static const char* const kinds[] = {"change +", "change -", "merge", "drop", "revert", "restore", "score"};
+    os << kinds[s.Kind] << " after " << s.GapSeconds << " s (" << s.Pick << ")"
+       << (s.Blocked ? ", backup folder blocked" : "");
+}
+
+// The delay of the program's trim after the last backup.
+constexpr qint64 kTrimDelaySeconds = 20;
+
+// The files of the trash, by name.
+QStringList TrashFiles()
+{
+    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/files";
+    QStringList out;
+    for (const QString& f : QDir(trash).entryList(QDir::Files | QDir::Hidden))
+        out << trash + u'/' + f;
+    return out;
 }
 
 // One list's life in a folder of its own.
@@ -93,6 +122,9 @@ public:
         QDir().mkpath(F.ListBackupDir);
         Path = F.ListDir + "/mia.lst";
         SetListBackupFolder(F.ListBackupDir + u'/');
+        // The trash lives in the user's data folder, which a user has.
+        QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+        m_trashBefore = TrashFiles();
         List = MakeList(Path, kCharsetUTF8, {{"casa", 50}, {"perro", 40}});
         Seen();
     }
@@ -106,11 +138,97 @@ public:
         return path;
     }
 
+    // One step, after its gap: the trim the last step's backup started runs
+    // when its 20 seconds pass within the gap.
     void Run(const TStep& s, const TListBackupLimits& limits)
     {
-        Age({F.ListDir, F.ListBackupDir, Root + "/src"}, s.GapSeconds);
-        Now += s.GapSeconds;
+        if (m_trimDue && s.GapSeconds >= kTrimDelaySeconds) {
+            Pass(kTrimDelaySeconds);
+            Trim(limits);
+            Pass(s.GapSeconds - kTrimDelaySeconds);
+        } else {
+            Pass(s.GapSeconds);
+        }
         Seen(); // in use until now
+        const QByteArray before = Bytes(Path);
+        if (s.Blocked) {
+            QFile block(Root + "/afile");
+            if (block.open(QIODevice::WriteOnly))
+                block.write("no folder");
+            SetListBackupFolder(Root + "/afile/Backups/");
+        }
+        try {
+            Apply(s);
+        } catch (const SimpleMessageException&) {
+            // Refused for want of a backup: the list must be as it was.
+            if (!s.Blocked)
+                throw;
+            ++Refused;
+            if (Bytes(Path) != before)
+                ChangedWithoutBackup = true;
+        }
+        SetListBackupFolder(F.ListBackupDir + u'/');
+        if (!List)
+            Reopen();
+        const bool changed = Bytes(Path) != before;
+        if (changed) {
+            // Scores changed in place one after another are one change: the
+            // version before the first is kept, not each one between.
+            if (s.Kind == ScoreInPlace && m_inPlace)
+                m_versions.erase(before);
+            else
+                m_previous = before;
+        }
+        if (s.Kind != ScoreInPlace)
+            m_inPlace = false;
+        else if (changed)
+            m_inPlace = true;
+        Seen();
+        m_trimDue = true;
+    }
+
+    // The end of the run: the last trim comes.
+    void Finish(const TListBackupLimits& limits)
+    {
+        if (!m_trimDue)
+            return;
+        Pass(kTrimDelaySeconds);
+        Trim(limits);
+    }
+
+    // The version the list had before its last change, if any.
+    const QByteArray& Previous() const { return m_previous; }
+
+    // Whether the bytes are the list, a backup or a copy in the trash.
+    bool Recoverable(const QByteArray& bytes) const { return Kept().contains(bytes); }
+
+    qint64 MostAfterTrim = 0; // the backup folder's largest size after a trim
+    int Refused = 0; // steps refused for want of a backup
+    bool ChangedWithoutBackup = false;
+
+    // The versions younger than the age limit that are neither the list nor
+    // a backup (their sizes and ages, for the failure's text).
+    std::vector<std::pair<qsizetype, qint64>> Lost(double maxAgeMonths) const
+    {
+        const std::set<QByteArray> kept = Kept();
+        // An hour's margin for the time the run itself takes.
+        const double limitSeconds = maxAgeMonths * kBackupMonthDays * 86400.0 - 3600.0;
+        std::vector<std::pair<qsizetype, qint64>> lost;
+        for (const auto& [bytes, lastUsed] : m_versions)
+            if (double(Now - lastUsed) < limitSeconds && !kept.contains(bytes))
+                lost.push_back({bytes.size(), Now - lastUsed});
+        return lost;
+    }
+
+    QTemporaryDir Dir;
+    QString Root, Path;
+    TBackupFolders F;
+    std::unique_ptr<TWordList> List;
+    qint64 Now = 0; // seconds since the list was made
+
+private:
+    void Apply(const TStep& s)
+    {
         switch (s.Kind) {
         case Add: {
             const TScoredWordStringList add = OneWord(WordOf(s.Pick), 1 + s.Pick % 99);
@@ -152,40 +270,46 @@ public:
             Reopen();
             break;
         }
+        case ScoreInPlace:
+            // The same size: such versions pile up as backups of one size.
+            List->ChangeWordScore(s.Pick % 2 ? QStringLiteral("perro") : QStringLiteral("casa"), s.Pick % 101);
+            break;
         }
-        Seen();
+    }
+
+    void Pass(qint64 seconds)
+    {
+        Age({F.ListDir, F.ListBackupDir, Root + "/src"}, seconds);
+        Now += seconds;
+    }
+
+    void Trim(const TListBackupLimits& limits)
+    {
         TPruneListBackups trim;
         trim.Folder = F.ListBackupDir + u'/';
         trim.Limits = limits;
         trim.RefusedFolders = {F.ListDir, F.ThemeListDir};
         const std::atomic<bool> cancel{false};
         PruneListBackups(trim, cancel);
+        qint64 total = 0;
+        for (const QString& f : ListBackupFiles(F.ListBackupDir))
+            total += QFileInfo(F.ListBackupDir + u'/' + f).size();
+        MostAfterTrim = std::max(MostAfterTrim, total);
+        m_trimDue = false;
     }
 
-    // The versions younger than the age limit that are neither the list nor
-    // a backup (their sizes and ages, for the failure's text).
-    std::vector<std::pair<qsizetype, qint64>> Lost(double maxAgeMonths) const
+    std::set<QByteArray> Kept() const
     {
         std::set<QByteArray> kept{Bytes(Path)};
         QDirIterator it(F.ListBackupDir, QDir::Files | QDir::Hidden);
         while (it.hasNext())
             kept.insert(Bytes(it.next()));
-        // An hour's margin for the time the run itself takes.
-        const double limitSeconds = maxAgeMonths * kBackupMonthDays * 86400.0 - 3600.0;
-        std::vector<std::pair<qsizetype, qint64>> lost;
-        for (const auto& [bytes, lastUsed] : m_versions)
-            if (double(Now - lastUsed) < limitSeconds && !kept.contains(bytes))
-                lost.push_back({bytes.size(), Now - lastUsed});
-        return lost;
+        for (const QString& f : TrashFiles())
+            if (!m_trashBefore.contains(f))
+                kept.insert(Bytes(f));
+        return kept;
     }
 
-    QTemporaryDir Dir;
-    QString Root, Path;
-    TBackupFolders F;
-    std::unique_ptr<TWordList> List;
-    qint64 Now = 0; // seconds since the list was made
-
-private:
     void Reopen()
     {
         List.reset();
@@ -194,36 +318,102 @@ private:
     void Seen() { m_versions[Bytes(Path)] = Now; }
 
     std::map<QByteArray, qint64> m_versions; // every version, with the last time it was the list
+    QByteArray m_previous;
+    QStringList m_trashBefore;
+    bool m_trimDue = false;
+    bool m_inPlace = false; // the last change was a score changed in place
     int m_sources = 0;
 };
 
 rc::Gen<TStep> StepGen()
 {
-    // Seconds apart (the same minute), hours apart, or days apart.
+    // Seconds apart (within the trim's 20 seconds, or past them), hours
+    // apart, or days apart; one step in six with a backup folder that takes
+    // no file.
     return rc::gen::apply(
-        [](int kind, int scale, int amount, int pick) {
-            const qint64 unit = scale == 0 ? 1 : scale == 1 ? 3600 : 86400;
-            const qint64 most = scale == 0 ? 300 : scale == 1 ? 48 : 90;
-            return TStep{kind, unit * (1 + amount % most), pick};
+        [](int kind, int scale, int amount, int pick, int blocked) {
+            const qint64 unit = scale == 3 ? 86400 : scale == 2 ? 3600 : 1;
+            const qint64 first = scale == 1 ? kTrimDelaySeconds : 1;
+            const qint64 most = scale == 0 ? kTrimDelaySeconds - 1 : scale == 1 ? 300 : scale == 2 ? 48 : 90;
+            return TStep{kind, unit * (first + amount % (most - first + 1)), pick, blocked == 0};
         },
-        rc::gen::inRange(0, int(kStepKinds)), rc::gen::inRange(0, 3), rc::gen::inRange(0, 1000),
-        rc::gen::inRange(0, 100000));
+        rc::gen::inRange(0, int(kStepKinds)), rc::gen::inRange(0, 4), rc::gen::inRange(0, 1000),
+        rc::gen::inRange(0, 100000), rc::gen::inRange(0, 6));
+}
+
+// A number across a range, evenly over its orders of magnitude.
+double AcrossRange(const TPreferenceRange& range, int draw)
+{
+    const double lo = std::log10(range.Min), hi = std::log10(range.Max);
+    return std::clamp(std::pow(10.0, lo + (hi - lo) * draw / 10000.0), range.Min, range.Max);
+}
+
+// The limits as the program reads them, after the settings page was
+// confirmed with these or never confirmed.
+TListBackupLimits LimitsAsRead(const std::optional<TListBackupLimits>& confirmed, const QString& listDir)
+{
+    UseFreshHives();
+    TRegistry reg(HKEY_CURRENT_USER);
+    if (!reg.OpenKey(QStringLiteral("\\Software\\Quorlex\\11"), true))
+        throw std::runtime_error("no key");
+    reg.WriteString(QStringLiteral("List Dir"), listDir);
+    if (confirmed) {
+        reg.WriteString(QStringLiteral("List Backup Dir"), listDir + QStringLiteral("/Backups"));
+        reg.WriteFloat(QStringLiteral("List backup max age"), confirmed->MaxAgeMonths);
+        reg.WriteFloat(QStringLiteral("List backup max size"), confirmed->MaxSizeGB);
+    }
+    TSettingsEnv env;
+    env.exeDir = listDir;
+    env.loadWordLists = [](const QString&, const QString&) {
+        return QStringList{QStringLiteral("Default")};
+    };
+    TMainSettings s;
+    ReadMainSettings(reg, env, s);
+    return {s.ListAutoBackupOptions.MaxSizeGB, s.ListAutoBackupOptions.MaxAgeMonths};
 }
 
 } // namespace
 
-QLX_PROP(ListHistory, EveryVersionYoungerThanTheAgeLimitIsTheListOrABackup, 14, ())
+QLX_PROP(ListHistory, EveryVersionYoungerThanTheAgeLimitIsTheListOrABackup, 20, ())
 {
-    // The limits as the history window lets the user set them.
-    TListBackupLimits limits;
-    limits.MaxAgeMonths = *rc::gen::inRange(1, 10001) / 10.0;
-    limits.MaxSizeGB = *rc::gen::inRange(1, 100001) / 100.0;
+    const TPreferenceRange& ageRange = *PreferenceRangeOf(QStringLiteral("List backup max age"));
+    const TPreferenceRange& sizeRange = *PreferenceRangeOf(QStringLiteral("List backup max size"));
     auto steps = *rc::gen::container<std::vector<TStep>>(StepGen());
     if (steps.size() > 12)
         steps.resize(12);
     TListLife life;
+    // The limits: the page's, confirmed across its whole range or never
+    // confirmed; or a size limit of a few versions, which binds.
+    const int how = *rc::gen::inRange(0, 3);
+    TListBackupLimits limits;
+    if (how == 2) {
+        limits.MaxAgeMonths = AcrossRange(ageRange, *rc::gen::inRange(0, 10001));
+        const qint64 bytes = QFileInfo(life.Path).size() * *rc::gen::inRange(1, 8);
+        limits.MaxSizeGB = double(bytes) / double(qint64(1) << 30);
+        RC_LOG() << "binding size limit: " << bytes << " bytes\n";
+    } else {
+        std::optional<TListBackupLimits> confirmed;
+        if (how == 1)
+            confirmed = TListBackupLimits{AcrossRange(sizeRange, *rc::gen::inRange(0, 10001)),
+                                          AcrossRange(ageRange, *rc::gen::inRange(0, 10001))};
+        limits = LimitsAsRead(confirmed, life.F.ListDir);
+        // The limit the trim acts on is the one the page shows.
+        RC_ASSERT(limits.MaxSizeGB == (confirmed ? confirmed->MaxSizeGB : sizeRange.Default));
+        RC_ASSERT(limits.MaxAgeMonths == (confirmed ? confirmed->MaxAgeMonths : ageRange.Default));
+    }
+    RC_LOG() << "limits: " << limits.MaxAgeMonths << " months, " << limits.MaxSizeGB << " GB\n";
     for (const TStep& s : steps)
         life.Run(s, limits);
+    life.Finish(limits);
+    RC_ASSERT(!life.ChangedWithoutBackup);
+    const qint64 limitBytes = std::llround(limits.MaxSizeGB * double(qint64(1) << 30));
+    RC_ASSERT(life.MostAfterTrim <= limitBytes);
+    if (how == 2) {
+        // The version before the last change outlives every trim.
+        const QByteArray& previous = life.Previous();
+        RC_ASSERT(previous.isEmpty() || previous.size() >= limitBytes || life.Recoverable(previous));
+        return;
+    }
     const auto lost = life.Lost(limits.MaxAgeMonths);
     for (const auto& [size, age] : lost)
         RC_LOG() << "lost: " << size << " bytes, last the list " << age << " s ago\n";
@@ -244,6 +434,12 @@ TEST(ListHistory, KnownHistoriesKeepEveryVersion)
         {"a revert to each version in turn", {{Add, 1, 1}, {Add, 1, 2}, {Revert, 1, 0}, {Revert, 1, 1}, {Add, 1, 3}}},
         {"drops and restores over versions backups hold",
          {{Drop, 1, 4}, {Revert, 1, 0}, {Drop, 1, 4}, {Restore, 1, 4}, {Restore, 1, 9}}},
+        {"a version in use again is dated anew when it is kept again",
+         {{Add, 1, 1}, {Revert, 86400 * 2, 0}, {Add, 86400 * 2, 2}, {Add, 86400 * 2, 3}}},
+        {"scores changed in place, the same size each time, seconds apart",
+         {{ScoreInPlace, 1, 10}, {ScoreInPlace, 3, 11}, {Add, 5, 4}, {ScoreInPlace, 7, 12}, {Add, 30, 5}}},
+        {"changes while the backup folder takes no file",
+         {{Add, 1, 1, true}, {ScoreInPlace, 1, 2, true}, {Merge, 1, 3, true}, {Drop, 1, 4, true}}},
     };
     TListBackupLimits limits;
     limits.MaxAgeMonths = 0.1;
@@ -253,6 +449,8 @@ TEST(ListHistory, KnownHistoriesKeepEveryVersion)
         TListLife life;
         for (const TStep& s : row.steps)
             life.Run(s, limits);
+        life.Finish(limits);
+        EXPECT_FALSE(life.ChangedWithoutBackup);
         EXPECT_TRUE(life.Lost(limits.MaxAgeMonths).empty());
     }
 }

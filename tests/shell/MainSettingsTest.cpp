@@ -209,7 +209,7 @@ TEST_F(SettingsTest, StringRowsAndFolderFallbacks)
     EXPECT_EQ(s.NoClueTxt, QStringLiteral("Ninguna pista"));
     EXPECT_EQ(s.ListBackupDir, exe + "/Backups/");
     EXPECT_EQ(s.ListAutoBackupOptions.MaxAgeMonths, 6);
-    EXPECT_LE(s.ListAutoBackupOptions.MaxSizeGB, 1);
+    EXPECT_EQ(s.ListAutoBackupOptions.MaxSizeGB, 1);
     EXPECT_EQ(s.Vowels, "[" + DefaultVowels() + "]");
     EXPECT_EQ(s.AnagramList, QStringLiteral("Default"));
     EXPECT_EQ(s.SpellList, QStringLiteral("Default"));
@@ -285,6 +285,60 @@ TEST_F(SettingsTest, ListBackupFolderMissingEmptyOrSet)
     s = Read();
     EXPECT_EQ(s.ListBackupDir, root + "/old lists/");
     EXPECT_EQ(s.ListAutoBackupOptions.MaxAgeMonths, 3);
+}
+
+// The limits the trim acts on are the ones the history page shows, from the
+// table of ranges, whether or not the page was ever confirmed: never a share
+// of the free space, and one limit stored as something else than a number
+// does not drag the other to its default.
+TEST_F(SettingsTest, ListBackupLimitsAreThePagesWhateverWasStored)
+{
+    const TPreferenceRange& age = *PreferenceRangeOf(QStringLiteral("List backup max age"));
+    const TPreferenceRange& size = *PreferenceRangeOf(QStringLiteral("List backup max size"));
+    struct Row {
+        const char* what;
+        std::function<void(TRegistry&)> store;
+        double age, size;
+    };
+    const std::vector<Row> rows = {
+        {"never confirmed", [](TRegistry&) {}, age.Default, size.Default},
+        {"limits stored, folder the default",
+         [](TRegistry& r) {
+             r.WriteFloat("List backup max age", 2);
+             r.WriteFloat("List backup max size", 0.5);
+         },
+         2, 0.5},
+        {"size stored as text",
+         [this](TRegistry& r) {
+             r.WriteString("List Backup Dir", root + "/b");
+             r.WriteFloat("List backup max age", 3);
+             r.WriteString("List backup max size", "0.000001");
+         },
+         3, size.Default},
+        {"age stored as an integer",
+         [this](TRegistry& r) {
+             r.WriteString("List Backup Dir", root + "/b");
+             r.WriteInteger("List backup max age", 1);
+             r.WriteFloat("List backup max size", 4);
+         },
+         age.Default, 4},
+        {"both out of range",
+         [this](TRegistry& r) {
+             r.WriteString("List Backup Dir", root + "/b");
+             r.WriteFloat("List backup max age", 0.01);
+             r.WriteFloat("List backup max size", 1e-7);
+         },
+         age.Default, size.Default},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (const char* name : {"List Backup Dir", "List backup max age", "List backup max size"})
+            reg->DeleteValue(QString::fromLatin1(name));
+        row.store(*reg);
+        const TMainSettings s = Read();
+        EXPECT_EQ(s.ListAutoBackupOptions.MaxAgeMonths, row.age);
+        EXPECT_EQ(s.ListAutoBackupOptions.MaxSizeGB, row.size);
+    }
 }
 
 TEST_F(SettingsTest, StoredVowelsThatWouldBreakThePatternsGiveTheDefault)

@@ -16,14 +16,18 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <set>
 #include <thread>
+
+#include <unistd.h>
 
 using namespace qlx;
 using qlx::test::FileBytes;
 using qlx::test::MakeList;
 using qlx::test::TempFile;
 using qlx::test::Words;
+using qlx::test::WriteBytes;
 
 namespace {
 
@@ -292,6 +296,115 @@ TEST(Replacement, BackupIsCopiedFirstAndAFailedBackupNeverStopsTheChange)
     EXPECT_EQ(FilesIn(dir + "/lists"), QStringList{"mia.lst"});
     EXPECT_EQ(l->NumWords, 3u);
     SetListBackupFolder(QString());
+}
+
+// A change whose backup copy cannot be written would leave the old version
+// nowhere: it is refused with the cause, and the list stays as it was. Every
+// way a list is changed in place or replaced is a row.
+TEST(Replacement, AChangeWhoseBackupCannotBeWrittenIsRefused)
+{
+    struct Row {
+        const char* what;
+        std::function<void(TWordList&)> change;
+    };
+    const std::vector<Row> rows = {
+        {"words added",
+         [](TWordList& l) {
+             const TScoredWordStringList add = Scored({{"cosa", 10}});
+             l.ChangeList(&add, nullptr, true, false, false, false);
+         }},
+        {"a word deleted",
+         [](TWordList& l) {
+             const TScoredWordStringList rem = Scored({{"casa", 50}});
+             l.ChangeList(nullptr, &rem, true, false, false, false);
+         }},
+        {"a score changed in place",
+         [](TWordList& l) {
+             l.ChangeWordScore(QStringLiteral("casa"), 7);
+         }},
+        {"every score changed",
+         [](TWordList& l) {
+             l.ChangeScores(true, 10, 0, 0, 1.0);
+         }},
+    };
+    // Folders no copy can go to: one below a file, and (for a user the
+    // system holds to permissions) a read-only one.
+    const bool permissionsHold = ::geteuid() != 0;
+    int n = 0;
+    for (const Row& row : rows)
+        for (const bool readOnly : {false, true}) {
+            if (readOnly && !permissionsHold)
+                continue;
+            SCOPED_TRACE(std::string(row.what) + (readOnly ? ", read-only folder" : ", folder below a file"));
+            const QString dir = qlx::test::TempDir() + QStringLiteral("/refused%1").arg(n++);
+            QDir().mkpath(dir + "/lists");
+            QString backups = dir + "/afile/Backups/";
+            if (readOnly) {
+                backups = dir + "/Backups/";
+                QDir().mkpath(backups);
+                QFile::setPermissions(backups, QFile::ReadOwner | QFile::ExeOwner);
+            } else {
+                WriteBytes(dir + "/afile", "not a folder");
+            }
+            const QString path = dir + "/lists/mia.lst";
+            auto l = MakeList(path, kCharsetUTF8, {{"casa", 50}, {"perro", 40}});
+            const QByteArray before = FileBytes(path);
+            SetListBackupFolder(backups);
+            try {
+                row.change(*l);
+                ADD_FAILURE() << "changed without a backup";
+            } catch (const SimpleMessageException& e) {
+                EXPECT_TRUE(e.Message().contains(QStringLiteral("mia.lst"))) << e.Message().toStdString();
+                EXPECT_TRUE(e.Message().contains(QStringLiteral("La lista no se cambió")));
+            }
+            SetListBackupFolder(QString());
+            QFile::setPermissions(backups, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            EXPECT_EQ(FileBytes(path), before);
+            EXPECT_EQ(FilesIn(dir + "/lists"), QStringList{"mia.lst"});
+            EXPECT_EQ(l->GetWordScore(QStringLiteral("casa")), 50);
+        }
+}
+
+// The version before the first score changed in place is kept, once.
+TEST(Replacement, AScoreChangedInPlaceKeepsTheVersionBefore)
+{
+    const QString dir = qlx::test::TempDir() + QStringLiteral("/inplace");
+    QDir().mkpath(dir + "/lists");
+    const QString path = dir + "/lists/mia.lst";
+    auto l = MakeList(path, kCharsetUTF8, {{"casa", 50}, {"perro", 40}});
+    const QByteArray before = FileBytes(path);
+    SetListBackupFolder(dir + "/backups/");
+    EXPECT_TRUE(l->ChangeWordScore(QStringLiteral("casa"), 7));
+    EXPECT_TRUE(l->ChangeWordScore(QStringLiteral("perro"), 8));
+    SetListBackupFolder(QString());
+    QStringList backups = FilesIn(dir + "/backups");
+    backups.removeAll(QStringLiteral(".backup-digests"));
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_EQ(FileBytes(dir + "/backups/" + backups.front()), before);
+    EXPECT_EQ(l->GetWordScore(QStringLiteral("casa")), 7);
+}
+
+// A list opened from the history to look at has a backup's name in the list
+// folder; changed, it is kept like any other list.
+TEST(Replacement, AListOpenedFromTheHistoryIsKeptWhenChanged)
+{
+    const QString dir = qlx::test::TempDir() + QStringLiteral("/viewed");
+    QDir().mkpath(dir + "/lists");
+    QDir().mkpath(dir + "/backups");
+    const QString name = QStringLiteral("mia.2024-05-01-2.lst");
+    auto l = MakeList(dir + "/lists/" + name, kCharsetUTF8, {{"casa", 50}});
+    const QByteArray viewed = FileBytes(dir + "/lists/" + name);
+    WriteBytes(dir + "/backups/" + name, viewed);
+    SetListBackupFolder(dir + "/backups/");
+    const TScoredWordStringList add = Scored({{"cosa", 10}});
+    l->ChangeList(&add, nullptr, true, false, false, false);
+    SetListBackupFolder(QString());
+    QStringList copies;
+    for (const QString& f : FilesIn(dir + "/backups"))
+        if (f != name && FileBytes(dir + "/backups/" + f) == viewed)
+            copies << f;
+    EXPECT_EQ(copies.size(), 1) << FilesIn(dir + "/backups").join(u' ').toStdString();
+    EXPECT_EQ(FileBytes(dir + "/backups/" + name), viewed);
 }
 
 TEST(Replacement, AnyFailureLeavesTheListFileAsItWasWithoutTemporaries)

@@ -12,6 +12,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QStandardPaths>
 #include <QGuiApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -220,6 +221,37 @@ TEST(ConvertList, CharsetNamesAndSafeOutput)
                  SimpleMessageException);
     EXPECT_EQ(FileBytes(kept), before);
     EXPECT_EQ(QDir(qlx::test::TempDir()).entryList(QDir::Files), filesBefore);
+}
+
+// A conversion over an existing list replaces it like every other change:
+// the old version is kept in the backup folder, or in the trash when the
+// batch run knows none.
+TEST(ConvertList, AListReplacedIsKept)
+{
+    const QString in = TempFile("keep.txt");
+    WriteBytes(in, "uno;10\ndos;20\n");
+    // The trash lives in the user's data folder, which a user has.
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    for (const bool withFolder : {true, false}) {
+        SCOPED_TRACE(withFolder ? "backup folder" : "no backup folder");
+        const QString dir = qlx::test::TempDir() + (withFolder ? "/kf" : "/kt");
+        QDir().mkpath(dir + "/lists");
+        const QString out = dir + "/lists/grande.lst";
+        qlx::test::MakeList(out, kCharsetUTF8, {{"casa", 50}, {"perro", 40}, {"gato", 30}});
+        const QByteArray old = FileBytes(out);
+        SetListBackupFolder(withFolder ? dir + "/backups/" : QString());
+        ConvertList(QJsonObject{{"infile", in}, {"outfile", out}});
+        SetListBackupFolder(QString());
+        EXPECT_EQ(TWordList(out).GetWordScore(QStringLiteral("dos")), 20);
+        QStringList kept;
+        const QString where = withFolder
+            ? dir + "/backups"
+            : QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/files";
+        for (const QString& f : QDir(where).entryList(QDir::Files))
+            if (FileBytes(where + "/" + f) == old)
+                kept << f;
+        EXPECT_EQ(kept.size(), 1) << where.toStdString();
+    }
 }
 
 TEST(SaveToText, WithoutSeparatorAndToTheClipboard)
