@@ -569,23 +569,28 @@ TEST_F(CommandLineTest, ChildOpenFailureBoxesShow)
     if (qEnvironmentVariableIsEmpty("QLX_OPEN_FAILURE_WALK"))
         GTEST_SKIP() << "run as the child of CommandLineWalk.OpenFailureBoxesShowUnderAWindowManager";
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    // A file that calls itself a .puz and is none.
-    const QString bad = root + QStringLiteral("/roto.puz");
-    {
-        QFile f(bad);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(200, 'x'));
-    }
-    const QString caption = QStringLiteral("^Archivo abierto$");
+    // A file that calls itself a .puz and is none; a bad iPuz; a damaged
+    // puzzle of ours; a file that is not there.
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(root + u'/' + name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    const QString bad = write(QStringLiteral("roto.puz"), QByteArray(200, 'x'));
+    const QString badIPuz = write(QStringLiteral("roto.ipuz"), QByteArray("{\"kind\": "));
+    const QString badQlx = write(QStringLiteral("roto.qlx"), QByteArray(300, '\x01'));
+    const QString missing = root + QStringLiteral("/no existe.qlx");
+    const QString caption = QStringLiteral("^(Archivo abierto|Abrir rompecabezas|Error|Error al abrir)$");
     const QString puzzleShown = QStringLiteral("mi puzzle");
     QString seen;
 
     // The command line, as a file manager's double-click gives it.
-    {
-        SCOPED_TRACE("command line");
+    for (const QString& file : {bad, badIPuz, badQlx, missing}) {
+        SCOPED_TRACE(file.toStdString());
         QProcess p;
         p.setProcessEnvironment(env);
-        p.start(TestPath(QStringLiteral("app")), {bad});
+        p.start(TestPath(QStringLiteral("app")), {file});
         EXPECT_TRUE(OnTop(p, caption, &seen)) << seen.toStdString();
         EndProcess(p);
     }
