@@ -184,7 +184,7 @@ void TIPuzReader::Run()
             IPuzCollectUnknown(style, unknown);
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         if (it.key() == QLatin1String("saved"))
-            lost << QStringLiteral("el estado guardado de quien lo resuelve («saved»)");
+            lost << QStringLiteral("el avance guardado de quien lo resuelve");
         else if (!kKnownTopNames.contains(QLatin1Char(';') + it.key() + QLatin1Char(';')))
             IPuzCollectUnknown(QJsonObject{{it.key(), QJsonValue()}}, unknown);
     }

@@ -229,7 +229,7 @@ TEST(IPuzReader, NamedStylesAndWhatCannotBeKept)
     ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
     const QString said = MsgBoxes().Asked()[0].text;
     EXPECT_TRUE(said.contains(QStringLiteral("el estilo «nada»"))) << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("«saved»"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("el avance guardado de quien lo resuelve"))) << said.toStdString();
 }
 
 // A clue's line break is a line break of the clue, which stays plain text.
