@@ -12,6 +12,15 @@ void WarnFormattingLost()
            QStringLiteral("Exportar advertencia"), MB_OK | MB_ICONINFORMATION);
 }
 
+void WarnNotHeld(const QString& format, const QStringList& items)
+{
+    if (items.isEmpty())
+        return;
+    MsgBox(QStringLiteral("El formato %1 no puede guardar todo lo que contiene el crucigrama:\n\n- %2")
+               .arg(format, items.join(QStringLiteral("\n- "))),
+           QStringLiteral("Exportar advertencia"), MB_OK | MB_ICONINFORMATION);
+}
+
 void RefuseUnsupportedFeature(const QString& feature)
 {
     MsgBox(QStringLiteral("El crucigrama contiene %1 no soportados por este formato de archivo").arg(feature),

@@ -12,6 +12,7 @@
 #include "formats/IPuzReader.h"
 #include "formats/PuzFile.h"
 #include "grid/Grid.h"
+#include "grid/LinkWords.h"
 #include "gridio/XmlPuzzle.h"
 #include "platform/MsgBox.h"
 
@@ -62,18 +63,78 @@ void WriteTarget(const QString& fileName, const QByteArray& bytes)
 // The clue's text without formatting, followed by its word format where the
 // puzzle's printout prints it; lost is set when a formatted clue went out
 // as plain text.
-QString PlainClue(TGrid& grid, TClue* clue, bool& lost)
+QString PlainClue(TGrid& grid, TClue* clue, bool& lost, bool& joined)
 {
     if (!clue)
         return QString();
     QString text = GetCluePlainText(*clue, grid);
     if (!clue->PlainText && TClue::HasClue(clue))
         lost = true;
+    if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
+        joined = true;
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.replace(QLatin1String("\n\n"), QLatin1String("\n"));
     text.replace(QLatin1String("\r\n"), QLatin1String(" "));
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     if (!text.isEmpty())
         grid.AddClueFormat(*clue, text);
     return text;
+}
+
+// A square's letters in capitals, letter by letter: a letter whose capital
+// is two ("ß") stays one.
+QString UpperLetters(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out)
+        c = c.toUpper();
+    return out;
+}
+
+// The solution byte of a square: its letter in code page 1252, else the
+// letter without its accent, else "X"; the square's whole text is then in
+// the table of multi-letter squares.
+char SolutionByte(QChar letter)
+{
+    const QString one(letter);
+    if (CanEncode(one, ANSI_CHARSET))
+        return char(WideCharToCharset(letter, ANSI_CHARSET));
+    const QString base = one.normalized(QString::NormalizationForm_D);
+    if (!base.isEmpty() && base[0].unicode() < 128 && base[0].isLetterOrNumber())
+        return char(base[0].toUpper().unicode());
+    return 'X';
+}
+
+// The label a clue shows in place of its number: a linked chain's number
+// text at its head, else the clue's own number.
+QString ClueLabel(const TClue* clue)
+{
+    if (!clue)
+        return QString();
+    if (clue->Links && !clue->Links->NumberText.isEmpty())
+        return clue->Links->NumberText;
+    return clue->CustomNumber;
+}
+
+// The text a slot that continues another clue shows: its own, else the one
+// that names the chain's first slot.
+QString ContinuationText(const TGrid& grid, const TSquare& sq, bool across)
+{
+    const TClue* clue = sq.Clue(across);
+    if (!clue || !clue->Links)
+        return QString();
+    if (!clue->Links->LinkText.isEmpty())
+        return clue->Links->LinkText;
+    bool firstDirec = across;
+    QPoint first;
+    try {
+        FindLinkChainStart(grid, *clue->Links, firstDirec, first);
+    } catch (const SimpleMessageException&) {
+        return QString();
+    }
+    if (!grid.IsInGrid(first))
+        return QString();
+    return grid.FormatSeeText(grid.ClueNumberStr(grid.SqAt(first)->GridIndex()), firstDirec, across);
 }
 
 // The solution can be locked only when every letter square holds one letter
@@ -114,15 +175,46 @@ QByteArray AcrossFileBytes(TGrid& grid, const QStringList& options, TAcrossResul
     const QString author = clean(grid.Texts().AuthorText), copyright = clean(grid.Texts().CopyText),
                   notes = clean(grid.Texts().DescriptText);
     QStringList clues;
+    bool linked = false, labelled = false, joined = false;
     for (int i = 0; i < w * h; ++i) {
         TSquare* sq = grid.Square(i);
-        for (const bool across : {true, false})
-            if (sq->IsLet() && sq->HasStart(across))
-                clues << clean(PlainClue(grid, sq->Clue(across), out.FormattingLost));
+        for (const bool across : {true, false}) {
+            if (!sq->IsLet() || !sq->HasStart(across))
+                continue;
+            TClue* clue = sq->Clue(across);
+            // The format has no links: a slot that continues another clue
+            // gets the text that sends the solver to it.
+            if (clue && clue->IsContinuation()) {
+                linked = true;
+                clues << clean(ContinuationText(grid, *sq, across));
+                continue;
+            }
+            if (clue && clue->Links && !clue->Links->IsLast())
+                linked = true;
+            if (!ClueLabel(clue).isEmpty())
+                labelled = true;
+            clues << clean(PlainClue(grid, clue, out.FormattingLost, joined));
+        }
+    }
+    if (joined)
+        out.NotHeld << QStringLiteral("saltos de línea en las pistas: se escriben como espacios");
+    if (linked)
+        out.NotHeld << QStringLiteral("pistas enlazadas: cada casilla que sigue a otra pista lleva el texto que "
+                                      "remite a ella");
+    if (labelled)
+        out.NotHeld << QStringLiteral("etiquetas de las pistas (como «1/2»): van los números de la grilla");
+
+    // Letters: one byte of code page 1252 per square; any other letter, or
+    // more than one, goes to the table of multi-letter squares, whose text
+    // follows the file's version.
+    QStringList squareTexts(w * h);
+    for (int i = 0; i < w * h; ++i) {
+        TSquare* sq = grid.Square(i);
+        if (sq->IsLet() && !sq->IsBlank())
+            squareTexts[i] = UpperLetters(sq->LetterText());
     }
     QStringList allText = clues;
-    allText << title << author << copyright << notes;
-    QString rebusText;
+    allText << title << author << copyright << notes << squareTexts;
     bool utf8 = false;
     for (const QString& t : allText)
         if (!CanEncode(t, ANSI_CHARSET))
@@ -150,9 +242,9 @@ QByteArray AcrossFileBytes(TGrid& grid, const QStringList& options, TAcrossResul
             if (sq->IsBlank()) {
                 sol = '-';
             } else {
-                const QString text = sq->LetterText().toUpper();
-                sol = char(WideCharToCharset(text[0], ANSI_CHARSET));
-                if (text.size() > 1) {
+                const QString& text = squareTexts[i];
+                sol = SolutionByte(text[0]);
+                if (text.size() > 1 || !CanEncode(text, ANSI_CHARSET)) {
                     qsizetype k = rebusValues.indexOf(text);
                     if (k < 0) {
                         rebusValues << text;
@@ -227,6 +319,7 @@ void ExportAcross(TGrid& grid, const QStringList& options, const QString& fileNa
         MsgBox(QStringLiteral("El crucigrama contiene caracteres de control, que el formato .puz no admite.\n"
                               "Se han quitado del crucigrama exportado."),
                QStringLiteral("Exportar advertencia"), MB_OK | MB_ICONINFORMATION);
+    WarnNotHeld(QStringLiteral(".puz"), result.NotHeld);
 }
 
 // ---------------------------------------------------------------- iPuz
@@ -261,6 +354,35 @@ QString HTMLText(const QString& text)
             out += QLatin1String("&gt;");
         else if (IsXmlChar(c.unicode()))
             out += c;
+    }
+    return out;
+}
+
+// Line breaks of a clue as the format's break tag.
+QString IPuzLines(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("<br/>"));
+    text.replace(QLatin1Char('\r'), QLatin1String("<br/>"));
+    text.replace(QLatin1Char('\n'), QLatin1String("<br/>"));
+    return text;
+}
+
+// The slots a chain's head continues into, in order, by number and
+// direction; a chain that loops or leaves the grid ends where it does.
+QJsonArray ContinuedSlots(const TGrid& grid, const TClue& head)
+{
+    QJsonArray out;
+    const TClue* cur = &head;
+    for (int steps = 0; cur && cur->Links && !cur->Links->IsLast() && steps < 2 * grid.xmaxymax(); ++steps) {
+        const QPoint pos = cur->Links->NextPos;
+        const bool direc = cur->Links->NextDirec;
+        if (!grid.IsInGrid(pos))
+            break;
+        const TSquare* sq = grid.SqAt(pos);
+        out.append(
+            QJsonObject{{QStringLiteral("number"), NumberValue(sq->TopLeftNumber())},
+                        {QStringLiteral("direction"), direc ? QStringLiteral("Across") : QStringLiteral("Down")}});
+        cur = sq->Clue(direc);
     }
     return out;
 }
@@ -389,11 +511,25 @@ QByteArray IPuzFileBytes(TGrid& grid, const QStringList& options)
                 TClue* clue = sq->Clue(across);
                 if (!sq->IsLet() || !sq->HasStart(across) || !clue || sq->TopLeftNumber().isEmpty())
                     continue;
+                // A slot that continues another clue is listed with the text
+                // that sends the solver there; its head names the chain.
+                if (clue->IsContinuation()) {
+                    lists[across ? 0 : 1].append(QJsonObject{
+                        {QStringLiteral("number"), NumberValue(sq->TopLeftNumber())},
+                        {QStringLiteral("clue"), IPuzLines(HTMLText(ContinuationText(grid, *sq, across)))}});
+                    continue;
+                }
                 QString body = clue->PlainText
                     ? HTMLText(clue->TextClue)
-                    : RTFToTaggedText(QString::fromLatin1(clue->RTFClue), grid.ClueSettings().ClueStartRTF, false);
+                    : RTFToTaggedText(QString::fromLatin1(clue->RTFClue), grid.ClueSettings().ClueStartRTF, true);
                 QJsonObject entry{{QStringLiteral("number"), NumberValue(sq->TopLeftNumber())},
-                                  {QStringLiteral("clue"), body}};
+                                  {QStringLiteral("clue"), IPuzLines(body)}};
+                const QString label = ClueLabel(clue);
+                if (!label.isEmpty())
+                    entry.insert(QStringLiteral("label"), label);
+                const QJsonArray continued = ContinuedSlots(grid, *clue);
+                if (!continued.isEmpty())
+                    entry.insert(QStringLiteral("continued"), continued);
                 if (!clue->Format.isEmpty())
                     entry.insert(QStringLiteral("enumeration"),
                                  QString(clue->Format).replace(QLatin1Char(','), QLatin1Char(' ')));

@@ -21,6 +21,8 @@ struct TAcrossResult {
     // Control characters in a clue or text, which the format cannot hold
     // (a NUL ends its text), were left out.
     bool ControlCharsDropped = false;
+    // What else the format cannot hold, each named as the warning names it.
+    QStringList NotHeld;
 };
 
 // Options: "AcScrambleSolution=1" locks the solution with a new four-digit
@@ -28,7 +30,9 @@ struct TAcrossResult {
 // marks the solution as not to be shown, "AcDiagramless=1" asks the
 // solver's program for a diagramless puzzle. A clue carries its word format
 // where the puzzle's printout prints it. Text that code page 1252 holds
-// gives a version 1.3 file, else 2.0.
+// and letters that it holds give a version 1.3 file, else 2.0, whose texts and
+// multi-letter squares are UTF-8; a letter outside the code page goes to the
+// table of multi-letter squares.
 QByteArray AcrossFileBytes(TGrid& grid, const QStringList& options, TAcrossResult* result = nullptr);
 // Writes the file, then tells the user the key of a scrambled solution and
 // warns when clue formatting was lost or control characters were left out.

@@ -7,6 +7,7 @@
 #include "grid/Grid.h"
 #include "gridio/XmlPuzzle.h"
 #include "platform/MsgBox.h"
+#include "platform/MsgBoxText.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -25,6 +26,52 @@ const QString kKnownNames = QStringLiteral(
     ";answer;author;barred;block;cell;charset;clue;clues;color;colortext;continued;copyright;date;direction;editor;"
     "empty;enumeration;uniqueid;intro;label;mark;notes;number;numbers;publisher;puzzle;shapebg;solution;style;title;"
     "value;TR;");
+
+// The members of the document itself that the reader takes; "styles" is
+// read where a cell names one of its entries.
+const QString kKnownTopNames = QStringLiteral(
+    ";version;kind;author;title;copyright;intro;notes;date;uniqueid;editor;publisher;block;empty;dimensions;puzzle;"
+    "solution;clues;styles;charset;values;boxes;");
+
+// Names in a box of readable size: a line of names at a time, and no more
+// than a screen holds.
+constexpr int kNamesShown = 60;
+constexpr int kNamesLineWidth = 70;
+
+// A name longer than a line is cut: the box stays readable.
+QString LineSized(const QString& name)
+{
+    return name.size() > kNamesLineWidth ? name.left(kNamesLineWidth - 1) + QChar(0x2026) : name;
+}
+
+// One item a line.
+QString ItemLines(const QStringList& items)
+{
+    QString out;
+    for (qsizetype i = 0; i < items.size() && i < kNamesShown; ++i)
+        out += QStringLiteral("\n- ") + LineSized(items[i]);
+    if (items.size() > kNamesShown)
+        out += QStringLiteral("\n… y %1 más").arg(items.size() - kNamesShown);
+    return out;
+}
+
+QString NamesBlock(const QStringList& names)
+{
+    QString out, line;
+    const qsizetype shown = std::min<qsizetype>(names.size(), kNamesShown);
+    for (qsizetype i = 0; i < shown; ++i) {
+        const QString piece = LineSized(names[i]) + (i + 1 < names.size() ? QStringLiteral(", ") : QString());
+        if (!line.isEmpty() && line.size() + piece.size() > kNamesLineWidth) {
+            out += line.trimmed() + QLatin1Char('\n');
+            line.clear();
+        }
+        line += piece;
+    }
+    out += line.trimmed();
+    if (names.size() > shown)
+        out += QStringLiteral("\n… y %1 más").arg(names.size() - shown);
+    return out;
+}
 
 // The Latin-1 character references of HTML 4, from U+00A0 on.
 const QHash<QString, char16_t>& EntityTable()
@@ -88,6 +135,7 @@ private:
     void Clues();
     void ClueList(const QJsonValue& list, bool across);
     void Continued(bool across);
+    QJsonObject NamedStyle(const QString& name);
     void Report();
 
     TGrid& g;
@@ -98,6 +146,13 @@ private:
     QStringList unknown;
     // The "continued" arrays by the square where their chain starts.
     std::map<std::pair<int, bool>, QJsonArray> pending;
+    // The texts the lists give for slots that continue another clue: kept
+    // where they are not the text the program gives them itself.
+    std::map<std::pair<int, bool>, QString> continuationTexts;
+    // What the file holds that the puzzle cannot, named in the report.
+    QStringList lost;
+    std::set<QString> missingStyles;
+    int cluesWithoutSlot = 0;
 };
 
 void TIPuzReader::Run()
@@ -123,6 +178,16 @@ void TIPuzReader::Run()
     const QString e = IPuzText(doc.value(QLatin1String("empty")));
     if (!e.isNull())
         empty = e;
+    const QJsonValue styles = doc.value(QLatin1String("styles"));
+    if (styles.isObject())
+        for (const QJsonValue& style : styles.toObject())
+            IPuzCollectUnknown(style, unknown);
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        if (it.key() == QLatin1String("saved"))
+            lost << QStringLiteral("el avance guardado de quien lo resuelve");
+        else if (!kKnownTopNames.contains(QLatin1Char(';') + it.key() + QLatin1Char(';')))
+            IPuzCollectUnknown(QJsonObject{{it.key(), QJsonValue()}}, unknown);
+    }
     Cells();
     Clues();
     Report();
@@ -262,6 +327,18 @@ void TIPuzReader::Cell(int pass, int x, int y, const QJsonValue& cell)
     const QJsonValue style = obj.value(QLatin1String("style"));
     if (style.isObject())
         Style(pass, sq, style.toObject());
+    else if (style.isString())
+        Style(pass, sq, NamedStyle(style.toString()));
+}
+
+QJsonObject TIPuzReader::NamedStyle(const QString& name)
+{
+    // A cell names an entry of the document's style table.
+    const QJsonValue entry = doc.value(QLatin1String("styles"))[name];
+    if (entry.isObject())
+        return entry.toObject();
+    missingStyles.insert(name);
+    return QJsonObject();
 }
 
 void TIPuzReader::Style(int pass, TSquare* sq, const QJsonObject& style)
@@ -325,16 +402,26 @@ void TIPuzReader::Clues()
 {
     const QJsonValue clues = doc.value(QLatin1String("clues"));
     if (clues.isObject()) {
-        // The object's members come sorted by name: "Across…" before "Down…".
+        // Each list by its direction, the name before any ":" (what follows
+        // is the list's heading); a grid has across and down slots only, so
+        // any other list is named in the report.
         const QJsonObject o = clues.toObject();
-        const QStringList names = o.keys();
-        for (int i = 0; i < 2 && i < names.size(); ++i) {
-            const bool across = i == 0;
-            const qsizetype colon = names[i].indexOf(QLatin1Char(':'));
+        bool taken[2] = {false, false};
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            const QString& name = it.key();
+            const qsizetype colon = name.indexOf(QLatin1Char(':'));
+            const QString direction = (colon >= 0 ? name.left(colon) : name).trimmed();
+            const bool across = direction.compare(QLatin1String("Across"), Qt::CaseInsensitive) == 0;
+            const bool down = direction.compare(QLatin1String("Down"), Qt::CaseInsensitive) == 0;
+            if ((!across && !down) || taken[across ? 0 : 1]) {
+                lost << QStringLiteral("la lista de pistas «%1», que la grilla no tiene").arg(name);
+                continue;
+            }
+            taken[across ? 0 : 1] = true;
             if (colon >= 0)
                 (across ? g.ClueSettings().ClueProps.AcrossText : g.ClueSettings().ClueProps.DownText)
-                    = names[i].mid(colon + 1);
-            ClueList(o.value(names[i]), across);
+                    = name.mid(colon + 1);
+            ClueList(it.value(), across);
         }
     }
     g.ClueSettings().ClueFontList
@@ -355,11 +442,26 @@ void TIPuzReader::ClueList(const QJsonValue& list, bool across)
     if (!list.isArray())
         return;
     const uint32_t codePage = CharsetCodePage(g.ClueSettings().ClueFont.Charset());
+    // The slot before the next clue: a clue given as text alone takes the
+    // slot after the one the list named last.
+    int previous = -1;
     for (const QJsonValue& entry : list.toArray()) {
         IPuzCollectUnknown(entry, unknown);
         QString n, text;
         QJsonObject obj;
-        if (entry.isArray()) {
+        if (entry.isString()) {
+            text = IPuzText(entry);
+            for (int i = previous + 1; i < g.xmaxymax(); ++i)
+                if (g.Square(i)->IsLet() && g.Square(i)->HasWordStart(across)
+                    && !g.Square(i)->TopLeftNumber().isEmpty()) {
+                    n = g.Square(i)->TopLeftNumber();
+                    break;
+                }
+            if (n.isNull()) {
+                ++cluesWithoutSlot;
+                continue;
+            }
+        } else if (entry.isArray()) {
             const QJsonArray a = entry.toArray();
             n = IPuzText(a.at(0));
             text = IPuzText(a.at(1));
@@ -373,8 +475,12 @@ void TIPuzReader::ClueList(const QJsonValue& list, bool across)
         if (n.isNull() || text.isNull())
             continue;
         TSquare* sq = g.SquareWithNumber(n);
-        if (!sq)
+        if (!sq || !sq->HasWordStart(across)) {
+            ++cluesWithoutSlot;
             continue;
+        }
+        previous = sq->GridIndex();
+        continuationTexts[{sq->GridIndex(), across}] = IPuzHTMLToText(text, false);
         auto clue = std::make_unique<TClue>();
         if (g.ClueSettings().ClueProps.ClueNumbering == TClueNumbering::ClNormal
             && n != g.ClueNumberStr(sq->GridIndex()))
@@ -390,9 +496,13 @@ void TIPuzReader::ClueList(const QJsonValue& list, bool across)
             else
                 clue->CustomNumber = label;
         }
-        if (!text.contains(QLatin1Char('<')) && !text.contains(QLatin1Char('&'))) {
+        // Line breaks alone keep a clue plain text.
+        QString lines = text;
+        for (const char* br : {"<br>", "<br/>", "<br />"})
+            lines = ReplaceNoCase(lines, QString::fromLatin1(br), QStringLiteral("\r\n"));
+        if (!lines.contains(QLatin1Char('<')) && !lines.contains(QLatin1Char('&'))) {
             clue->PlainText = true;
-            clue->TextClue = text;
+            clue->TextClue = lines;
         } else {
             QString body = IPuzHTMLToRTF(text, codePage);
             static const std::pair<const char*, const char*> kTags[] = {
@@ -437,6 +547,8 @@ void TIPuzReader::Continued(bool across)
         const QJsonArray elements = it->second;
         pending.erase(it);
         std::set<std::pair<int, bool>> chain{{i, across}};
+        const QPoint headPos = head->Pos();
+        const bool headDirec = across;
         QPoint prevPos = head->Pos();
         bool prevDirec = across;
         for (const QJsonValue& el : elements) {
@@ -456,6 +568,12 @@ void TIPuzReader::Continued(bool across)
             next->Links = std::make_unique<TLink>();
             next->Links->PreviousPos = prevPos;
             next->Links->PreviousDirec = prevDirec;
+            // The list's text for the slot is its link text, unless it is
+            // the one the program shows for it anyway.
+            const auto text = continuationTexts.find({target->GridIndex(), direc});
+            if (text != continuationTexts.end() && !text->second.trimmed().isEmpty()
+                && text->second != g.FormatSeeText(g.ClueNumberStr(g.SqAt(headPos)->GridIndex()), headDirec, direc))
+                next->Links->LinkText = text->second;
             TClue* made = next.get();
             target->SetClue(direc, std::move(next));
             cur = made;
@@ -468,12 +586,23 @@ void TIPuzReader::Continued(bool across)
 
 void TIPuzReader::Report()
 {
-    if (unknown.isEmpty())
-        return;
-    MsgBox(QStringLiteral("iPuz contiene características desconocidas (etiquetas mostradas a continuación) que han "
-                          "sido ignoradas:\n\n")
-               + unknown.join(QLatin1Char(',')).trimmed(),
-           QStringLiteral("iPuz"), MB_OK | MB_ICONINFORMATION);
+    for (const QString& name : missingStyles)
+        lost << QStringLiteral("el estilo «%1», que el archivo no define").arg(name);
+    if (cluesWithoutSlot > 0)
+        lost << QStringLiteral("%1 pista(s) sin casilla de la grilla que les corresponda").arg(cluesWithoutSlot);
+    QString text;
+    if (!lost.isEmpty())
+        text = QStringLiteral("El crucigrama no puede guardar esto del archivo iPuz, que se ha dejado fuera:\n")
+            + ItemLines(lost);
+    if (!unknown.isEmpty()) {
+        if (!text.isEmpty())
+            text += QStringLiteral("\n\n");
+        text += QStringLiteral("iPuz contiene características desconocidas (etiquetas mostradas a continuación) que "
+                               "han sido ignoradas:\n\n")
+            + NamesBlock(unknown);
+    }
+    if (!text.isEmpty())
+        MsgBox(text, QStringLiteral("iPuz"), MB_OK | MB_ICONINFORMATION | MB_PLAINTEXT);
 }
 
 } // namespace

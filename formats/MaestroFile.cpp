@@ -5,6 +5,7 @@
 #include "base/Exceptions.h"
 #include "grid/ClueRichEdit.h"
 #include "formats/ExportOptions.h"
+#include "formats/ForeignWarnings.h"
 #include "grid/Grid.h"
 #include "grid/History.h"
 #include "gridio/FileHeader.h"
@@ -26,9 +27,21 @@ const QString kUnclued = QStringLiteral("unclued");
 
 // ---------------------------------------------------------------- writing
 
-void PutShort(QByteArray& b, const QString& text)
+// What a write had to leave out, for the warning.
+struct TMaestroLosses {
+    bool cut = false; // a text past 255 bytes
+    bool notInCodePage = false; // letters code page 1252 lacks, written "?"
+    bool multiLetter = false; // squares of several letters, written with their first
+};
+
+void PutShort(QByteArray& b, const QString& text, TMaestroLosses* losses = nullptr)
 {
-    const QByteArray bytes = StringToCharset(text, ANSI_CHARSET).left(255);
+    QByteArray bytes = StringToCharset(text, ANSI_CHARSET);
+    if (losses) {
+        losses->notInCodePage |= !CanEncode(text, ANSI_CHARSET);
+        losses->cut |= bytes.size() > 255;
+    }
+    bytes.truncate(255);
     b += char(bytes.size());
     b += bytes;
 }
@@ -213,8 +226,9 @@ void BuildChain(TGrid& grid, TSquare* headSq, bool headAcross, TClue* head, cons
 
 } // namespace
 
-QByteArray MaestroFileBytes(TGrid& grid, const QStringList& options)
+QByteArray MaestroFileBytes(TGrid& grid, const QStringList& options, QStringList* notHeld)
 {
+    TMaestroLosses losses;
     const bool restrict = OptionBool(options, QStringLiteral("MaestroRestrict"));
     const bool cryptic = OptionBool(options, QStringLiteral("MaestroCryptic"));
     const bool barred = OptionBool(options, QStringLiteral("MaestroBarred"));
@@ -223,10 +237,10 @@ QByteArray MaestroFileBytes(TGrid& grid, const QStringList& options)
     QByteArray b;
     PutShort(b, QString::fromLatin1(kProgramName));
     PutShort(b, QString());
-    PutShort(b, grid.Texts().TitleText);
-    PutShort(b, grid.Texts().CopyText);
-    PutShort(b, grid.Texts().AuthorText);
-    PutShort(b, grid.Texts().DescriptText);
+    PutShort(b, grid.Texts().TitleText, &losses);
+    PutShort(b, grid.Texts().CopyText, &losses);
+    PutShort(b, grid.Texts().AuthorText, &losses);
+    PutShort(b, grid.Texts().DescriptText, &losses);
     for (int i = 0; i < 3; ++i)
         PutShort(b, QString());
     QByteArray type(kTypeBytes, '\0');
@@ -247,8 +261,12 @@ QByteArray MaestroFileBytes(TGrid& grid, const QStringList& options)
             cell[4] = char(!isVoid);
             cell[8] = char(x < w && grid.GetSq(x + 1, y)->LeftBar());
             cell[12] = char(y < h && grid.GetSq(x, y + 1)->TopBar());
-            if (sq->IsNonBlankLetter() && !restrict)
-                cell[16] = char(WideCharToCharset(sq->LetterText().at(0), ANSI_CHARSET));
+            if (sq->IsNonBlankLetter() && !restrict) {
+                const QString letters = sq->LetterText();
+                cell[16] = char(WideCharToCharset(letters.at(0), ANSI_CHARSET));
+                losses.notInCodePage |= !CanEncode(letters.left(1), ANSI_CHARSET);
+                losses.multiLetter |= letters.size() > 1;
+            }
             b += cell;
             PutShort(b, QString());
         }
@@ -260,17 +278,29 @@ QByteArray MaestroFileBytes(TGrid& grid, const QStringList& options)
             const TSquare* sq = grid.Square(i);
             if (!sq->IsLet() || !sq->HasStart(across))
                 continue;
-            PutShort(b, ClueText(grid, sq, across, cryptic));
+            PutShort(b, ClueText(grid, sq, across, cryptic), &losses);
             b += QByteArray(kClueGapBytes, '\0');
             for (int k = 0; k < 3; ++k)
                 PutShort(b, QString());
         }
+    if (notHeld) {
+        notHeld->clear();
+        if (losses.cut)
+            *notHeld << QStringLiteral("textos de más de 255 caracteres: se han cortado");
+        if (losses.notInCodePage)
+            *notHeld << QStringLiteral("letras fuera de la página de códigos 1252 (Europa occidental): se han escrito "
+                                       "como «?»");
+        if (losses.multiLetter)
+            *notHeld << QStringLiteral("casillas de varias letras: cada una lleva solo la primera");
+    }
     return b;
 }
 
 void ExportMaestro(TGrid& grid, const QStringList& options, const QString& fileName)
 {
-    WriteExportFile(fileName, MaestroFileBytes(grid, options));
+    QStringList notHeld;
+    WriteExportFile(fileName, MaestroFileBytes(grid, options, &notHeld));
+    WarnNotHeld(QStringLiteral(".cmo"), notHeld);
 }
 
 QString MaestroNotOursMessage()

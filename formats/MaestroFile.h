@@ -20,10 +20,12 @@ class TGrid;
 // clues show it, "MaestroBarred=1" marks the file as a barred puzzle. The
 // three choices are also kept in the file's puzzle-type bytes. Bars are
 // always written: they decide where the words start, and so which clue
-// record belongs to which slot.
-QByteArray MaestroFileBytes(TGrid& grid, const QStringList& options);
+// record belongs to which slot. notHeld gets what the format could not hold
+// (texts cut at 255 bytes, letters outside code page 1252 written "?", the
+// letters after the first of a multi-letter square), one item a line.
+QByteArray MaestroFileBytes(TGrid& grid, const QStringList& options, QStringList* notHeld = nullptr);
 // Writes through a temporary file and a rename: an old file stays when the
-// write fails.
+// write fails; then names what the file could not hold.
 void ExportMaestro(TGrid& grid, const QStringList& options, const QString& fileName);
 
 struct TMaestroCell {

@@ -8,11 +8,12 @@
 
 namespace qlx {
 
-void PuzzleToGrid(TPuzzle& puzzle, TGrid& grid, bool EmptyGrid, bool LengthsAsFormats)
+QStringList PuzzleToGrid(TPuzzle& puzzle, TGrid& grid, bool EmptyGrid, bool LengthsAsFormats)
 {
+    QStringList notHeld;
     const int w = puzzle.width, h = puzzle.height;
     if (grid.xmax() != w || grid.ymax() != h)
-        return;
+        return notHeld;
     const bool locked = (puzzle.solution_state & (2 | 4)) != 0;
     {
         THistOff off(*grid.HistList());
@@ -74,11 +75,13 @@ void PuzzleToGrid(TPuzzle& puzzle, TGrid& grid, bool EmptyGrid, bool LengthsAsFo
         }
     }
 
-    int next = 0;
-    for (int i = 0; i < w * h && next < puzzle.clues.size(); ++i) {
+    int next = 0, slotCount = 0;
+    for (int i = 0; i < w * h; ++i) {
         TSquare* sq = grid.Square(i);
         for (const bool across : {true, false}) {
-            if (!sq->HasStart(across) || next >= puzzle.clues.size())
+            if (!sq->HasStart(across))
+                continue;
+            if (++slotCount > puzzle.clues.size())
                 continue;
             const QString gs = grid.GetGridString(sq->Pos(), across);
             auto clue = std::make_unique<TClue>();
@@ -92,6 +95,32 @@ void PuzzleToGrid(TPuzzle& puzzle, TGrid& grid, bool EmptyGrid, bool LengthsAsFo
             sq->SetClue(across, std::move(clue));
         }
     }
+
+    // What the file holds that a puzzle here does not, named for the user.
+    if (puzzle.puzzletype == 0x0401)
+        notHeld << QStringLiteral("el tipo de crucigrama sin diagrama: se abre como un crucigrama con sus casillas "
+                                  "negras a la vista");
+    bool solverFill = false;
+    for (const char c : puzzle.fill)
+        if (c != '-' && c != '.' && c != ':')
+            solverFill = true;
+    if (puzzle.extensions.count("RUSR"))
+        solverFill = true;
+    if (puzzle.has_markup())
+        for (const char m : puzzle.markup().markup)
+            if (uint8_t(m) & 0x7F)
+                solverFill = true;
+    if (solverFill)
+        notHeld << QStringLiteral("las letras y marcas que ha puesto quien lo resuelve");
+    if (puzzle.extensions.count("LTIM"))
+        notHeld << QStringLiteral("el reloj de quien lo resuelve");
+    if (puzzle.clues.size() > slotCount)
+        notHeld << QStringLiteral("%1 pista(s) de más, sin palabra de la grilla que les corresponda")
+                       .arg(puzzle.clues.size() - slotCount);
+    else if (puzzle.clues.size() < slotCount)
+        notHeld << QStringLiteral("pistas para %1 palabra(s) de la grilla, que el archivo no trae: quedan sin pista")
+                       .arg(slotCount - puzzle.clues.size());
+    return notHeld;
 }
 
 } // namespace qlx

@@ -1,6 +1,8 @@
 #pragma once
 // Copying a loaded .puz file into a puzzle grid of the same size.
 
+#include <QStringList>
+
 namespace qlx {
 
 class TGrid;
@@ -11,6 +13,9 @@ class TPuzzle;
 // be shown) the letters become "?"; with LengthsAsFormats a clue without its
 // own enumeration gets its slot's length as format. Undo recording is off
 // while the squares are written, and on again afterwards whatever happens.
-void PuzzleToGrid(TPuzzle& puzzle, TGrid& grid, bool EmptyGrid, bool LengthsAsFormats);
+// Returns what the file holds that the puzzle cannot (the diagramless type,
+// the solver's letters, marks and clock, clues without a slot and slots
+// without a clue), one item a line as the user is told.
+QStringList PuzzleToGrid(TPuzzle& puzzle, TGrid& grid, bool EmptyGrid, bool LengthsAsFormats);
 
 } // namespace qlx

@@ -77,6 +77,16 @@ QString GridSizeMessage(qint64 columns, qint64 rows)
 
 QString GridSizeMessage(const QString& columns, const QString& rows)
 {
+    // A size the file gives well, only past what the program takes, is a
+    // grid too large, not a damaged file.
+    bool wideOk = false, tallOk = false;
+    const qint64 wide = columns.toLongLong(&wideOk), tall = rows.toLongLong(&tallOk);
+    if (wideOk && tallOk && wide >= 1 && tall >= 1 && (wide > kMaxGridSide || tall > kMaxGridSide))
+        return QStringLiteral("La grilla del archivo (%1 × %2) es demasiado grande: se admiten de 1 a %3 casillas "
+                              "por lado.")
+            .arg(columns)
+            .arg(rows)
+            .arg(kMaxGridSide);
     return QStringLiteral("El archivo indica un tamaño de grilla no válido (%1 × %2); se admiten de 1 a %3 "
                           "casillas por lado.")
         .arg(columns)

@@ -12,6 +12,35 @@
 
 namespace qlx {
 
+namespace {
+
+// The parser's reason in the program's language: its own descriptions are
+// English.
+QString XmlParseStatusText(pugi::xml_parse_status status)
+{
+    switch (status) {
+    case pugi::status_file_not_found: return QStringLiteral("no se encontró el archivo");
+    case pugi::status_io_error: return QStringLiteral("no se pudo leer");
+    case pugi::status_out_of_memory: return QStringLiteral("no hay memoria suficiente");
+    case pugi::status_unrecognized_tag: return QStringLiteral("una etiqueta no se reconoce");
+    case pugi::status_bad_pi: return QStringLiteral("una instrucción de proceso está mal formada");
+    case pugi::status_bad_comment: return QStringLiteral("un comentario está mal formado");
+    case pugi::status_bad_cdata: return QStringLiteral("una sección CDATA está mal formada");
+    case pugi::status_bad_doctype: return QStringLiteral("la declaración de tipo está mal formada");
+    case pugi::status_bad_pcdata: return QStringLiteral("un texto está mal formado");
+    case pugi::status_bad_start_element: return QStringLiteral("una etiqueta de apertura está mal formada");
+    case pugi::status_bad_attribute: return QStringLiteral("un atributo está mal formado");
+    case pugi::status_bad_end_element: return QStringLiteral("una etiqueta de cierre está mal formada");
+    case pugi::status_end_element_mismatch:
+        return QStringLiteral("una etiqueta de cierre no corresponde a la abierta, o falta");
+    case pugi::status_append_invalid_root: return QStringLiteral("el documento no tiene un elemento raíz válido");
+    case pugi::status_no_document_element: return QStringLiteral("no hay ningún elemento");
+    default: return QStringLiteral("error de sintaxis");
+    }
+}
+
+} // namespace
+
 const char* const kXMLQuorlexNamespace = "https://www.quorlex.com/xml/quorlex";
 const char* const kXMLPuzzleNamespace = "https://www.quorlex.com/xml/rectangular-puzzle";
 const char* const kXMLPuzzleFragment = "xml/rectangular-puzzle";
@@ -99,7 +128,7 @@ void ParseXMLDocument(const QByteArray& text, pugi::xml_document& doc)
             throw SimpleMessageException(QStringLiteral(
                 "El archivo contiene una declaración DOCTYPE. Por seguridad no se abren archivos XML con DOCTYPE."));
         throw SimpleMessageException(QStringLiteral("El archivo no es un documento XML válido: %1 (posición %2).")
-                                         .arg(FromUtf8(r.description()))
+                                         .arg(XmlParseStatusText(r.status))
                                          .arg(r.offset));
     }
     CheckTree(doc);

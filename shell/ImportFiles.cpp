@@ -143,10 +143,17 @@ void TMain::ReadAcrossFile(const QString& FName, const QString& TemplateSel, boo
         }
     }
     const uint16_t state = puzzle.solution_state;
+    QStringList notHeld;
     AForm = NewImportWindow(TemplateSel, FName, QPoint(puzzle.width, puzzle.height), [&](TCWWin* form) {
-        PuzzleToGrid(puzzle, *form->TheGrid, Ctrl, alt);
+        notHeld = PuzzleToGrid(puzzle, *form->TheGrid, Ctrl, alt);
         FinishImportedGrid(form);
     });
+    if (!notHeld.isEmpty() && !MakeHiddenMDI) {
+        HideSplash();
+        MsgBox(QStringLiteral("El crucigrama no puede guardar esto del archivo .puz, que se ha dejado fuera:\n\n- ")
+                   + notHeld.join(QStringLiteral("\n- ")),
+               kOpenedCaption, MB_OK | MB_ICONINFORMATION);
+    }
     if (state & (2 | 4)) {
         HideSplash();
         if (!MakeHiddenMDI)

@@ -179,8 +179,21 @@ int QtMsgBoxResponder::Answer(const MsgBoxRequest& request)
         TellErrorOutput({request.caption + QStringLiteral(": ") + request.text});
         return request.buttons.empty() ? MsgBoxDefaultButton(request.flags) : request.buttons.front().first;
     }
-    QMessageBox box(static_cast<QWidget*>(request.owner) ? static_cast<QWidget*>(request.owner)
-                                                         : QApplication::activeWindow());
+    // A splash screen stays in front of what opens while it shows: the box
+    // would open behind it, where nobody sees it.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowType() == Qt::SplashScreen)
+            w->hide();
+    QWidget* owner
+        = static_cast<QWidget*>(request.owner) ? static_cast<QWidget*>(request.owner) : QApplication::activeWindow();
+    if (owner && !owner->window()->isVisible())
+        owner = nullptr;
+    QMessageBox box(owner);
+    // With no window of ours in front to go with, a window manager opens the
+    // box behind the window the user works in (the file manager that handed
+    // a file over, another program): it stays in front instead.
+    if (!owner)
+        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box.setWindowTitle(request.caption);
     if (request.flags & MB_PLAINTEXT)
         box.setTextFormat(Qt::PlainText);

@@ -527,3 +527,36 @@ TEST(CmoXwdFiles, SeededMutationsNeverCrashTheReaders)
     }
     EXPECT_GT(loaded, 300);
 }
+
+// What the .cmo file cannot hold is named: a text past 255 bytes is cut,
+// letters outside code page 1252 are "?", a multi-letter square keeps its
+// first letter; a puzzle it holds whole names nothing.
+TEST(MaestroFile, WriterNamesWhatItCannotHold)
+{
+    auto make = [] {
+        auto g = std::make_unique<TGrid>(3, 3);
+        Paint(*g, {QStringLiteral("CAT"), QStringLiteral("A#O"), QStringLiteral("BOW")});
+        g->GetNewNumbers();
+        g->Texts().TitleText = QStringLiteral("Título");
+        return g;
+    };
+    QStringList notHeld;
+    auto plain = make();
+    MaestroFileBytes(*plain, {}, &notHeld);
+    EXPECT_TRUE(notHeld.isEmpty()) << notHeld.join(u'\n').toStdString();
+
+    auto g = make();
+    g->Texts().TitleText = QString(300, QLatin1Char('x'));
+    g->GetSq(1, 1)->SetLetterText(QStringLiteral("ŁA"));
+    const TMaestroFile back = ReadMaestro(MaestroFileBytes(*g, {}, &notHeld));
+    const QString told = notHeld.join(u'\n');
+    EXPECT_TRUE(told.contains(QStringLiteral("255"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("1252"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("varias letras"))) << told.toStdString();
+    EXPECT_EQ(back.title.size(), 255);
+    // The export tells the user.
+    MsgBoxes().Clear();
+    ExportMaestro(*g, {}, TempDir() + QStringLiteral("/cortado.cmo"));
+    ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
+    EXPECT_TRUE(MsgBoxes().Asked()[0].text.contains(QStringLiteral("255")));
+}

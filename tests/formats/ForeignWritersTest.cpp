@@ -15,6 +15,8 @@
 
 #include <QRegularExpression>
 
+#include <functional>
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -426,4 +428,137 @@ TEST(ForeignWriters, PuzOpenedForSolvingOrWithLengthsAsFormats)
     EXPECT_TRUE(back.GetSq(2, 2)->IsBlock());
     ASSERT_NE(back.GetSq(1, 3)->Clue(true), nullptr);
     EXPECT_EQ(back.GetSq(1, 3)->Clue(true)->Format, QStringLiteral("5"));
+}
+
+// Letters code page 1252 lacks, alone or in a multi-letter square, and a
+// letter whose capital is two: the file takes the version whose texts are
+// UTF-8, and every square reads back as it was.
+TEST(ForeignWriters, PuzKeepsLettersOutsideTheCodePage)
+{
+    struct Case {
+        const char* name;
+        const char* letter; // the square (2,3)'s letters
+        const char* version;
+    };
+    const Case cases[] = {
+        {"one letter outside", "Ł", "2.0"},
+        {"several letters outside", "ΩΣ", "2.0"},
+        {"sharp s", "ß", "1.3"},
+        {"accented", "É", "1.3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto g = Small();
+        TSquare* sq = g->GetSq(2, 3);
+        const QString letters = QString::fromUtf8(c.letter);
+        g->PutChar(letters.left(1), sq);
+        sq->SetLetterText(letters);
+        TAcrossResult result;
+        TPuzzle p;
+        p.Load(AcrossFileBytes(*g, {}, &result));
+        EXPECT_EQ(p.version, QString::fromLatin1(c.version));
+        EXPECT_TRUE(result.NotHeld.isEmpty()) << result.NotHeld.join(u'\n').toStdString();
+        TGrid back(3, 3);
+        PuzzleToGrid(p, back, false, false);
+        EXPECT_EQ(back.GetSq(2, 3)->LetterText(), letters);
+        EXPECT_EQ(back.GetSq(1, 3)->LetterText(), QStringLiteral("B"));
+    }
+}
+
+// 1 across goes on in 3 across with "1/2" for its number, and a clue has a
+// line break: the .puz writes the continuation's text and names the rest;
+// the iPuz keeps all of it.
+TEST(ForeignWriters, LinkedCluesLabelsAndLineBreaks)
+{
+    auto make = [] {
+        auto g = Small();
+        TClue* head = g->GetSq(1, 1)->Clue(true);
+        head->Links = std::make_unique<TLink>();
+        head->Links->NextPos = {1, 3};
+        head->Links->NextDirec = true;
+        head->Links->NumberText = QStringLiteral("1/4");
+        TClue* tail = g->GetSq(1, 3)->Clue(true);
+        tail->TextClue.clear();
+        tail->Links = std::make_unique<TLink>();
+        tail->Links->PreviousPos = {1, 1};
+        tail->Links->PreviousDirec = true;
+        g->GetSq(3, 1)->Clue(false)->TextClue = QStringLiteral("Línea\r\ndos");
+        return g;
+    };
+    {
+        auto g = make();
+        TAcrossResult result;
+        TPuzzle p;
+        p.Load(AcrossFileBytes(*g, {}, &result));
+        const QString told = result.NotHeld.join(u'\n');
+        EXPECT_TRUE(told.contains(QStringLiteral("pistas enlazadas"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("etiquetas"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("saltos de línea"))) << told.toStdString();
+        ASSERT_EQ(p.clues.size(), 4);
+        EXPECT_EQ(p.clues[2], QStringLiteral("Línea dos"));
+        EXPECT_EQ(p.clues[3], g->FormatSeeText(QStringLiteral("1"), true, true)) << "the continuation sends to 1";
+        EXPECT_FALSE(p.clues[3].isEmpty());
+        // The export tells the user.
+        MsgBoxes().Clear();
+        ExportAcross(*g, {}, TempDir() + QStringLiteral("/enlazado.puz"));
+        ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
+        EXPECT_TRUE(MsgBoxes().Asked()[0].text.contains(QStringLiteral("pistas enlazadas")));
+    }
+    {
+        auto g = make();
+        const QByteArray bytes = IPuzFileBytes(*g, {});
+        const QJsonObject doc = QJsonDocument::fromJson(bytes).object();
+        const QJsonObject first = doc["clues"]["Across"][0].toObject();
+        EXPECT_EQ(first["label"].toString(), QStringLiteral("1/4"));
+        EXPECT_EQ(first["continued"][0]["number"].toInt(), 3);
+        EXPECT_EQ(first["continued"][0]["direction"].toString(), QStringLiteral("Across"));
+        EXPECT_TRUE(bytes.contains("L\xc3\xadnea<br/>dos")) << bytes.constData();
+        TGrid back(3, 3);
+        MsgBoxes().Clear();
+        ReadIPuz(back, doc);
+        EXPECT_TRUE(MsgBoxes().Asked().empty());
+        const TClue* head = back.GetSq(1, 1)->Clue(true);
+        ASSERT_TRUE(head && head->Links);
+        EXPECT_EQ(head->Links->NumberText, QStringLiteral("1/4"));
+        EXPECT_EQ(head->Links->NextPos, QPoint(1, 3));
+        const TClue* tail = back.GetSq(1, 3)->Clue(true);
+        ASSERT_TRUE(tail && tail->IsContinuation());
+        EXPECT_TRUE(tail->Links->LinkText.isEmpty()) << "the program's own text is not kept as the clue's own";
+        EXPECT_EQ(back.GetSq(3, 1)->Clue(false)->TextClue, QStringLiteral("Línea\r\ndos"));
+    }
+}
+
+// What a .puz holds that a puzzle here does not is named: the diagramless
+// type, the solver's letters and clock, clues beyond the slots, slots
+// without clues; a plain file names nothing.
+TEST(ForeignWriters, PuzImportNamesWhatThePuzzleCannotKeep)
+{
+    auto g = Small();
+    const auto read = [](TPuzzle& p) {
+        TGrid back(3, 3);
+        return PuzzleToGrid(p, back, false, false).join(u'\n');
+    };
+    TPuzzle plain;
+    plain.Load(AcrossFileBytes(*g, {}));
+    EXPECT_EQ(read(plain), QString());
+    struct Case {
+        const char* name;
+        std::function<void(TPuzzle&)> change;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"diagramless", [](TPuzzle& p) { p.puzzletype = 0x0401; }, "sin diagrama"},
+        {"solver's letters", [](TPuzzle& p) { p.fill[0] = 'C'; }, "quien lo resuelve"},
+        {"solver's clock", [](TPuzzle& p) { p.SetExtension("LTIM", "42,0"); }, "reloj"},
+        {"a clue too many", [](TPuzzle& p) { p.clues << QStringLiteral("Sobra"); }, "1 pista(s) de más"},
+        {"a clue too few", [](TPuzzle& p) { p.clues.removeLast(); }, "1 palabra(s) de la grilla"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPuzzle p;
+        p.Load(AcrossFileBytes(*g, {}));
+        c.change(p);
+        const QString told = read(p);
+        EXPECT_TRUE(told.contains(QString::fromUtf8(c.named))) << told.toStdString();
+    }
 }

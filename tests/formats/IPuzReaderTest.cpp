@@ -140,7 +140,106 @@ TEST(IPuzReader, UnknownNamesAreReportedOnceAndSorted)
                    "clues": {"Across": [{"number": 1, "clue": "x", "zeta": 0}]}})");
     ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
     EXPECT_EQ(MsgBoxes().Asked()[0].caption, QStringLiteral("iPuz"));
-    EXPECT_TRUE(MsgBoxes().Asked()[0].text.endsWith(":\n\nalpha,zeta"));
+    EXPECT_TRUE(MsgBoxes().Asked()[0].text.endsWith(":\n\nalpha, zeta"));
+}
+
+TEST(IPuzReader, ThousandsOfUnknownNamesGiveABoxOfReadableSize)
+{
+    QByteArray members;
+    for (int i = 0; i < 5000; ++i)
+        members += "\"desconocido" + QByteArray::number(i) + "\": 1, ";
+    MsgBoxes().Clear();
+    Read(2, 1, QByteArray("{" + members + R"("puzzle": [[1, 0]]})").constData());
+    ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
+    const QStringList lines = MsgBoxes().Asked()[0].text.split(u'\n');
+    EXPECT_LE(lines.size(), 80);
+    for (const QString& line : lines)
+        EXPECT_LE(line.size(), 120) << line.toStdString();
+    EXPECT_TRUE(lines.last().contains(QStringLiteral("más")));
+}
+
+// The lists of clues by the direction their names give, whatever other
+// lists the file has and in whichever order; a list the grid has no slots
+// for, and a clue for no slot, are named.
+TEST(IPuzReader, ClueListsAreTakenByName)
+{
+    const char* const grid = R"("puzzle": [[1, 2], [3, 0]], "solution": [["A", "B"], ["C", "D"]], )";
+    struct Case {
+        const char* name;
+        QByteArray clues;
+        const char* across1;
+        const char* down1;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"down only", R"({"Down": [[1, "Abajo uno"], [2, "Abajo dos"]]})", nullptr, "Abajo uno", nullptr},
+        {"diagonal between", R"({"Across": [[1, "Uno"]], "Diagonal": [[1, "Diag"]], "Down": [[1, "Abajo"]]})", "Uno",
+         "Abajo", "«Diagonal»"},
+        {"headings", R"({"Down:Verticales": [[1, "Abajo"]], "Across:Horizontales": [[1, "Uno"]]})", "Uno", "Abajo",
+         nullptr},
+        {"a number with no slot", R"({"Across": [[1, "Uno"], [2, "Nada"]]})", "Uno", nullptr, "sin casilla"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MsgBoxes().Clear();
+        auto g = Read(2, 2, QByteArray("{" + QByteArray(grid) + "\"clues\": " + c.clues + "}").constData());
+        const TClue* a = g->GetSq(1, 1)->Clue(true);
+        const TClue* d = g->GetSq(1, 1)->Clue(false);
+        EXPECT_EQ(a ? a->TextClue : QString(), QString::fromUtf8(c.across1));
+        EXPECT_EQ(d ? d->TextClue : QString(), QString::fromUtf8(c.down1));
+        if (c.named) {
+            ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
+            EXPECT_TRUE(MsgBoxes().Asked()[0].text.contains(QString::fromUtf8(c.named)))
+                << MsgBoxes().Asked()[0].text.toStdString();
+        } else {
+            EXPECT_TRUE(MsgBoxes().Asked().empty());
+        }
+    }
+    auto g = Read(2, 2, R"({"puzzle": [[1, 2], [3, 0]], "clues": {"Down:Verticales": [], "Across:Horizontales": []}})");
+    EXPECT_EQ(g->ClueSettings().ClueProps.AcrossText, QStringLiteral("Horizontales"));
+    EXPECT_EQ(g->ClueSettings().ClueProps.DownText, QStringLiteral("Verticales"));
+}
+
+// A clue given as its text alone takes the slot after the one before it.
+TEST(IPuzReader, ClueGivenAsTextAloneTakesTheNextSlot)
+{
+    auto g = Read(3, 3, R"({"puzzle": [[1, 2, 3], [4, 0, 0], [5, 0, 0]],
+                           "clues": {"Across": ["Uno", [5, "Cinco"]], "Down": [[2, "Dos"], "Tres"]}})");
+    EXPECT_EQ(g->GetSq(1, 1)->Clue(true)->TextClue, QStringLiteral("Uno"));
+    EXPECT_EQ(g->GetSq(1, 3)->Clue(true)->TextClue, QStringLiteral("Cinco"));
+    EXPECT_EQ(g->GetSq(2, 1)->Clue(false)->TextClue, QStringLiteral("Dos"));
+    ASSERT_NE(g->GetSq(3, 1)->Clue(false), nullptr);
+    EXPECT_EQ(g->GetSq(3, 1)->Clue(false)->TextClue, QStringLiteral("Tres"));
+    EXPECT_EQ(g->GetSq(1, 2)->Clue(true), nullptr) << "the numbers after a text-only clue stay where they were";
+}
+
+// A cell names a style of the document's table; a name the table lacks,
+// and the solver's saved state, are named.
+TEST(IPuzReader, NamedStylesAndWhatCannotBeKept)
+{
+    MsgBoxes().Clear();
+    auto g = Read(3, 1, R"({
+      "styles": {"circ": {"shapebg": "circle"}, "gris": {"color": "#C0C0C0"}},
+      "puzzle": [[{"cell": 1, "style": "circ"}, {"cell": 0, "style": "gris"}, {"cell": 0, "style": "nada"}]],
+      "saved": [["A", "B", "C"]]
+    })");
+    EXPECT_EQ(g->GetSq(1, 1)->BackgroundShape(), TBackgroundShape::shpCircle);
+    EXPECT_EQ(g->GetSq(2, 1)->BackColor(), TColor(0xC0C0C0));
+    EXPECT_EQ(g->GetSq(3, 1)->BackgroundShape(), TBackgroundShape::shpNone);
+    ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
+    const QString said = MsgBoxes().Asked()[0].text;
+    EXPECT_TRUE(said.contains(QStringLiteral("el estilo «nada»"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("el avance guardado de quien lo resuelve"))) << said.toStdString();
+}
+
+// A clue's line break is a line break of the clue, which stays plain text.
+TEST(IPuzReader, LineBreaksKeepAClueInPlainText)
+{
+    auto g = Read(2, 1, R"({"puzzle": [[1, 0]], "clues": {"Across": [[1, "Línea<br/>dos<BR>tres"]]}})");
+    const TClue* c = g->GetSq(1, 1)->Clue(true);
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->PlainText);
+    EXPECT_EQ(c->TextClue, QStringLiteral("Línea\r\ndos\r\ntres"));
 }
 
 TEST(IPuzReader, ContinuedCluesSkipLoopsAndUnknownNumbers)

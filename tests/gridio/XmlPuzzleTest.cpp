@@ -912,6 +912,10 @@ TEST(XmlHostile, RefusedWithAMessageAndTheGridUnchanged)
     huge += "\"/>";
     const std::vector<Case> cases = {
         {"malformed", head + "<quorlex><rectangular-puzzle>", "no es un documento XML válido"},
+        // The parser's reason is told in the program's language.
+        {"mismatched end", head + "<quorlex><rectangular-puzzle></quorlex>",
+         "una etiqueta de cierre no corresponde a la abierta"},
+        {"bad attribute", head + "<quorlex a=b/>", "un atributo está mal formado"},
         {"external entity",
          head + "<!DOCTYPE quorlex [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>" + puzzle.left(60) + "&x;"
              + puzzle.mid(60),

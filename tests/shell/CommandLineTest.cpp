@@ -2,11 +2,13 @@
 // with hives, folders and a runtime folder of its own, without a display.
 
 #include "platform/Registry.h"
+#include "platform/X11Windows.h"
 #include "shell/CommandServer.h"
 #include "tests/grid/GridFakes.h"
 #include "tests/shell/ShellFixture.h"
 
 #include "TestSupport.h"
+#include "UnderWindowManager.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -504,4 +506,125 @@ TEST_F(CommandLineTest, WithoutAScreenScriptsRunAndWindowedStartsSayWhy)
     EXPECT_EQ(Run({puzzle}, &err), 0) << err.constData();
     EXPECT_EQ(Run({"-E", "[QUIT()]"}, &err), 0) << err.constData();
     ASSERT_TRUE(running.waitForFinished(qlx::test::kPatienceMs));
+}
+
+namespace {
+
+// Waits until the window on top of the screen (of other processes than
+// this test's, as the window manager stacks them) has a title that
+// matches: what the user sees in front.
+bool OnTop(const QProcess& p, const QString& pattern, QString* seen = nullptr)
+{
+    const QRegularExpression title(pattern);
+    const std::unique_ptr<TX11Windows> x = TX11Windows::Open();
+    if (!x)
+        return false;
+    QElapsedTimer t;
+    t.start();
+    QString top;
+    while (t.elapsed() < qlx::test::kPatienceMs && p.state() != QProcess::NotRunning) {
+        top.clear();
+        QString last;
+        for (const TX11Windows::TWindowId w : x->TopLevels())
+            if (x->IsVisible(w)) {
+                last = x->Title(w);
+                top += last + u'|';
+            }
+        if (title.match(last).hasMatch())
+            return true;
+        QThread::msleep(50);
+    }
+    if (seen)
+        *seen = top;
+    return false;
+}
+
+void Keys(const QStringList& args)
+{
+    QProcess x;
+    x.start(QStringLiteral("xdotool"), args);
+    x.waitForFinished(qlx::test::kPatienceMs);
+}
+
+void EndProcess(QProcess& p)
+{
+    p.kill();
+    p.waitForFinished(qlx::test::kPatienceMs);
+}
+
+} // namespace
+
+// A file that cannot be opened says why in a box the user sees, under a
+// real window manager, whichever road it came by (the child test below).
+TEST(CommandLineWalk, OpenFailureBoxesShowUnderAWindowManager)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() && qEnvironmentVariableIsEmpty("CI"))
+        GTEST_SKIP() << "xdotool is not installed (scripts/setup installs it)";
+    QLX_RUN_UNDER_WINDOW_MANAGER(QStringLiteral("CommandLineTest.ChildOpenFailureBoxesShow"),
+                                 QStringLiteral("1024x768"), QStringLiteral("QLX_OPEN_FAILURE_WALK"));
+}
+
+TEST_F(CommandLineTest, ChildOpenFailureBoxesShow)
+{
+    if (qEnvironmentVariableIsEmpty("QLX_OPEN_FAILURE_WALK"))
+        GTEST_SKIP() << "run as the child of CommandLineWalk.OpenFailureBoxesShowUnderAWindowManager";
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // A file that calls itself a .puz and is none; a bad iPuz; a damaged
+    // puzzle of ours; a file that is not there.
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(root + u'/' + name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    const QString bad = write(QStringLiteral("roto.puz"), QByteArray(200, 'x'));
+    const QString badIPuz = write(QStringLiteral("roto.ipuz"), QByteArray("{\"kind\": "));
+    const QString badQlx = write(QStringLiteral("roto.qlx"), QByteArray(300, '\x01'));
+    const QString missing = root + QStringLiteral("/no existe.qlx");
+    const QString caption = QStringLiteral("^(Archivo abierto|Abrir rompecabezas|Error|Error al abrir)$");
+    const QString puzzleShown = QStringLiteral("mi puzzle");
+    QString seen;
+
+    // The command line, as a file manager's double-click gives it.
+    for (const QString& file : {bad, badIPuz, badQlx, missing}) {
+        SCOPED_TRACE(file.toStdString());
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(TestPath(QStringLiteral("app")), {file});
+        EXPECT_TRUE(OnTop(p, caption, &seen)) << seen.toStdString();
+        EndProcess(p);
+    }
+    // A second start hands the file to the program already running, while
+    // another program (the file manager) is in front.
+    {
+        SCOPED_TRACE("second start");
+        running.setProcessEnvironment(env);
+        running.start(TestPath(QStringLiteral("app")), {puzzle});
+        ASSERT_TRUE(OnTop(running, puzzleShown, &seen)) << seen.toStdString();
+        QProcess other;
+        other.start(QStringLiteral("display"),
+                    {QStringLiteral("-title"), QStringLiteral("Otro programa"), QStringLiteral("-size"),
+                     QStringLiteral("1000x740"), QStringLiteral("xc:white")});
+        ASSERT_TRUE(OnTop(other, QStringLiteral("^Otro programa$"), &seen)) << seen.toStdString();
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start(TestPath(QStringLiteral("app")), {bad});
+        EXPECT_TRUE(OnTop(running, caption, &seen)) << seen.toStdString();
+        EndProcess(second);
+        EndProcess(other);
+        EndProcess(running);
+    }
+    // "Abrir" of the running program.
+    {
+        SCOPED_TRACE("Abrir");
+        running.setProcessEnvironment(env);
+        running.start(TestPath(QStringLiteral("app")), {puzzle});
+        ASSERT_TRUE(OnTop(running, puzzleShown, &seen)) << seen.toStdString();
+        Keys({QStringLiteral("key"), QStringLiteral("ctrl+o")});
+        ASSERT_TRUE(OnTop(running, QStringLiteral("^Abrir"), &seen)) << seen.toStdString();
+        Keys({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), bad});
+        Keys({QStringLiteral("key"), QStringLiteral("Return")});
+        EXPECT_TRUE(OnTop(running, caption, &seen)) << seen.toStdString();
+        EndProcess(running);
+    }
 }

@@ -256,6 +256,13 @@ TEST_F(ImportFilesTest, DamagedFilesOpenNothingAndLeaveTheOpenPuzzleAlone)
     w51.height = 1;
     w51.solution = w51.fill = QByteArray(51, 'A');
     const QByteArray wide = w51.tostring();
+    // The largest grid the format holds, well formed: too large here, not
+    // damaged.
+    TPuzzle w255;
+    w255.width = 255;
+    w255.height = 255;
+    w255.solution = w255.fill = QByteArray(255 * 255, 'A');
+    const QByteArray largest = w255.tostring();
     QByteArray deep = QByteArray(R"({"kind": ["http://ipuz.org/crossword#1"], "x": )") + QByteArray(2000, '[')
         + QByteArray(2000, ']') + "}";
     const QByteArray head = R"({"kind": ["http://ipuz.org/crossword#1"], )";
@@ -272,6 +279,7 @@ TEST_F(ImportFilesTest, DamagedFilesOpenNothingAndLeaveTheOpenPuzzleAlone)
         {"sum.puz", badSum, "global checksum fail"},
         {"zero.puz", zero, size},
         {"wide.puz", wide, size},
+        {"largest.puz", largest, "La grilla del archivo (255 × 255) es demasiado grande"},
         {"utf8.ipuz", head + "\"title\": \"\xff\xfe\", \"dimensions\": {\"width\": 3, \"height\": 3}}", json},
         {"cut.ipuz", head + "\"dimensions\": {\"width\": 3,", json},
         {"comment.ipuz", head + "// x\n\"dimensions\": {\"width\": 3, \"height\": 3}}", json},
