@@ -14,6 +14,7 @@
 #include "base/PostScript.h"
 #include "platform/BitmapProcs.h"
 #include "platform/Canvas.h"
+#include "platform/MetafilePlayer.h"
 
 #include <QImage>
 #include <QPainter>
@@ -1012,16 +1013,14 @@ const QImage& TGridImage::ShownCopy(const QSize& size) const
     if (m_filePicture.Kind == TPictureKind::SVG) {
         // Vector pictures are rendered at the size itself.
         // Only the document itself is read: no linked files or addresses.
-        QSvgRenderer svg(SvgWithoutExternalResources(m_filePicture.Data));
-        if (svg.isValid()) {
-            m_shown = QImage(size, QImage::Format_ARGB32_Premultiplied);
-            m_shown.fill(Qt::transparent);
-            QPainter p(&m_shown);
-            svg.render(&p);
-        }
+        m_shown = RenderSvg(m_filePicture.Data, size, true);
         return m_shown;
     }
-    const QImage decoded = DecodePicture(m_filePicture);
+    TMetafileReport report;
+    const QImage decoded = m_filePicture.Kind == TPictureKind::Metafile
+        ? MetafilePlayer::Render(m_filePicture.Data, {}, &report)
+        : DecodePicture(m_filePicture);
+    m_partial = report.Partial();
     if (!decoded.isNull())
         m_shown = ResizedBitmapCopy(decoded, size.width(), size.height());
     return m_shown;

@@ -1,0 +1,30 @@
+// A picture as a puzzle file stores it: the first byte picks the stored
+// kind (icon, bitmap, metafile, PNG, JPEG, SVG, other), the rest is the
+// picture. It is decoded as that kind and drawn as the grid draws it, at a
+// cell's size; the pixels it gives are read back so nothing is left unused.
+
+#include "FuzzSupport.h"
+
+#include "grid/Squares.h"
+#include "gridio/GridPictures.h"
+
+#include <QImage>
+
+QLX_FUZZ_INIT
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 2)
+        return 0;
+    const int kind = data[0] % 7;
+    const QByteArray bytes = qlx::fuzz::Bytes(data + 1, size - 1);
+    qlx::fuzz::Refusing([&] {
+        qlx::TGridImage image;
+        image.SetFilePicture(qlx::TPictureKind(kind), bytes);
+        const QImage decoded = qlx::DecodePicture(image.FilePicture());
+        const QImage& shown = image.ShownCopy(QSize(48, 40));
+        volatile int seen = decoded.width() + (shown.isNull() ? 0 : int(shown.pixel(0, 0)));
+        (void)seen;
+    });
+    return 0;
+}
