@@ -8,6 +8,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -620,11 +621,14 @@ void TCanvas::TextOut(int x, int y, const QString& text)
         // position, which then moves past the text in its direction.
         x = m_penPos.X;
         y = m_penPos.Y;
-        int w = TextWidth(text);
+        const int64_t w = TextWidth(text);
+        const auto moved = [](int64_t v) {
+            return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
+        };
         switch (m_textAlign & TA_CENTER) {
-        case TA_RIGHT: m_penPos.X -= w; break;
+        case TA_RIGHT: m_penPos.X = moved(m_penPos.X - w); break;
         case TA_CENTER: break;
-        default: m_penPos.X += w; break;
+        default: m_penPos.X = moved(m_penPos.X + w); break;
         }
     }
     DoTextOut(x, y, text, nullptr);
