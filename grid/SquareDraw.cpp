@@ -1016,11 +1016,14 @@ const QImage& TGridImage::ShownCopy(const QSize& size) const
         m_shown = RenderSvg(m_filePicture.Data, size, true);
         return m_shown;
     }
-    TMetafileReport report;
-    const QImage decoded = m_filePicture.Kind == TPictureKind::Metafile
-        ? MetafilePlayer::Render(m_filePicture.Data, {}, &report)
-        : DecodePicture(m_filePicture);
-    m_partial = report.Partial();
+    if (m_filePicture.Kind == TPictureKind::Metafile) {
+        // Played at the size shown: a picture costs the squares it covers.
+        TMetafileReport report;
+        m_shown = MetafilePlayer::Render(m_filePicture.Data, size, {}, &report);
+        m_partial = report.Partial();
+        return m_shown;
+    }
+    const QImage decoded = DecodePicture(m_filePicture);
     if (!decoded.isNull())
         m_shown = ResizedBitmapCopy(decoded, size.width(), size.height());
     return m_shown;

@@ -668,9 +668,13 @@ void TGrid::DrawImages(TCanvas& canvas)
         } else if (!size.isEmpty()) {
             // At the target's own resolution, leaving the screen copy alone.
             const TGridImage::TPicture& p = img->FilePicture();
-            const QImage out = p.Kind == TPictureKind::SVG
-                ? GraphicToBitmap(p.Data, true, size.width(), size.height())
-                : ScaleBitmapWIC(DecodePicture(p), size.width(), size.height());
+            // A metafile is played at the size it takes; one larger than a
+            // picture may be is played at its own size and scaled.
+            QImage out = p.Kind == TPictureKind::SVG ? GraphicToBitmap(p.Data, true, size.width(), size.height())
+                : p.Kind == TPictureKind::Metafile   ? MetafilePlayer::Render(p.Data, size)
+                                                     : QImage();
+            if (out.isNull() && p.Kind != TPictureKind::SVG)
+                out = ScaleBitmapWIC(DecodePicture(p), size.width(), size.height());
             if (!out.isNull())
                 canvas.StretchDraw(r, out);
         }

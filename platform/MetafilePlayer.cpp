@@ -415,8 +415,9 @@ public:
         const double ey = h * std::abs(m_c.ScaleY()), ex = h * std::abs(m_c.ScaleX());
         const TPoint at = (m_c.TextAlign() & TA_UPDATECP) ? m_c.PenPos() : TPoint(x, y);
         QPointF d;
-        if (!(ey <= m_fontPixels && ex <= m_fontPixels) || !Reach(at.X, at.Y, d)
-            || (clipped && !Box(*rect, false, false))) {
+        const double stretch = std::max(ex, ey) / std::max(std::min(ex, ey), 1e-9);
+        if (!(ey <= m_fontPixels && ex <= m_fontPixels) || !(stretch <= m_limits.maxTextStretch)
+            || !Reach(at.X, at.Y, d) || (clipped && !Box(*rect, false, false))) {
             ++m_skipped;
             return;
         }
@@ -1243,7 +1244,15 @@ QImage MetafilePlayer::Render(const QByteArray& bytes, const TMetafileLimits& li
     TMetafileInfo info;
     if (!Inspect(bytes, info))
         return {};
-    const QSize size = info.PixelSize();
+    return Render(bytes, info.PixelSize(), limits, report);
+}
+
+QImage MetafilePlayer::Render(const QByteArray& bytes, QSize size, const TMetafileLimits& limits,
+                              TMetafileReport* report)
+{
+    TMetafileInfo info;
+    if (!Inspect(bytes, info))
+        return {};
     if (size.isEmpty() || int64_t(size.width()) * size.height() > limits.maxPixels)
         return {};
     QImage image(size, QImage::Format_RGB32);

@@ -37,6 +37,9 @@ struct TMetafileLimits {
     // at most this many inches of the target and never beyond the pixel
     // caps; and how far outside the target (and the picture's rectangle) a
     // point may lie, in pixels.
+    // A letter stretched beyond this ratio of width to height (or height
+    // to width) by the mapping is not drawn.
+    double maxTextStretch = 16;
     double maxFontInches = 4;
     int maxFontPixels = 8192;
     double maxPenInches = 1;
@@ -44,7 +47,7 @@ struct TMetafileLimits {
     int maxReachPixels = 1 << 16;
     // The drawing work of one picture: this many times the device pixels of
     // its rectangle (or of the target), plus a fixed allowance.
-    int64_t workPerPixel = 64;
+    int64_t workPerPixel = 16;
     int64_t baseWork = int64_t(1) << 22;
 };
 
@@ -82,6 +85,11 @@ public:
     // The picture drawn into a white raster image of its own size (at most
     // maxPixels); null when it cannot be.
     static QImage Render(const QByteArray& bytes, const TMetafileLimits& limits = {},
+                         TMetafileReport* report = nullptr);
+    // The picture drawn into a white raster image of the size given (as
+    // the grid shows it: the work stays that of the size shown, however big
+    // the picture claims to be); null when it cannot be.
+    static QImage Render(const QByteArray& bytes, QSize size, const TMetafileLimits& limits = {},
                          TMetafileReport* report = nullptr);
 };
 

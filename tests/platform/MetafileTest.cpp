@@ -8,8 +8,10 @@
 #include "platform/PainterCanvas.h"
 #include "platform/RecordingCanvas.h"
 #include "platform/WmfCanvas.h"
+#include "tests/common/TestSupport.h"
 
 #include <QImage>
+#include <QFile>
 #include <QRandomGenerator>
 
 #include <climits>
@@ -448,4 +450,27 @@ TEST(Canvas, ExtremeMappingsStayWithinTheCoordinateRange)
     const TRect r = c.LPtoDP(TRect(-100000, -100000, 100000, 100000));
     EXPECT_GT(r.Width(), 0);
     EXPECT_GT(r.Height(), 0);
+}
+
+// What the fuzz target of the player found, kept beside its seeds: text
+// whose mapping stretches it three thousand times wider than tall (the
+// toolkit's glyph loader read a null pointer), drawn with its own mapping
+// and into a rectangle.
+TEST(MetafilePlayer, FuzzFindingsPlayToTheirEnd)
+{
+    for (const char* name : {"finding-stretched-text"}) {
+        SCOPED_TRACE(name);
+        QFile f(test::DataFile(QStringLiteral("../fuzz/corpus/Metafile/") + QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QImage image(160, 120, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        PainterCanvas canvas(&image);
+        TMetafileReport report;
+        MetafilePlayer::Play(bytes, canvas, nullptr, {}, &report);
+        EXPECT_GT(report.skipped, 0);
+        const TRect fit(10, 10, 150, 110);
+        MetafilePlayer::Play(bytes, canvas, &fit);
+        MetafilePlayer::Render(bytes);
+    }
 }
