@@ -21,7 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     qlx::fuzz::Refusing([&] {
         qlx::TGridImage image;
         image.SetFilePicture(qlx::TPictureKind(kind), bytes);
-        const QImage decoded = qlx::DecodePicture(image.FilePicture());
+        // A metafile is drawn as the grid draws it, at the size shown; its
+        // own size (up to the player's pixel limit) is the metafile
+        // target's to play, where the fuzzer's memory checks do not make
+        // each large picture a second's work.
+        const QImage decoded
+            = kind == int(qlx::TPictureKind::Metafile) ? QImage() : qlx::DecodePicture(image.FilePicture());
         const QImage& shown = image.ShownCopy(QSize(48, 40));
         volatile int seen = decoded.width() + (shown.isNull() ? 0 : int(shown.pixel(0, 0)));
         (void)seen;
