@@ -12,6 +12,7 @@
 #include <QImage>
 
 QLX_FUZZ_INIT
+QLX_FUZZ_DRAWS_TEXT
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

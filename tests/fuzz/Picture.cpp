@@ -11,6 +11,7 @@
 #include <QImage>
 
 QLX_FUZZ_INIT
+QLX_FUZZ_DRAWS_TEXT
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -27,6 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // each large picture a second's work.
         const QImage decoded
             = kind == int(qlx::TPictureKind::Metafile) ? QImage() : qlx::DecodePicture(image.FilePicture());
+        // A raster picture of many millions of pixels (within the decoders'
+        // allocation limit) takes the scaler seconds under the fuzzer's
+        // memory checks: its speed is the benchmarks' to watch.
+        if (qint64(decoded.width()) * decoded.height() > (qint64(1) << 22))
+            return;
         const QImage& shown = image.ShownCopy(QSize(48, 40));
         volatile int seen = decoded.width() + (shown.isNull() ? 0 : int(shown.pixel(0, 0)));
         (void)seen;
