@@ -392,16 +392,17 @@ QString InverseMapHtml(const TCodeRows& rows, const QString& alphabet)
                     first = r.Name;
             }
         }
+        // The code's letters and numbers come from the puzzle: text, never markup.
         if (holders == 1)
-            out += QString(c) + QLatin1Char(':');
+            out += QString(c).toHtmlEscaped() + QLatin1Char(':');
         else
-            out += QStringLiteral("<font color=\"#FF0000\">") + c + QStringLiteral("</font>:");
-        out += first + QStringLiteral(", ");
+            out += QStringLiteral("<font color=\"#FF0000\">") + QString(c).toHtmlEscaped() + QStringLiteral("</font>:");
+        out += first.toHtmlEscaped() + QStringLiteral(", ");
     }
     for (const TCodeRow& r : rows) {
         const QString v = r.Value.trimmed();
         if (!v.isEmpty() && !alpha.contains(v))
-            out += r.Value + QLatin1Char(':') + r.Name + QStringLiteral(", ");
+            out += r.Value.toHtmlEscaped() + QLatin1Char(':') + r.Name.toHtmlEscaped() + QStringLiteral(", ");
     }
     if (out.endsWith(QStringLiteral(", ")))
         out.chop(2);

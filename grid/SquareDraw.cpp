@@ -14,6 +14,7 @@
 #include "base/PostScript.h"
 #include "platform/BitmapProcs.h"
 #include "platform/Canvas.h"
+#include "platform/MetafilePlayer.h"
 
 #include <QImage>
 #include <QPainter>
@@ -1020,13 +1021,14 @@ const QImage& TGridImage::ShownCopy(const QSize& size) const
     if (m_filePicture.Kind == TPictureKind::SVG) {
         // Vector pictures are rendered at the size itself.
         // Only the document itself is read: no linked files or addresses.
-        QSvgRenderer svg(SvgWithoutExternalResources(m_filePicture.Data));
-        if (svg.isValid()) {
-            m_shown = QImage(size, QImage::Format_ARGB32_Premultiplied);
-            m_shown.fill(Qt::transparent);
-            QPainter p(&m_shown);
-            svg.render(&p);
-        }
+        m_shown = RenderSvg(m_filePicture.Data, size, true);
+        return m_shown;
+    }
+    if (m_filePicture.Kind == TPictureKind::Metafile) {
+        // Played at the size shown: a picture costs the squares it covers.
+        TMetafileReport report;
+        m_shown = MetafilePlayer::Render(m_filePicture.Data, size, {}, &report);
+        m_partial = report.Partial();
         return m_shown;
     }
     const QImage decoded = DecodePicture(m_filePicture);

@@ -90,6 +90,12 @@ inline QString UnsupportedPictureFormat()
 {
     return QStringLiteral("Unsupported picture format");
 }
+// What the status bar says of a picture drawn only in part.
+inline QString PictureInPartText()
+{
+    return QStringLiteral("Una imagen del puzzle se dibujó solo en parte: pide más de lo que el programa dibuja "
+                          "de una imagen.");
+}
 
 // A picture placed in a cell: the picture as loaded, kept as its kind and
 // encoded bytes. Decoding, resizing and drawing belong to the drawing code.
@@ -125,6 +131,14 @@ public:
     // per size (so once per zoom), not on every paint. Null when the
     // picture cannot be decoded.
     const QImage& ShownCopy(const QSize& size) const;
+    // Whether the shown copy was drawn only in part (a metafile past the
+    // player's limits); true once per picture, so the user is told once.
+    bool TakePartialNotice() const
+    {
+        const bool tell = m_partial && !m_partialTold;
+        m_partialTold = m_partialTold || m_partial;
+        return tell;
+    }
 
     // The rectangle the shown copy was made for (emptied by loading).
     mutable QRect ImgRect;
@@ -134,6 +148,7 @@ public:
 private:
     TPicture m_filePicture;
     mutable QImage m_shown;
+    mutable bool m_partial = false, m_partialTold = false;
 };
 
 // The identity of one word slot: the square where it starts and its direction

@@ -256,13 +256,18 @@ QImage DecodePicture(const TGridImage::TPicture& picture)
     // records never reach our own metafiles as they are.
     if (picture.Kind == TPictureKind::Metafile)
         return MetafilePlayer::Render(picture.Data);
-    QByteArray data = picture.Data;
-    QBuffer buf(&data);
-    buf.open(QIODevice::ReadOnly);
-    QImageReader reader(&buf);
-    reader.setDecideFormatFromContent(true);
-    LimitPictureAllocation();
-    return reader.read();
+    // Each kind is decoded as what it is stored as, never as what its
+    // content claims.
+    switch (picture.Kind) {
+    case TPictureKind::SVG: return RenderSvg(picture.Data, QSize(), false);
+    case TPictureKind::PNG: return DecodeImageAs(picture.Data, "png");
+    case TPictureKind::JPEG: return DecodeImageAs(picture.Data, "jpeg");
+    case TPictureKind::Bitmap: return DecodeImageAs(picture.Data, "bmp");
+    case TPictureKind::Icon: return DecodeImageAsOneOf(picture.Data, {"ico", "cur"});
+    case TPictureKind::Other:
+    case TPictureKind::Metafile: break;
+    }
+    return DecodeImageAsOneOf(picture.Data, RasterPictureFormats());
 }
 
 // ---------------------------------------------------------------- pictures on cells
@@ -276,13 +281,7 @@ QSize PictureSize(const TGridImage::TPicture& p)
         QSvgRenderer svg(SvgWithoutExternalResources(p.Data));
         return svg.isValid() ? svg.defaultSize() : QSize();
     }
-    QByteArray data = p.Data;
-    QBuffer buf(&data);
-    buf.open(QIODevice::ReadOnly);
-    QImageReader reader(&buf);
-    reader.setDecideFormatFromContent(true);
-    const QSize size = reader.size();
-    return size.isValid() ? size : DecodePicture(p).size();
+    return DecodePicture(p).size();
 }
 
 // The arrow list item of a picture's arrow, and back.
@@ -664,12 +663,18 @@ void TGrid::DrawImages(TCanvas& canvas)
             const QImage& shown = img->ShownCopy(size);
             if (!shown.isNull())
                 canvas.StretchDraw(r, shown);
+            if (img->TakePartialNotice() && Host())
+                Host()->StatusMsg(PictureInPartText());
         } else if (!size.isEmpty()) {
             // At the target's own resolution, leaving the screen copy alone.
             const TGridImage::TPicture& p = img->FilePicture();
-            const QImage out = p.Kind == TPictureKind::SVG
-                ? GraphicToBitmap(p.Data, true, size.width(), size.height())
-                : ScaleBitmapWIC(DecodePicture(p), size.width(), size.height());
+            // A metafile is played at the size it takes; one larger than a
+            // picture may be is played at its own size and scaled.
+            QImage out = p.Kind == TPictureKind::SVG ? GraphicToBitmap(p.Data, true, size.width(), size.height())
+                : p.Kind == TPictureKind::Metafile   ? MetafilePlayer::Render(p.Data, size)
+                                                     : QImage();
+            if (out.isNull() && p.Kind != TPictureKind::SVG)
+                out = ScaleBitmapWIC(DecodePicture(p), size.width(), size.height());
             if (!out.isNull())
                 canvas.StretchDraw(r, out);
         }
@@ -820,8 +825,7 @@ void Base64ToPicture(const QString& text, TGridImage& picture, const QString& fo
     const QString name = format.trimmed().toUpper();
     const QByteArray data = QByteArray::fromBase64(text.toLatin1());
     if (name == QLatin1String("GIF")) {
-        TGridImage::TPicture probe{TPictureKind::Bitmap, data};
-        const QImage img = DecodePicture(probe);
+        const QImage img = DecodeImageAs(data, "gif");
         if (img.isNull())
             throw SimpleMessageException(UnsupportedPictureFormat());
         picture.SetFilePicture(TPictureKind::Bitmap, EncodeAs(img, "bmp"));

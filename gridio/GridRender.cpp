@@ -348,7 +348,8 @@ QByteArray TGrid::GetSvgPicture(TExportWhat ACopy)
     svg.setOutputDevice(&buffer);
     svg.setSize(size);
     svg.setViewBox(QRect(QPoint(0, 0), size));
-    svg.setTitle(Texts().TitleText);
+    // The generator writes its title into the markup as it is given.
+    svg.setTitle(Texts().TitleText.toHtmlEscaped());
     svg.setDescription(QStringLiteral("Quorlex"));
     {
         PainterCanvas canvas(&svg);

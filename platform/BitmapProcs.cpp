@@ -11,6 +11,10 @@
 #include <QSvgRenderer>
 #include <QThread>
 #include <QThreadPool>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -339,44 +343,203 @@ QImage ScaleBitmapWIC(const QImage& Source, int Width, int Height)
     return dst;
 }
 
-QByteArray SvgWithoutExternalResources(const QByteArray& svg)
+QImage DecodeImageAs(const QByteArray& bytes, const char* format)
 {
-    QString text = QString::fromUtf8(svg);
-    // Any href (plain or namespaced) that is not a data: address, and any
-    // CSS url() or @import that leaves the document, is dropped.
-    static const QRegularExpression href(
-        QStringLiteral("\\s(?:[A-Za-z_][\\w.-]*:)?href\\s*=\\s*(\"(?!\\s*data:)[^\"]*\"|'(?!\\s*data:)[^']*')"));
-    static const QRegularExpression url(QStringLiteral("url\\(\\s*(?![\"']?\\s*(?:data:|#))[^)]*\\)"));
-    static const QRegularExpression import(QStringLiteral("@import[^;]*;?"));
-    static const QRegularExpression entity(QStringLiteral("<!ENTITY[^>]*>"));
-    text.remove(href);
+    QByteArray data = bytes;
+    QBuffer buf(&data);
+    buf.open(QIODevice::ReadOnly);
+    QImageReader reader(&buf, format);
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    LimitPictureAllocation();
+    return reader.read();
+}
+
+QImage DecodeImageAsOneOf(const QByteArray& bytes, const QList<QByteArray>& formats)
+{
+    for (const QByteArray& format : formats) {
+        QByteArray data = bytes;
+        QBuffer buf(&data);
+        buf.open(QIODevice::ReadOnly);
+        QImageReader reader(&buf, format);
+        reader.setAutoDetectImageFormat(false);
+        reader.setDecideFormatFromContent(false);
+        if (!reader.canRead())
+            continue;
+        LimitPictureAllocation();
+        const QImage image = reader.read();
+        if (!image.isNull())
+            return image;
+    }
+    return {};
+}
+
+namespace {
+
+// Compressed SVG text unpacked, at most limit bytes; empty when it cannot be.
+QByteArray Gunzip(const QByteArray& packed, qsizetype limit)
+{
+    z_stream z{};
+    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK)
+        return {};
+    QByteArray out;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData()));
+    z.avail_in = uInt(packed.size());
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        const qsizetype at = out.size();
+        if (at >= limit)
+            break;
+        out.resize(std::min<qsizetype>(limit, at + 64 * 1024));
+        z.next_out = reinterpret_cast<Bytef*>(out.data() + at);
+        z.avail_out = uInt(out.size() - at);
+        rc = inflate(&z, Z_NO_FLUSH);
+        out.resize(out.size() - qsizetype(z.avail_out));
+    }
+    inflateEnd(&z);
+    return rc == Z_STREAM_END ? out : QByteArray();
+}
+
+// A style sheet or a style attribute with every url() that leaves the
+// document (anything but "#name") made "none", and every @import dropped.
+QString CleanCss(QString text)
+{
+    static const QRegularExpression url(QStringLiteral("url\\(\\s*(?![\"']?\\s*#)[^)]*\\)?"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression import(QStringLiteral("@import[^;]*;?"), QRegularExpression::CaseInsensitiveOption);
     text.replace(url, QStringLiteral("none"));
     text.remove(import);
-    text.remove(entity);
-    return text.toUtf8();
+    return text;
+}
+
+// A data: address of a raster picture, decoded as the kind its media type
+// names and written again as a PNG of our own; empty for anything else, a
+// nested SVG document among them.
+QString CleanDataImage(const QString& address)
+{
+    const QString url = address.trimmed();
+    const qsizetype comma = url.indexOf(QLatin1Char(','));
+    if (!url.startsWith(QLatin1String("data:"), Qt::CaseInsensitive) || comma < 0)
+        return {};
+    const QStringList head = url.mid(5, comma - 5).split(QLatin1Char(';'));
+    const QString type = head.value(0).trimmed().toLower();
+    static const QList<std::pair<QString, QByteArray>> kinds = {
+        {QStringLiteral("image/png"), "png"},   {QStringLiteral("image/jpeg"), "jpeg"},
+        {QStringLiteral("image/jpg"), "jpeg"},  {QStringLiteral("image/gif"), "gif"},
+        {QStringLiteral("image/webp"), "webp"}, {QStringLiteral("image/bmp"), "bmp"},
+    };
+    QByteArray format;
+    for (const auto& [name, f] : kinds)
+        if (name == type)
+            format = f;
+    if (format.isEmpty())
+        return {};
+    const QByteArray payload = url.mid(comma + 1).toLatin1();
+    const bool base64 = head.contains(QStringLiteral("base64"), Qt::CaseInsensitive);
+    const QImage image
+        = DecodeImageAs(base64 ? QByteArray::fromBase64(payload) : QByteArray::fromPercentEncoding(payload), format);
+    if (image.isNull())
+        return {};
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!QImageWriter(&buffer, "png").write(image))
+        return {};
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+}
+
+} // namespace
+
+QByteArray SvgWithoutExternalResources(const QByteArray& svg)
+{
+    constexpr qsizetype kMaxSvgBytes = 16 * 1024 * 1024;
+    const QByteArray text = svg.startsWith("\x1f\x8b") ? Gunzip(svg, kMaxSvgBytes) : svg;
+    if (text.isEmpty())
+        return {};
+    QXmlStreamReader in(text);
+    in.setEntityExpansionLimit(4096);
+    QByteArray out;
+    QXmlStreamWriter w(&out);
+    int styleDepth = 0;
+    while (!in.atEnd()) {
+        switch (in.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            const QStringView name = in.name();
+            // Scripts and foreign content are not part of a picture.
+            if (name == QLatin1String("script") || name == QLatin1String("foreignObject")) {
+                in.skipCurrentElement();
+                break;
+            }
+            if (styleDepth > 0 || name == QLatin1String("style"))
+                ++styleDepth;
+            w.writeStartElement(in.qualifiedName().toString());
+            for (const QXmlStreamNamespaceDeclaration& ns : in.namespaceDeclarations())
+                w.writeAttribute(ns.prefix().isEmpty() ? QStringLiteral("xmlns")
+                                                       : QStringLiteral("xmlns:") + ns.prefix().toString(),
+                                 ns.namespaceUri().toString());
+            for (const QXmlStreamAttribute& a : in.attributes()) {
+                // A value the document type supplies is not in the picture.
+                if (a.isDefault() || a.name().startsWith(QLatin1String("on"), Qt::CaseInsensitive))
+                    continue;
+                QString value = a.value().toString();
+                if (a.name() == QLatin1String("href")) {
+                    if (!value.trimmed().startsWith(QLatin1Char('#'))) {
+                        value = CleanDataImage(value);
+                        if (value.isEmpty())
+                            continue;
+                    }
+                } else {
+                    value = CleanCss(value);
+                }
+                w.writeAttribute(a.qualifiedName().toString(), value);
+            }
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            w.writeEndElement();
+            if (styleDepth > 0)
+                --styleDepth;
+            break;
+        case QXmlStreamReader::Characters:
+            w.writeCharacters(styleDepth > 0 ? CleanCss(in.text().toString()) : in.text().toString());
+            break;
+        default:
+            // The document type with its entities and defaults, entity
+            // references it left open, comments, processing instructions:
+            // none of them is drawn.
+            break;
+        }
+    }
+    if (in.hasError())
+        return {};
+    return out;
+}
+
+QImage RenderSvg(const QByteArray& svg, QSize size, bool transparent)
+{
+    QSvgRenderer renderer(SvgWithoutExternalResources(svg));
+    if (!renderer.isValid())
+        return {};
+    if (!size.isValid())
+        size = renderer.defaultSize();
+    if (size.isEmpty() || qint64(size.width()) * size.height() > qint64(PictureAllocationLimitMB) * 1024 * 1024 / 4)
+        return {};
+    QImage out(size, transparent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (out.isNull())
+        return {};
+    out.fill(transparent ? Qt::transparent : Qt::white);
+    QPainter p(&out);
+    renderer.render(&p);
+    return out;
 }
 
 QImage GraphicToBitmap(const QByteArray& Graphic, bool vector, int Width, int Height)
 {
     if (Width <= 0 || Height <= 0)
         return {};
-    if (vector) {
-        QSvgRenderer svg(SvgWithoutExternalResources(Graphic));
-        if (!svg.isValid())
-            return {};
-        QImage out(Width, Height, QImage::Format_RGB32);
-        out.fill(Qt::white);
-        QPainter p(&out);
-        svg.render(&p);
-        return out;
-    }
-    QByteArray data = Graphic;
-    QBuffer buf(&data);
-    buf.open(QIODevice::ReadOnly);
-    QImageReader reader(&buf);
-    reader.setDecideFormatFromContent(true);
-    LimitPictureAllocation();
-    const QImage decoded = reader.read();
+    if (vector)
+        return RenderSvg(Graphic, QSize(Width, Height), false);
+    const QImage decoded = DecodeImageAsOneOf(Graphic, RasterPictureFormats());
     if (decoded.isNull())
         return {};
     QImage scaled = ScaleBitmapWIC(decoded, Width, Height);

@@ -3,7 +3,9 @@
 // cubic (Catmull–Rom) rescale of our own (Qt's smooth scaling is bilinear),
 // any picture drawn into a bitmap of a given size, and WebP writing.
 
+#include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <QString>
 
 class QSvgRenderer;
@@ -43,9 +45,29 @@ bool SaveBitmapAsWebP(const QImage& Bitmap, const QString& FileName, int Quality
 constexpr int PictureAllocationLimitMB = 128;
 void LimitPictureAllocation();
 
-// SVG text with every external reference removed: only "data:" images stay,
-// so rendering a picture from a file never reaches for other files or the
-// network.
+// A picture decoded as the one format given, the decoder's plug-in never
+// chosen from the content: bytes stored as one kind are never read as
+// another (an SVG document stored as a PNG picture stays undecoded).
+QImage DecodeImageAs(const QByteArray& bytes, const char* format);
+// The first of the formats that reads the bytes.
+QImage DecodeImageAsOneOf(const QByteArray& bytes, const QList<QByteArray>& formats);
+// The raster formats a picture of no kind of its own may be: never a vector
+// format, whose documents may name other files.
+inline QList<QByteArray> RasterPictureFormats()
+{
+    return {"png", "jpeg", "bmp", "gif", "webp", "tiff", "ico"};
+}
+
+// A clean copy of SVG text (compressed SVG is unpacked first), rebuilt
+// element by element: no document type (so no entity and no attribute
+// default it supplies), no comment, processing instruction, script or
+// foreign content; a reference outside the document is dropped, and a
+// "data:" picture is kept only as a raster picture of the kind it names,
+// decoded and written again as PNG (so no document nests inside). Empty
+// when the text is not well-formed XML.
 QByteArray SvgWithoutExternalResources(const QByteArray& svg);
+// The clean copy drawn at size (its own default size when size is
+// invalid) on white, or transparent; null when it cannot be.
+QImage RenderSvg(const QByteArray& svg, QSize size, bool transparent);
 
 } // namespace qlx

@@ -8,6 +8,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -16,9 +17,16 @@ namespace qlx {
 
 namespace {
 
+// Device and logical coordinates are held to this range: a picture from a
+// file may ask for any mapping, and the differences of two coordinates must
+// still be ints.
+constexpr double kCoordinateLimit = 1 << 29;
+
 int RoundHalfUp(double v)
 {
-    return int(std::floor(v + 0.5));
+    if (std::isnan(v))
+        return 0;
+    return int(std::clamp(std::floor(v + 0.5), -kCoordinateLimit, kCoordinateLimit));
 }
 
 QString ColorText(TColor c)
@@ -434,7 +442,8 @@ TPoint TCanvas::LPtoDP(TPoint p) const
 {
     // One to one: whole units stay whole, as the rounding below leaves them.
     if (m_mapMode == MM_TEXT && !m_yUp)
-        return {p.X - m_windowOrg.X + m_viewportOrg.X, p.Y - m_windowOrg.Y + m_viewportOrg.Y};
+        return {RoundHalfUp(double(int64_t(p.X) - m_windowOrg.X + m_viewportOrg.X)),
+                RoundHalfUp(double(int64_t(p.Y) - m_windowOrg.Y + m_viewportOrg.Y))};
     QPointF d = LPtoDPF(p.X, p.Y);
     return {RoundHalfUp(d.x()), RoundHalfUp(d.y())};
 }
@@ -612,11 +621,14 @@ void TCanvas::TextOut(int x, int y, const QString& text)
         // position, which then moves past the text in its direction.
         x = m_penPos.X;
         y = m_penPos.Y;
-        int w = TextWidth(text);
+        const int64_t w = TextWidth(text);
+        const auto moved = [](int64_t v) {
+            return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
+        };
         switch (m_textAlign & TA_CENTER) {
-        case TA_RIGHT: m_penPos.X -= w; break;
+        case TA_RIGHT: m_penPos.X = moved(m_penPos.X - w); break;
         case TA_CENTER: break;
-        default: m_penPos.X += w; break;
+        default: m_penPos.X = moved(m_penPos.X + w); break;
         }
     }
     DoTextOut(x, y, text, nullptr);

@@ -6,7 +6,11 @@
 
 #include <QImage>
 
+#include <QRectF>
+
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -17,6 +21,19 @@ namespace {
 
 constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
 constexpr uint32_t kEmfSignature = 0x464D4520;
+
+// a + b held to the range of int: the file's numbers are any numbers.
+int Add(int a, int b)
+{
+    return int(std::clamp<int64_t>(int64_t(a) + b, INT_MIN, INT_MAX));
+}
+
+// The area of a device rectangle inside another.
+double AreaWithin(const QRectF& r, const QRectF& within)
+{
+    const QRectF i = r.normalized().intersected(within);
+    return i.isEmpty() ? 0.0 : i.width() * i.height();
+}
 
 // A bounded little-endian reader over one record's parameters: every read
 // past the end fails the reader instead of reading.
@@ -175,6 +192,70 @@ public:
             m_c.SetWindowOrg(0, 0);
             m_c.SetViewportOrg(m_device.Left, m_device.Top);
         }
+        // The device limits of one record and of the whole picture.
+        const TRect b = m_c.DeviceBounds();
+        m_target = QRectF(QPointF(b.Left, b.Top), QPointF(b.Right, b.Bottom)).normalized();
+        const QRectF frame = fit
+            ? QRectF(QPointF(m_device.Left, m_device.Top), QPointF(m_device.Right, m_device.Bottom)).normalized()
+            : m_target;
+        const double reach = limits.maxReachPixels;
+        m_reach = m_target.united(frame).adjusted(-reach, -reach, reach, reach);
+        m_budget = double(limits.baseWork) + double(limits.workPerPixel) * AreaWithin(frame, m_target);
+        m_fontPixels = std::min(double(limits.maxFontPixels), limits.maxFontInches * std::max(1, m_c.PixelsPerInchY()));
+        m_penPixels = std::min(double(limits.maxPenPixels), limits.maxPenInches * std::max(1, m_c.PixelsPerInchX()));
+    }
+
+    // ---- drawing, each record weighed on the device first
+
+    void LineTo(int x, int y)
+    {
+        if (Shape({m_c.PenPos(), {x, y}}, false, false))
+            m_c.LineTo(x, y);
+        else
+            m_c.MoveTo(x, y);
+    }
+    void PolylineTo(const std::vector<TPoint>& pts)
+    {
+        std::vector<TPoint> all{m_c.PenPos()};
+        all.insert(all.end(), pts.begin(), pts.end());
+        if (!Shape(all, false, false)) {
+            m_c.MoveTo(pts.back().X, pts.back().Y);
+            return;
+        }
+        for (const TPoint& pt : pts)
+            m_c.LineTo(pt.X, pt.Y);
+    }
+    void Poly(const std::vector<TPoint>& pts, bool polygon)
+    {
+        if (!Shape(pts, polygon, polygon))
+            return;
+        if (polygon)
+            m_c.Polygon(pts);
+        else
+            m_c.Polyline(pts);
+    }
+    void Rectangle(const TRect& r, bool ellipse)
+    {
+        if (!Box(r, true, true))
+            return;
+        if (ellipse)
+            m_c.Ellipse(r);
+        else
+            m_c.Rectangle(r);
+    }
+    void FillRect(const TRect& r)
+    {
+        if (Box(r, true, false))
+            m_c.FillRect(r);
+    }
+    void Arc(const TRect& r, int x1, int y1, int x2, int y2, bool to)
+    {
+        if (!Box(r, false, true, to))
+            return;
+        if (to)
+            m_c.ArcTo(r.Left, r.Top, r.Right, r.Bottom, x1, y1, x2, y2);
+        else
+            m_c.Arc(r.Left, r.Top, r.Right, r.Bottom, x1, y1, x2, y2);
     }
 
     void SetTable(int n, int first)
@@ -315,22 +396,44 @@ public:
     }
     void Image(const TRect& r, const QByteArray& header, const QByteArray& bits)
     {
+        const TRect dest(std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::max(r.Left, r.Right),
+                         std::max(r.Top, r.Bottom));
+        if (!Box(dest, false, false))
+            return;
         const QImage image = DecodeDib(header, bits, m_limits.maxPixels);
-        if (!image.isNull())
-            m_c.StretchDraw(TRect(std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::max(r.Left, r.Right),
-                                  std::max(r.Top, r.Bottom)),
-                            image);
+        if (!image.isNull() && Spend(double(image.width()) * image.height() + DeviceArea(dest)))
+            m_c.StretchDraw(dest, image);
     }
     void Text(int x, int y, const QString& text, int options, const std::optional<TRect>& rect)
     {
         if (text.isEmpty())
             return;
-        if ((options & gdi::ETO_CLIPPED) && rect)
+        const bool clipped = (options & gdi::ETO_CLIPPED) && rect;
+        // The letters' size on the device, whatever the logical height:
+        // a glyph of absurd size is where the toolkit's font code gives way.
+        const double h = std::abs(double(m_c.FontHeight()));
+        const double ey = h * std::abs(m_c.ScaleY()), ex = h * std::abs(m_c.ScaleX());
+        const TPoint at = (m_c.TextAlign() & TA_UPDATECP) ? m_c.PenPos() : TPoint(x, y);
+        QPointF d;
+        const double stretch = std::max(ex, ey) / std::max(std::min(ex, ey), 1e-9);
+        if (!(ey <= m_fontPixels && ex <= m_fontPixels) || !(stretch <= m_limits.maxTextStretch)
+            || !Reach(at.X, at.Y, d) || (clipped && !Box(*rect, false, false))) {
+            ++m_skipped;
+            return;
+        }
+        if (!Spend(double(text.size()) * std::max(1.0, ey) * std::max(1.0, ex) + (clipped ? DeviceArea(*rect) : 0)))
+            return;
+        if (clipped)
             m_c.TextRect(*rect, x, y, text);
         else
             m_c.TextOut(x, y, text);
     }
-    bool Count() { return ++m_records <= m_limits.maxRecords; }
+    bool Count() { return !m_cut && ++m_records <= m_limits.maxRecords; }
+    void Report(TMetafileReport& r) const
+    {
+        r.skipped = m_skipped;
+        r.cut = m_cut;
+    }
 
     TCanvas& m_c;
     const TRect* m_fit;
@@ -351,6 +454,78 @@ private:
     int m_first = 0;
     std::vector<TSaved> m_saved;
     int64_t m_records = 0;
+    // The device limits (see the constructor) and what was spent of them.
+    QRectF m_target, m_reach;
+    double m_budget = 0, m_work = 0, m_fontPixels = 0, m_penPixels = 0;
+    int m_skipped = 0;
+    bool m_cut = false;
+
+    // The device point of a logical one; false beyond the reach.
+    bool Reach(int x, int y, QPointF& d) const
+    {
+        d = m_c.LPtoDPF(x, y);
+        return std::isfinite(d.x()) && std::isfinite(d.y()) && m_reach.contains(d);
+    }
+    bool Spend(double cost)
+    {
+        m_work += cost;
+        if (m_work <= m_budget)
+            return true;
+        m_cut = true;
+        return false;
+    }
+    double DeviceArea(const TRect& r) const
+    {
+        const QPointF a = m_c.LPtoDPF(r.Left, r.Top), b = m_c.LPtoDPF(r.Right, r.Bottom);
+        return AreaWithin(QRectF(a, b), m_target);
+    }
+    // The device width of the outline the pen draws, 0 for none.
+    double PenPixels() const
+    {
+        if (m_c.PenStyle() == psClear || m_c.PenMode() == pmNop)
+            return 0;
+        return std::max(1.0, m_c.PenWidth() * std::abs(m_c.ScaleX()));
+    }
+    // Whether a shape through the points may be drawn: every point within
+    // reach, the pen within its limit, and its outline (pen width times
+    // length) and fill (its box on the target) within what is left of the
+    // budget. A record it refuses is counted as skipped.
+    bool Shape(const std::vector<TPoint>& pts, bool closed, bool filled, bool outlined = true)
+    {
+        const double pen = outlined ? PenPixels() : 0;
+        if (pen > m_penPixels) {
+            ++m_skipped;
+            return false;
+        }
+        double length = 0;
+        QPointF first, prev, lo, hi;
+        for (size_t i = 0; i < pts.size(); ++i) {
+            QPointF d;
+            if (!Reach(pts[i].X, pts[i].Y, d)) {
+                ++m_skipped;
+                return false;
+            }
+            if (i == 0) {
+                first = lo = hi = d;
+            } else {
+                length += std::max(std::abs(d.x() - prev.x()), std::abs(d.y() - prev.y()));
+                lo = QPointF(std::min(lo.x(), d.x()), std::min(lo.y(), d.y()));
+                hi = QPointF(std::max(hi.x(), d.x()), std::max(hi.y(), d.y()));
+            }
+            prev = d;
+        }
+        if (closed && pts.size() > 1)
+            length += std::max(std::abs(first.x() - prev.x()), std::abs(first.y() - prev.y()));
+        const double area = filled && m_c.BrushStyle() != bsClear ? AreaWithin(QRectF(lo, hi), m_target) : 0;
+        return Spend(double(pts.size()) + length * std::max(1.0, pen) + area);
+    }
+    bool Box(const TRect& r, bool filled, bool outlined, bool fromPen = false)
+    {
+        std::vector<TPoint> pts{{r.Left, r.Top}, {r.Right, r.Top}, {r.Right, r.Bottom}, {r.Left, r.Bottom}};
+        if (fromPen)
+            pts.push_back(m_c.PenPos());
+        return Shape(pts, true, filled, outlined);
+    }
 };
 
 std::vector<TPoint> ReadPoints(TReader& r, int count, bool wide)
@@ -449,7 +624,7 @@ bool PlayWmfPositionRecord(uint16_t fn, TReader& r, TPlayer& p)
     case 0x020C: WithYX(r, [&](int x, int y) { p.WindowExt(x, y); }); return true;
     case 0x020D: WithYX(r, [&](int x, int y) { p.ViewportOrg(x, y); }); return true;
     case 0x020E: WithYX(r, [&](int x, int y) { p.ViewportExt(x, y); }); return true;
-    case 0x0213: WithYX(r, [&](int x, int y) { c.LineTo(x, y); }); return true;
+    case 0x0213: WithYX(r, [&](int x, int y) { p.LineTo(x, y); }); return true;
     case 0x0214: WithYX(r, [&](int x, int y) { c.MoveTo(x, y); }); return true;
     case 0x001E: p.SaveDC(); return true;
     case 0x0127: p.RestoreDC(); return true;
@@ -527,50 +702,42 @@ bool PlayWmfObjectRecord(uint16_t fn, TReader& r, TPlayer& p)
 }
 
 // Records that draw a shape or clip; false for any other record.
-bool PlayWmfShapeRecord(uint16_t fn, TReader& r, TCanvas& c)
+bool PlayWmfShapeRecord(uint16_t fn, TReader& r, TPlayer& p)
 {
     switch (fn) {
     case 0x0324:
     case 0x0325: {
         const int n = int(r.U(2));
         const std::vector<TPoint> pts = ReadPoints(r, n, false);
-        if (r.ok() && pts.size() >= 2) {
-            if (fn == 0x0324)
-                c.Polygon(pts);
-            else
-                c.Polyline(pts);
-        }
+        if (r.ok() && pts.size() >= 2)
+            p.Poly(pts, fn == 0x0324);
         return true;
     }
     case 0x0416: {
         const TRect rc = ReadWmfRect(r);
         if (r.ok())
-            c.IntersectClipRect(rc);
+            p.m_c.IntersectClipRect(rc);
         return true;
     }
     case 0x041B:
     case 0x0418: {
         const TRect rc = ReadWmfRect(r);
-        if (r.ok()) {
-            if (fn == 0x041B)
-                c.Rectangle(rc);
-            else
-                c.Ellipse(rc);
-        }
+        if (r.ok())
+            p.Rectangle(rc, fn == 0x0418);
         return true;
     }
     case 0x0817: {
         const int y2 = r.S16(), x2 = r.S16(), y1 = r.S16(), x1 = r.S16();
         const TRect rc = ReadWmfRect(r);
         if (r.ok())
-            c.Arc(rc.Left, rc.Top, rc.Right, rc.Bottom, x1, y1, x2, y2);
+            p.Arc(rc, x1, y1, x2, y2, false);
         return true;
     }
     case 0x061D: { // PATBLT
         r.U(4);
         const int h = r.S16(), w = r.S16(), y = r.S16(), x = r.S16();
         if (r.ok())
-            c.FillRect(TRect(x, y, x + w, y + h));
+            p.FillRect(TRect(x, y, x + w, y + h));
         return true;
     }
     default: return false;
@@ -653,7 +820,7 @@ void PlayWmfRecord(uint16_t fn, const char* params, qsizetype paramBytes, TPlaye
     }
     if (PlayWmfModeRecord(fn, r, p) || PlayWmfPositionRecord(fn, r, p) || PlayWmfObjectRecord(fn, r, p))
         return;
-    if (!PlayWmfShapeRecord(fn, r, p.m_c))
+    if (!PlayWmfShapeRecord(fn, r, p))
         PlayWmfTextRecord(fn, r, p);
 }
 
@@ -685,7 +852,7 @@ bool PlayWmf(const QByteArray& bytes, TPlayer& p)
 TRect ReadInclusiveRect(TReader& r)
 {
     const int l = r.S32(), t = r.S32(), rt = r.S32(), b = r.S32();
-    return TRect(l, t, rt + 1, b + 1);
+    return TRect(l, t, Add(rt, 1), Add(b, 1));
 }
 
 // The header: false when it is not an enhanced metafile the player knows.
@@ -852,7 +1019,7 @@ bool PlayEmfObjectRecord(uint32_t type, TReader& r, TPlayer& p)
 
 // Poly-line and polygon records, with 32-bit (2..4) or 16-bit (86..88)
 // points.
-void PlayEmfPoly(uint32_t type, TReader& r, TCanvas& c)
+void PlayEmfPoly(uint32_t type, TReader& r, TPlayer& p)
 {
     r.U(16);
     const uint32_t n = r.U(4);
@@ -863,20 +1030,18 @@ void PlayEmfPoly(uint32_t type, TReader& r, TCanvas& c)
     if (!r.ok() || pts.size() < 2)
         return;
     if (type == 3 || type == 87)
-        c.Polyline(pts);
+        p.Poly(pts, false);
     else if (type == 2 || type == 86)
-        c.Polygon(pts);
-    else {
-        // Poly-line-to: from the pen position.
-        for (const TPoint& pt : pts)
-            c.LineTo(pt.X, pt.Y);
-    }
+        p.Poly(pts, true);
+    else
+        p.PolylineTo(pts); // from the pen position
 }
 
 // Records that move the pen, clip, or draw a line, a rectangle, an ellipse
 // or an arc; false for any other record.
-bool PlayEmfLineRecord(uint32_t type, TReader& r, TCanvas& c)
+bool PlayEmfLineRecord(uint32_t type, TReader& r, TPlayer& p)
 {
+    TCanvas& c = p.m_c;
     switch (type) {
     case 27:
     case 54: {
@@ -885,7 +1050,7 @@ bool PlayEmfLineRecord(uint32_t type, TReader& r, TCanvas& c)
             if (type == 27)
                 c.MoveTo(x, y);
             else
-                c.LineTo(x, y);
+                p.LineTo(x, y);
         }
         return true;
     }
@@ -898,24 +1063,16 @@ bool PlayEmfLineRecord(uint32_t type, TReader& r, TCanvas& c)
     case 42:
     case 43: {
         const TRect rc = ReadInclusiveRect(r);
-        if (r.ok()) {
-            if (type == 43)
-                c.Rectangle(rc);
-            else
-                c.Ellipse(rc);
-        }
+        if (r.ok())
+            p.Rectangle(rc, type == 42);
         return true;
     }
     case 45:
     case 55: {
         const TRect rc = ReadInclusiveRect(r);
         const int x1 = r.S32(), y1 = r.S32(), x2 = r.S32(), y2 = r.S32();
-        if (r.ok()) {
-            if (type == 45)
-                c.Arc(rc.Left, rc.Top, rc.Right, rc.Bottom, x1, y1, x2, y2);
-            else
-                c.ArcTo(rc.Left, rc.Top, rc.Right, rc.Bottom, x1, y1, x2, y2);
-        }
+        if (r.ok())
+            p.Arc(rc, x1, y1, x2, y2, type == 55);
         return true;
     }
     default: return false;
@@ -923,7 +1080,7 @@ bool PlayEmfLineRecord(uint32_t type, TReader& r, TCanvas& c)
 }
 
 // A BITBLT record without a source: a fill with the brush.
-void PlayEmfBitBlt(TReader& r, TCanvas& c)
+void PlayEmfBitBlt(TReader& r, TPlayer& p)
 {
     r.U(16);
     const int x = r.S32(), y = r.S32(), w = r.S32(), h = r.S32();
@@ -934,7 +1091,7 @@ void PlayEmfBitBlt(TReader& r, TCanvas& c)
     r.U(4);
     const uint32_t cbBmi = r.U(4);
     if (r.ok() && cbBmi == 0 && rop == gdi::PATCOPY)
-        c.FillRect(TRect(x, y, x + w, y + h));
+        p.FillRect(TRect(x, y, Add(x, w), Add(y, h)));
 }
 
 // A STRETCHDIBITS record (rec, size bytes long): its bitmap, checked
@@ -949,7 +1106,8 @@ void PlayEmfStretchDib(TReader& r, const char* rec, uint32_t size, TPlayer& p)
     const int cx = r.S32(), cy = r.S32();
     if (!r.ok() || offBmi < 80 || offBits < 80 || uint64_t(offBmi) + cbBmi > size || uint64_t(offBits) + cbBits > size)
         return;
-    p.Image(TRect(xd, yd, xd + cx, yd + cy), QByteArray(rec + offBmi, cbBmi), QByteArray(rec + offBits, cbBits));
+    p.Image(TRect(xd, yd, Add(xd, cx), Add(yd, cy)), QByteArray(rec + offBmi, cbBmi),
+            QByteArray(rec + offBits, cbBits));
 }
 
 // An EXTTEXTOUTW record (rec, size bytes long): its UTF-16 text, checked
@@ -976,22 +1134,21 @@ void PlayEmfText(TReader& r, const char* rec, uint32_t size, TPlayer& p)
 void PlayEmfRecord(uint32_t type, const char* rec, uint32_t size, TPlayer& p)
 {
     TReader r(rec + 8, size - 8);
-    TCanvas& c = p.m_c;
     switch (type) {
     case 2:
     case 3:
     case 4:
     case 86:
     case 87:
-    case 88: PlayEmfPoly(type, r, c); return;
-    case 76: PlayEmfBitBlt(r, c); return;
+    case 88: PlayEmfPoly(type, r, p); return;
+    case 76: PlayEmfBitBlt(r, p); return;
     case 81: PlayEmfStretchDib(r, rec, size, p); return;
     case 84: PlayEmfText(r, rec, size, p); return;
     default: break;
     }
-    if (PlayEmfMappingRecord(type, r, p) || PlayEmfModeRecord(type, r, c) || PlayEmfObjectRecord(type, r, p))
+    if (PlayEmfMappingRecord(type, r, p) || PlayEmfModeRecord(type, r, p.m_c) || PlayEmfObjectRecord(type, r, p))
         return;
-    PlayEmfLineRecord(type, r, c);
+    PlayEmfLineRecord(type, r, p);
 }
 
 bool PlayEmf(const QByteArray& bytes, TPlayer& p)
@@ -1053,7 +1210,7 @@ bool MetafilePlayer::Inspect(const QByteArray& bytes, TMetafileInfo& info)
         if (r.ok() && sig == kEmfSignature) {
             info.enhanced = true;
             info.frame = TRect(l, t, rt, b);
-            info.bounds = TRect(bl, bt, br + 1, bb + 1);
+            info.bounds = TRect(bl, bt, Add(br, 1), Add(bb, 1));
             return true;
         }
     }
@@ -1062,7 +1219,8 @@ bool MetafilePlayer::Inspect(const QByteArray& bytes, TMetafileInfo& info)
     return r.ok() && (type == 1 || type == 2) && words == 9 && bytes.size() >= 18;
 }
 
-bool MetafilePlayer::Play(const QByteArray& bytes, TCanvas& canvas, const TRect* fitTo, const TMetafileLimits& limits)
+bool MetafilePlayer::Play(const QByteArray& bytes, TCanvas& canvas, const TRect* fitTo, const TMetafileLimits& limits,
+                          TMetafileReport* report)
 {
     TMetafileInfo info;
     if (!Inspect(bytes, info))
@@ -1072,17 +1230,29 @@ bool MetafilePlayer::Play(const QByteArray& bytes, TCanvas& canvas, const TRect*
         // Until the metafile sets its own window, its frame is the window.
         const TRect w = info.enhanced ? info.bounds : info.frame;
         player.WindowOrg(w.Left, w.Top);
-        player.WindowExt(std::max(1, w.Right - w.Left), std::max(1, w.Bottom - w.Top));
+        player.WindowExt(int(std::clamp<int64_t>(int64_t(w.Right) - w.Left, 1, INT_MAX)),
+                         int(std::clamp<int64_t>(int64_t(w.Bottom) - w.Top, 1, INT_MAX)));
     }
-    return info.enhanced ? PlayEmf(bytes, player) : PlayWmf(bytes, player);
+    const bool whole = info.enhanced ? PlayEmf(bytes, player) : PlayWmf(bytes, player);
+    if (report)
+        player.Report(*report);
+    return whole;
 }
 
-QImage MetafilePlayer::Render(const QByteArray& bytes, const TMetafileLimits& limits)
+QImage MetafilePlayer::Render(const QByteArray& bytes, const TMetafileLimits& limits, TMetafileReport* report)
 {
     TMetafileInfo info;
     if (!Inspect(bytes, info))
         return {};
-    const QSize size = info.PixelSize();
+    return Render(bytes, info.PixelSize(), limits, report);
+}
+
+QImage MetafilePlayer::Render(const QByteArray& bytes, QSize size, const TMetafileLimits& limits,
+                              TMetafileReport* report)
+{
+    TMetafileInfo info;
+    if (!Inspect(bytes, info))
+        return {};
     if (size.isEmpty() || int64_t(size.width()) * size.height() > limits.maxPixels)
         return {};
     QImage image(size, QImage::Format_RGB32);
@@ -1091,7 +1261,7 @@ QImage MetafilePlayer::Render(const QByteArray& bytes, const TMetafileLimits& li
     image.fill(Qt::white);
     PainterCanvas canvas(&image);
     const TRect fit(0, 0, size.width(), size.height());
-    Play(bytes, canvas, &fit, limits);
+    Play(bytes, canvas, &fit, limits, report);
     return image;
 }
 

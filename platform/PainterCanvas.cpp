@@ -28,7 +28,12 @@ namespace {
 
 int RoundHalfUp(double v)
 {
-    return int(std::floor(v + 0.5));
+    // Held to the canvas's coordinate range: metrics under an extreme
+    // mapping may be any size.
+    constexpr double limit = 1 << 29;
+    if (std::isnan(v))
+        return 0;
+    return int(std::clamp(std::floor(v + 0.5), -limit, limit));
 }
 
 // From this size on (in device pixels) the painter draws text from its

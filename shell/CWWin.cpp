@@ -495,6 +495,8 @@ void TCWWin::UpdateCopyrightLabel()
         if (!m_copyrightLabel) {
             m_copyrightLabel = new QLabel;
             m_copyrightLabel->setObjectName(QStringLiteral("CopyrightLabel"));
+            // The puzzle's own text, shown as it is: markup in it is letters.
+            m_copyrightLabel->setTextFormat(Qt::PlainText);
             m_copyrightLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
             // A click on the line opens the grid properties on their
             // copyright settings.

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -300,12 +301,17 @@ bool PrivateFolder(const QString& path)
     const QByteArray native = QFile::encodeName(path);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
         return false;
+    // The folder itself, never what a link there points to: its owner and
+    // mode are checked and mended on the open folder, so nothing can be
+    // put in its place between the check and the change.
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
     struct stat st { };
-    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-        return false;
-    if ((st.st_mode & 0077) != 0 && ::chmod(native.constData(), 0700) != 0)
-        return false;
-    return true;
+    const bool ours = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()
+        && ((st.st_mode & 0077) == 0 || ::fchmod(fd, 0700) == 0);
+    ::close(fd);
+    return ours;
 }
 
 // The first byte of a request: a macro's text follows, or file names, each
@@ -330,15 +336,25 @@ bool PeerIsThisUser(QLocalSocket* socket)
 
 } // namespace
 
-QString CommandFolder()
+QString CommandFolderPath()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    QString folder;
     if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
-        folder = runtime + QStringLiteral("/quorlex");
-    else
-        folder = QDir::tempPath() + QStringLiteral("/quorlex-%1").arg(::getuid());
+        return runtime + QStringLiteral("/quorlex");
+    return QDir::tempPath() + QStringLiteral("/quorlex-%1").arg(::getuid());
+}
+
+QString CommandFolder()
+{
+    const QString folder = CommandFolderPath();
     return PrivateFolder(folder) ? folder : QString();
+}
+
+QString CannotListenText()
+{
+    return QStringLiteral("Quorlex no puede recibir los archivos ni las macros de otros inicios: la carpeta %1 no es "
+                          "una carpeta de este usuario solo. Cada inicio abrirá otro programa.")
+        .arg(CommandFolderPath());
 }
 
 QString CommandServerName()

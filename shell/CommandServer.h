@@ -107,6 +107,10 @@ constexpr int kSenderWaitMs = 10 * 60 * 1000;
 // folder of the temporary folder), made with access for the user alone;
 // empty when that cannot be had.
 QString CommandFolder();
+// Where that folder is (whether or not it can be had).
+QString CommandFolderPath();
+// What a start says when it cannot listen for other starts.
+QString CannotListenText();
 // The server's name for the user hive in use: programs run with other
 // settings do not meet.
 QString CommandServerName();

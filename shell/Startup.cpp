@@ -31,6 +31,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLibraryInfo>
+#include <QStatusBar>
 #include <QLocale>
 #include <QLockFile>
 #include <QTranslator>
@@ -283,13 +284,21 @@ QStringList AbsoluteFileArgs(QStringList args)
 {
     // File names are relative to the folder the program was started in;
     // the main window moves to the puzzle folder before it opens them.
+    // Every argument of a start with files is a file name, whatever its
+    // first character; the first "--" only ends the options, so that a
+    // name such as "-E" can follow it.
     if (IsShellCommandStart(args))
         return args;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        if (!args[i].startsWith(QLatin1Char('-')))
-            args[i] = AbsoluteFileName(args[i]);
+    QStringList files;
+    bool optionsEnded = false;
+    for (const QString& arg : args) {
+        if (!optionsEnded && arg == QStringLiteral("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        files << AbsoluteFileName(arg);
     }
-    return args;
+    return files;
 }
 
 QStringList ProgramArguments(int argc, char** argv)
@@ -358,7 +367,13 @@ std::optional<int> IStartupPorts::SendToRunningProgram(const QStringList& args)
 
 void IStartupPorts::StartCommandServer(TMain& main)
 {
-    main.StartCommandServer(CommandServerName());
+    // Another account may hold the folder: the user is told that other
+    // starts will not reach this program, rather than finding two.
+    const QString name = CommandServerName();
+    if (name.isEmpty() || !main.StartCommandServer(name)) {
+        PrintToErrorOutput({CannotListenText()});
+        main.statusBar()->showMessage(CannotListenText());
+    }
     g_startLock.reset();
 }
 

@@ -46,3 +46,11 @@ QString ScratchFile(const QByteArray& bytes, const QString& ext)
 }
 
 } // namespace qlx::fuzz
+
+// The targets that draw text look fonts up once per process through the
+// system's font configuration, which keeps what it caches until exit: not
+// ours to mend, and not a finding.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}

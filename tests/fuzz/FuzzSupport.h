@@ -47,3 +47,12 @@ template <class F> void Refusing(F&& read)
         qlx::fuzz::Init(argc, argv);                                                                                   \
         return 0;                                                                                                      \
     }
+
+// Targets that draw text: the toolkit's font engine keeps the fonts and
+// glyphs it loaded until the process ends, so only the fuzzer's check of
+// each input for leaks applies, not the check at exit.
+#define QLX_FUZZ_DRAWS_TEXT                                                                                            \
+    extern "C" const char* __lsan_default_options()                                                                    \
+    {                                                                                                                  \
+        return "leak_check_at_exit=0";                                                                                 \
+    }

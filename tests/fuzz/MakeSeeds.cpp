@@ -13,12 +13,15 @@
 #include "formats/MaestroFile.h"
 #include "grid/Grid.h"
 #include "gridio/XmlPuzzle.h"
+#include "platform/EmfCanvas.h"
+#include "platform/WmfCanvas.h"
 #include "tests/grid/GridFakes.h"
 #include "wordlists/WordList.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 
 #include <pugixml.hpp>
 
@@ -37,6 +40,41 @@ void Put(const QString& reader, const QString& name, const QByteArray& bytes)
     QFile f(g_root + u'/' + reader + u'/' + name);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
         qFatal("cannot write %s", qPrintable(f.fileName()));
+}
+
+// A drawing that uses each record the player plays.
+void MetafileDrawing(TCanvas& c)
+{
+    c.SetMapMode(MM_ANISOTROPIC);
+    c.SetWindowExt(200, 150);
+    c.SetViewportExt(200, 150);
+    c.SetPenWidth(2);
+    c.MoveTo(5, 5);
+    c.LineTo(100, 40);
+    c.SetBrushColor(0x00FF00);
+    c.Rectangle(10, 10, 60, 50);
+    c.FillRect(TRect(70, 10, 90, 30));
+    c.SetBrushStyle(bsDiagCross);
+    c.Ellipse(100, 10, 150, 60);
+    c.Polygon({{10, 80}, {50, 80}, {30, 120}});
+    c.Polyline({{60, 80}, {90, 110}, {120, 80}});
+    c.Arc(130, 80, 180, 130, 180, 105, 130, 105);
+    c.SetFont(TFont(QStringLiteral("DejaVu Sans"), 10));
+    c.SetFontHeight(-20);
+    c.SetTextAlign(TA_CENTER | TA_TOP);
+    c.TextOut(100, 120, QStringLiteral("Año"));
+    QImage dib(3, 3, QImage::Format_RGB32);
+    dib.fill(qRgb(200, 0, 0));
+    c.StretchDraw(TRect(150, 120, 170, 140), dib);
+}
+
+QByteArray Encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
 }
 
 std::unique_ptr<TGrid> Puzzle(const std::vector<QString>& rows)
@@ -152,5 +190,32 @@ int main(int argc, char** argv)
 
     TJavaAppProps props;
     Put(QStringLiteral("JavaSet"), QStringLiteral("default.set"), JavaSetFileBytes(props));
+
+    WmfCanvas wmf(200, 150);
+    MetafileDrawing(wmf);
+    Put(QStringLiteral("Metafile"), QStringLiteral("drawing.wmf"),
+        WmfCanvas::PlaceableHeader(200, 150, 96) + wmf.Bytes());
+    EmfCanvas emf(200, 150, TSize{5290, 3970}, QStringLiteral("Quorlex"), QStringLiteral("Semilla"));
+    MetafileDrawing(emf);
+    Put(QStringLiteral("Metafile"), QStringLiteral("drawing.emf"), emf.Bytes());
+
+    // Pictures as a puzzle stores them: the kind's number, then the file.
+    QImage picture(6, 4, QImage::Format_ARGB32);
+    picture.fill(qRgba(0, 120, 200, 200));
+    const auto putPicture = [](TPictureKind kind, const QString& name, const QByteArray& bytes) {
+        Put(QStringLiteral("Picture"), name, QByteArray(1, char(int(kind))) + bytes);
+    };
+    putPicture(TPictureKind::PNG, QStringLiteral("png"), Encoded(picture, "png"));
+    putPicture(TPictureKind::JPEG, QStringLiteral("jpeg"), Encoded(picture, "jpeg"));
+    putPicture(TPictureKind::Bitmap, QStringLiteral("bmp"), Encoded(picture, "bmp"));
+    putPicture(TPictureKind::Icon, QStringLiteral("ico"), Encoded(picture, "ico"));
+    putPicture(TPictureKind::Other, QStringLiteral("webp"), Encoded(picture, "webp"));
+    putPicture(TPictureKind::Metafile, QStringLiteral("emf"), emf.Bytes());
+    putPicture(TPictureKind::SVG, QStringLiteral("svg"),
+               "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='20' "
+               "height='10'><defs><linearGradient id='g'><stop offset='0' stop-color='red'/></linearGradient></defs>"
+               "<rect width='20' height='10' fill='url(#g)' style='stroke:blue'/><image width='4' height='4' "
+               "xlink:href='data:image/png;base64,"
+                   + Encoded(picture, "png").toBase64() + "'/><text x='1' y='9'>A&amp;B</text></svg>");
     return 0;
 }

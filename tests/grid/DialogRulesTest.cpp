@@ -274,6 +274,9 @@ TEST(CustomCode, RowsChecksAndInverseMap)
               "<font color=\"#FF0000\">A</font>:1, <font color=\"#FF0000\">B</font>:, "
               "<font color=\"#FF0000\">C</font>:, Z:3");
     EXPECT_EQ(InverseMapHtml(CodeRowsOf({"1=B", "2=A"}), "AB"), "A:2, B:1");
+    // Letters and numbers from a puzzle are shown as text, never as markup.
+    EXPECT_EQ(InverseMapHtml(CodeRowsOf({"<b>=A", "2=<img src=x>"}), "A<"),
+              "A:&lt;b&gt;, <font color=\"#FF0000\">&lt;</font>:, &lt;img src=x&gt;:2");
 
     TCodeRows rows = CodeRowsOf({"1=A", "2=B"});
     AddAlphabetRows(rows, QStringLiteral("ABÑ"));

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QSet>
 #include <QSvgRenderer>
+#include <QXmlStreamReader>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -216,6 +217,33 @@ TEST(GridPicture, ScalablePictureAtOneHundredUnitsPerCell)
     // The block at (4, 1) is black, the blank square at (5, 1) white.
     EXPECT_LT(qGray(img.pixel(350, 50)), 64);
     EXPECT_GT(qGray(img.pixel(470, 30)), 192);
+}
+
+// The title goes into the picture's markup as text: a reader takes the
+// picture and reads the title back whole, and markup in it stays letters.
+TEST(GridPicture, ScalablePictureKeepsItsTitleAsText)
+{
+    for (const QString& title : {QStringLiteral("Sal & Pimienta <3"), QStringLiteral("<script>alert(1)</script>"),
+                                 QStringLiteral("\"a\" 'b' ]]>")}) {
+        SCOPED_TRACE(title.toStdString());
+        TGrid g(3, 3);
+        g.Texts().TitleText = title;
+        QMimeData clip;
+        g.CopyMetafile(clip, ExpSolution);
+        QXmlStreamReader xml(clip.data("image/svg+xml"));
+        QString read;
+        bool script = false;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            script = script || xml.name() == QLatin1String("script");
+            if (xml.name() == QLatin1String("title"))
+                read = xml.readElementText();
+        }
+        EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+        EXPECT_FALSE(script);
+        EXPECT_EQ(read, title);
+    }
 }
 
 TEST(GridPicture, NeedForAnEnhancedMetafile)

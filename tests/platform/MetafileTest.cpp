@@ -8,9 +8,14 @@
 #include "platform/PainterCanvas.h"
 #include "platform/RecordingCanvas.h"
 #include "platform/WmfCanvas.h"
+#include "tests/common/TestSupport.h"
 
 #include <QImage>
+#include <QFile>
 #include <QRandomGenerator>
+
+#include <climits>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -315,5 +320,157 @@ TEST(MetafilePlayer, SeededMutationsNeverCrash)
                 MetafilePlayer::Play(b, painter, &fit, limits);
             }
         }
+    }
+}
+
+namespace {
+
+// A picture whose window is two units wide: each logical unit is half the
+// target on the device, so a letter a few units tall is thousands of
+// pixels. Its header claims the bounds of a small picture, whatever the
+// records draw.
+QByteArray TinyWindowEmf(const std::function<void(TCanvas&)>& draw)
+{
+    EmfCanvas emf(400, 300, TSize{10000, 7500}, QStringLiteral("Quorlex"), QStringLiteral("t"));
+    emf.SetMapMode(MM_ANISOTROPIC);
+    emf.SetWindowExt(2, 2);
+    emf.SetViewportExt(400, 300);
+    draw(emf);
+    QByteArray bytes = emf.Bytes();
+    for (const auto& [at, value] : {std::pair{8, 0}, std::pair{12, 0}, std::pair{16, 399}, std::pair{20, 299}})
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = char((value >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+QByteArray TinyWindowWmf(const std::function<void(TCanvas&)>& draw)
+{
+    WmfCanvas wmf(400, 300);
+    wmf.SetMapMode(MM_ANISOTROPIC);
+    wmf.SetWindowExt(2, 2);
+    draw(wmf);
+    return WmfCanvas::PlaceableHeader(400, 300, 96) + wmf.Bytes();
+}
+
+} // namespace
+
+// Pictures that crashed or froze the program: each draws as far as its
+// limits allow, onto a raster of its own size, and says it was cut.
+TEST(MetafilePlayer, RecordsBeyondTheDeviceLimitsAreSkippedAndReported)
+{
+    const auto bigText = [](TCanvas& c) {
+        c.SetFont(TextFont(0));
+        c.SetFontHeight(-1500);
+        c.SetBkMode(TRANSPARENT);
+        c.SetTextAlign(TA_BASELINE);
+        c.TextOut(0, 0, QStringLiteral("Ag"));
+    };
+    const auto farLines = [](TCanvas& c) {
+        c.SetPenWidth(0);
+        for (int i = 0; i < 40; ++i) {
+            c.MoveTo(-30000, -30000 + i);
+            c.LineTo(30000, 29000 - i);
+        }
+    };
+    const auto widePen = [](TCanvas& c) {
+        c.SetPenWidth(20);
+        c.MoveTo(0, 0);
+        c.LineTo(1, 1);
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"EMF text 1500 units tall in a one-unit window", TinyWindowEmf(bigText)},
+        {"WMF text 1500 units tall in a one-unit window", TinyWindowWmf(bigText)},
+        {"EMF slanted lines millions of pixels long", TinyWindowEmf(farLines)},
+        {"WMF slanted lines millions of pixels long", TinyWindowWmf(farLines)},
+        {"EMF pen thousands of pixels wide", TinyWindowEmf(widePen)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMetafileReport report;
+        const QImage image = MetafilePlayer::Render(c.bytes, {}, &report);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_GT(report.skipped, 0);
+        EXPECT_TRUE(report.Partial());
+    }
+}
+
+TEST(MetafilePlayer, DrawingWorkPastTheBudgetStopsThePlayback)
+{
+    // Forty fills of the whole picture, the last one white; the budget
+    // allows four.
+    WmfCanvas wmf(100, 100);
+    wmf.SetMapMode(MM_ANISOTROPIC);
+    wmf.SetWindowExt(100, 100);
+    for (int i = 0; i < 40; ++i) {
+        wmf.SetBrushColor(i == 39 ? 0xFFFFFF : 0x000000);
+        wmf.FillRect(TRect(0, 0, 100, 100));
+    }
+    const QByteArray file = WmfCanvas::PlaceableHeader(100, 100, 96) + wmf.Bytes();
+    TMetafileLimits limits;
+    limits.baseWork = 0;
+    limits.workPerPixel = 4;
+    TMetafileReport report;
+    QImage image(100, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    PainterCanvas canvas(&image);
+    const TRect fit(0, 0, 100, 100);
+    EXPECT_FALSE(MetafilePlayer::Play(file, canvas, &fit, limits, &report));
+    EXPECT_TRUE(report.cut);
+    // Drawn as far as it went: black, never the last (white) fill.
+    EXPECT_EQ(qGray(image.pixel(50, 50)), 0);
+
+    // The same picture within the default budget plays whole.
+    TMetafileReport whole;
+    const QImage rendered = MetafilePlayer::Render(file, {}, &whole);
+    ASSERT_FALSE(rendered.isNull());
+    EXPECT_FALSE(whole.Partial());
+    EXPECT_EQ(qGray(rendered.pixel(rendered.width() / 2, rendered.height() / 2)), 255);
+}
+
+TEST(Canvas, ExtremeMappingsStayWithinTheCoordinateRange)
+{
+    RecordingCanvas c(400, 300);
+    // One to one, with an origin far out: the sum leaves int.
+    c.SetWindowOrg(INT_MIN, INT_MIN);
+    const TPoint p = c.LPtoDP(TPoint(INT_MAX, 0));
+    EXPECT_GT(p.X, 0);
+    EXPECT_GT(p.Y, 0);
+    // A scale of a million: a double far beyond int.
+    c.SetWindowOrg(0, 0);
+    c.SetMapMode(MM_ANISOTROPIC);
+    c.SetWindowExt(1, 1);
+    c.SetViewportExt(1000000, -1000000);
+    const TPoint q = c.LPtoDP(TPoint(100000, 100000));
+    EXPECT_GT(q.X, 0);
+    EXPECT_LT(q.Y, 0);
+    const TRect r = c.LPtoDP(TRect(-100000, -100000, 100000, 100000));
+    EXPECT_GT(r.Width(), 0);
+    EXPECT_GT(r.Height(), 0);
+}
+
+// What the fuzz target of the player found, kept beside its seeds: text
+// whose mapping stretches it three thousand times wider than tall (the
+// toolkit's glyph loader read a null pointer), drawn with its own mapping
+// and into a rectangle.
+TEST(MetafilePlayer, FuzzFindingsPlayToTheirEnd)
+{
+    for (const char* name : {"finding-stretched-text"}) {
+        SCOPED_TRACE(name);
+        QFile f(test::DataFile(QStringLiteral("../fuzz/corpus/Metafile/") + QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QImage image(160, 120, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        PainterCanvas canvas(&image);
+        TMetafileReport report;
+        MetafilePlayer::Play(bytes, canvas, nullptr, {}, &report);
+        EXPECT_GT(report.skipped, 0);
+        const TRect fit(10, 10, 150, 110);
+        MetafilePlayer::Play(bytes, canvas, &fit);
+        MetafilePlayer::Render(bytes);
     }
 }

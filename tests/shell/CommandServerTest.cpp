@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalServer>
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <future>
+
+#include <unistd.h>
 
 using namespace qlx;
 
@@ -515,4 +518,41 @@ TEST(CommandServer, FolderIsTheUsersAlone)
                      | QFile::ExeOther),
               QFile::Permissions());
     EXPECT_TRUE(name.startsWith(folder + QStringLiteral("/qlx-")));
+}
+
+// Without a runtime folder the sockets go into a folder of the temporary
+// folder, which another account could make first, or make a link: such a
+// folder is never used, and the start says it cannot listen.
+TEST(CommandServer, TemporaryFolderOnlyWhenItIsTheUsersOwn)
+{
+    const QString tmp = test::TempDir();
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR"), oldTmp = qgetenv("TMPDIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp));
+    const QString expected = tmp + QStringLiteral("/quorlex-%1").arg(::getuid());
+    const QString elsewhere = tmp + QStringLiteral("/elsewhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QFile::link(elsewhere, expected));
+    const QString linked = CommandFolder();
+    const QString told = CannotListenText();
+    ASSERT_TRUE(QFile::remove(expected));
+    // A folder of ours open to others is closed to them.
+    ASSERT_TRUE(QDir().mkpath(expected));
+    ASSERT_TRUE(QFile::setPermissions(expected,
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                          | QFile::WriteOther | QFile::ExeOther));
+    const QString own = CommandFolder();
+    if (oldRuntime.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", oldRuntime);
+    if (oldTmp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", oldTmp);
+    EXPECT_EQ(linked, QString());
+    EXPECT_TRUE(told.contains(expected));
+    EXPECT_EQ(own, expected);
+    EXPECT_EQ(QFile::permissions(expected) & (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+              QFile::Permissions());
 }

@@ -687,6 +687,11 @@ TEST_F(PuzzleWindowTest, FileNamesOfTheCommandLineAreTakenFromTheStartingFolder)
               (QStringList{puzzles + "/a.qlx", puzzles + "/sub/b.qlx", "/abs/c.qlx"}));
     // After "-E" come macro lines, not file names.
     EXPECT_EQ(AbsoluteFileArgs({"-E", "[OPEN(\"a.qlx\")]", "b"}), (QStringList{"-E", "[OPEN(\"a.qlx\")]", "b"}));
+    // A name that starts with "-" is a name too; "--" ends the options
+    // once, so a file called "-E" or "--" can be named after it.
+    EXPECT_EQ(AbsoluteFileArgs({"-t.xml"}), (QStringList{puzzles + "/-t.xml"}));
+    EXPECT_EQ(AbsoluteFileArgs({"--", "-E", "--"}), (QStringList{puzzles + "/-E", puzzles + "/--"}));
+    EXPECT_EQ(AbsoluteFileArgs({"a.qlx", "--", "-b"}), (QStringList{puzzles + "/a.qlx", puzzles + "/-b"}));
     WriteFile(puzzles + "/rel.qlx", PuzzleBytes(5, 5, "R"));
     TMain* main = Start(AbsoluteFileArgs({"rel.qlx"}));
     ASSERT_EQ(main->PuzzleWindows().size(), 1);
@@ -1345,4 +1350,34 @@ TEST_F(PuzzleWindowTest, InfoOnOpenShowsTheInformationOfASingleOpenedPuzzle)
     main->Open1Click();
     EXPECT_EQ(shown, QStringList{"Primero"});
     SetModalResponder(nullptr);
+}
+
+// Text from a puzzle is shown as the letters it holds wherever the puzzle
+// window shows it: markup in it is never read, so an image it names is
+// never loaded (a device that never ends once froze the program).
+TEST_F(PuzzleWindowTest, PuzzleTextsShowAsPlainTextEverywhere)
+{
+    const QString markup = QStringLiteral("<img src=\"/dev/zero\"><b>Ana</b> & <i>Luis</i>");
+    const QString file = puzzles + "/markup.qlx";
+    WriteFile(file, GridFileBytes(6, 5, [&](TGrid& g) {
+                  g.Look().CopyrightBelowGrid = true;
+                  g.Texts().CopyText = markup;
+                  g.Texts().TitleText = markup;
+                  g.Texts().AuthorText = markup;
+              }));
+    TMain* main = Start({file});
+    Settle();
+    ASSERT_EQ(main->PuzzleWindows().size(), 1);
+    TCWWin* w = main->PuzzleWindows()[0];
+    auto* label = w->findChild<QLabel*>(QStringLiteral("CopyrightLabel"));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), markup);
+    // Every label and tool tip of the program's windows that shows the text.
+    for (QWidget* widget : QApplication::allWidgets()) {
+        SCOPED_TRACE(widget->objectName().toStdString());
+        if (auto* l = qobject_cast<QLabel*>(widget); l && l->text().contains(QStringLiteral("<img"))) {
+            EXPECT_EQ(l->textFormat(), Qt::PlainText);
+        }
+        EXPECT_FALSE(widget->toolTip().contains(QStringLiteral("<img")));
+    }
 }

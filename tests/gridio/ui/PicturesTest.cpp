@@ -560,15 +560,28 @@ TEST(BitmapHelpers, CubicRescaleMatchesItsDefinitionWithinOneLevel)
 
 TEST(SvgPictures, ExternalResourcesAreDropped)
 {
+    QImage dot(2, 2, QImage::Format_RGB32);
+    dot.fill(Qt::red);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        dot.save(&buffer, "png");
+    }
     const QByteArray svg
         = R"svg(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink">)svg"
           R"svg(<image xlink:href="file:///etc/passwd" width="5" height="5"/>)svg"
           R"svg(<image href="data:image/png;base64,AAAA" width="5" height="5"/>)svg"
+          R"svg(<image href="data:image/png;base64,)svg"
+        + png.toBase64()
+        + R"svg(" width="5" height="5"/>)svg"
           R"svg(<rect style="fill:url(http://evil/x.svg#a)" width="1" height="1"/></svg>)svg";
     const QByteArray clean = SvgWithoutExternalResources(svg);
     EXPECT_FALSE(clean.contains("file:///etc/passwd"));
     EXPECT_FALSE(clean.contains("http://evil"));
-    EXPECT_TRUE(clean.contains("data:image/png;base64,AAAA"));
+    // A data: picture stays only when it is the raster picture it names.
+    EXPECT_FALSE(clean.contains("data:image/png;base64,AAAA"));
+    EXPECT_EQ(clean.count("data:image/png;base64,"), 1);
     EXPECT_TRUE(clean.contains("http://www.w3.org/2000/svg")); // namespaces stay
 }
 

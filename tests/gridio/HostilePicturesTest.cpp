@@ -1,0 +1,239 @@
+// Pictures a received puzzle carries are drawn from their own bytes alone:
+// each is decoded only as the kind it is stored as, and an SVG document is
+// drawn from a clean copy that names no other file. The files such a
+// picture might name (a picture, a pipe) are watched through the kernel's
+// notice of every open, so a read is seen however short it is.
+
+#include "FileFixtures.h"
+#include "grid/Grid.h"
+#include "grid/Squares.h"
+#include "gridio/GridPictures.h"
+#include "gridio/GridRender.h"
+#include "base/Exceptions.h"
+#include "platform/BitmapProcs.h"
+#include "tests/common/Property.h"
+#include "tests/common/TestSupport.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qlx {
+namespace {
+
+// A folder of bait files: a red picture and a pipe nobody writes to.
+// Opened() lists the names of its files opened since the last call.
+class Bait {
+public:
+    Bait()
+        : dir(test::TempDir())
+        , png(dir + QStringLiteral("/secret.png"))
+        , fifo(dir + QStringLiteral("/pipe"))
+    {
+        QFile f(png);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(test::EncodeImage(test::TestImage(8, 8, qRgb(255, 0, 0)), "png"));
+        f.close();
+        ::mkfifo(QFile::encodeName(fifo).constData(), 0600);
+        m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ::inotify_add_watch(m_fd, QFile::encodeName(dir).constData(), IN_OPEN | IN_ACCESS);
+    }
+    ~Bait() { ::close(m_fd); }
+    Bait(const Bait&) = delete;
+    Bait& operator=(const Bait&) = delete;
+
+    QStringList Opened()
+    {
+        QStringList names;
+        alignas(inotify_event) char buf[4096];
+        for (;;) {
+            const ssize_t n = ::read(m_fd, buf, sizeof buf);
+            if (n <= 0)
+                return names;
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+                names << (e->len ? QString::fromUtf8(e->name) : QStringLiteral("."));
+                at += ssize_t(sizeof(inotify_event) + e->len);
+            }
+        }
+    }
+
+    const QString dir, png, fifo;
+
+private:
+    int m_fd = -1;
+};
+
+QByteArray Svg(const QByteArray& prolog, const QByteArray& body)
+{
+    return prolog
+        + "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='40' height='40'>"
+        + body + "</svg>";
+}
+
+// The hostile shapes of SVG text, each naming the file given.
+QByteArray HostileSvg(int shape, const QString& file)
+{
+    const QByteArray url = "file://" + QFile::encodeName(file);
+    const QByteArray path = QFile::encodeName(file);
+    switch (shape) {
+    case 0: // an attribute default the document type supplies
+        return Svg("<?xml version='1.0'?><!DOCTYPE svg [<!ATTLIST image xlink:href CDATA '" + path + "'>]>",
+                   "<image width='40' height='40'/>");
+    case 1: // an entity
+        return Svg("<!DOCTYPE svg [<!ENTITY e '" + path + "'>]>", "<image xlink:href='&e;' width='40' height='40'/>");
+    case 2: // a document nested in a data: address
+        return Svg("",
+                   "<image width='40' height='40' xlink:href='data:image/svg+xml;base64,"
+                       + Svg("", "<image xlink:href='" + path + "' width='40' height='40'/>").toBase64() + "'/>");
+    case 3: // a plain path and a plain href
+        return Svg("",
+                   "<image xlink:href='" + path + "' width='20' height='40'/><image href='" + url
+                       + "' x='20' width='20' height='40'/>");
+    case 4: // style sheets
+        return Svg("<?xml-stylesheet href='" + url + "'?>",
+                   "<style>@import url(" + url + "); rect { fill: url(" + url
+                       + ") }</style>"
+                         "<rect width='40' height='40' style='fill:url("
+                       + url + ")'/>");
+    case 5: // a filter's picture and a use of another document
+        return Svg("",
+                   "<filter id='f'><feImage xlink:href='" + path
+                       + "'/></filter>"
+                         "<rect width='40' height='40' filter='url(#f)'/><use xlink:href='"
+                       + url + "#a'/>");
+    default: // a data: address that claims PNG and holds SVG
+        return Svg("",
+                   "<image width='40' height='40' xlink:href='data:image/png;base64,"
+                       + Svg("", "<image xlink:href='" + path + "' width='40' height='40'/>").toBase64() + "'/>");
+    }
+}
+constexpr int kHostileShapes = 7;
+
+bool HasRed(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qAlpha(p) > 128 && qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60)
+                return true;
+        }
+    return false;
+}
+
+// Every way a picture of the puzzle is decoded and drawn: decoded, shown
+// at a cell's size, and a vector one drawn into a bitmap.
+QImage DrawEveryWay(TPictureKind kind, const QByteArray& bytes)
+{
+    TGridImage image;
+    image.SetFilePicture(kind, bytes);
+    QImage all(120, 40, QImage::Format_ARGB32);
+    all.fill(Qt::transparent);
+    const QImage decoded = DecodePicture(image.FilePicture());
+    const QImage shown = image.ShownCopy(QSize(40, 40));
+    const QImage vector = GraphicToBitmap(bytes, kind == TPictureKind::SVG, 40, 40);
+    QPainter p(&all);
+    if (!decoded.isNull())
+        p.drawImage(QRect(0, 0, 40, 40), decoded);
+    if (!shown.isNull())
+        p.drawImage(0 + 40, 0, shown);
+    if (!vector.isNull())
+        p.drawImage(80, 0, vector);
+    return all;
+}
+
+} // namespace
+
+// The shapes that read a local file in the past, each as an SVG picture and
+// under every other kind (the decoder used to pick its plug-in from the
+// content): no file is opened and nothing of it is drawn.
+TEST(HostilePictures, NoOtherFileIsReadWhateverTheShapeOrKind)
+{
+    Bait bait;
+    for (int shape = 0; shape < kHostileShapes; ++shape)
+        for (const QString& target : {bait.png, bait.fifo})
+            for (int kind = 0; kind <= int(TPictureKind::Other); ++kind) {
+                SCOPED_TRACE(testing::Message()
+                             << "shape " << shape << ", kind " << kind << ", " << target.toStdString());
+                const QImage drawn = DrawEveryWay(TPictureKind(kind), HostileSvg(shape, target));
+                EXPECT_EQ(bait.Opened(), QStringList());
+                EXPECT_FALSE(HasRed(drawn));
+            }
+}
+
+// The honest twin: what a picture holds itself is drawn, a raster picture
+// inside an SVG document included.
+TEST(HostilePictures, WhatThePictureHoldsIsDrawn)
+{
+    const QByteArray red = test::EncodeImage(test::TestImage(8, 8, qRgb(255, 0, 0)), "png");
+    struct Row {
+        const char* name;
+        TPictureKind kind;
+        QByteArray bytes;
+    };
+    const Row rows[] = {
+        {"PNG", TPictureKind::PNG, red},
+        {"JPEG", TPictureKind::JPEG, test::EncodeImage(test::TestImage(8, 8, qRgb(255, 0, 0)), "jpeg")},
+        {"bitmap", TPictureKind::Bitmap, test::EncodeImage(test::TestImage(8, 8, qRgb(255, 0, 0)), "bmp")},
+        {"WebP", TPictureKind::Other, test::EncodeImage(test::TestImage(8, 8, qRgb(255, 0, 0)), "webp")},
+        {"icon", TPictureKind::Icon, test::EncodeImage(test::TestImage(16, 16, qRgb(255, 0, 0)), "ico")},
+        {"SVG with its own raster", TPictureKind::SVG,
+         Svg("", "<image width='40' height='40' xlink:href='data:image/png;base64," + red.toBase64() + "'/>")},
+        {"SVG with an inner reference", TPictureKind::SVG,
+         Svg("", "<defs><rect id='r' width='40' height='40' fill='#ff0000'/></defs><use xlink:href='#r'/>")},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TGridImage image;
+        image.SetFilePicture(r.kind, r.bytes);
+        EXPECT_TRUE(HasRed(DecodePicture(image.FilePicture())));
+        EXPECT_TRUE(HasRed(image.ShownCopy(QSize(20, 20))));
+    }
+}
+
+// Hostile pictures placed in a puzzle as pictures over cells and as square
+// backgrounds, kept in its file and read back, then drawn as the window,
+// the picture exports and the clipboard draw them: no file is opened.
+QLX_PROP(HostilePictures, APuzzleOpensNoFileButItsOwn, 40, ())
+{
+    static Bait bait;
+    bait.Opened();
+    const int shape = *rc::gen::inRange(0, kHostileShapes);
+    const int kind = *rc::gen::inRange(0, int(TPictureKind::Other) + 1);
+    const bool fifo = *rc::gen::arbitrary<bool>();
+    const QByteArray bytes = HostileSvg(shape, fifo ? bait.fifo : bait.png);
+    TGrid g(5, 5);
+    auto img = std::make_unique<TPasteImage>();
+    img->SetFilePicture(TPictureKind(kind), bytes);
+    img->ImageX = 1;
+    img->ImageY = 1;
+    img->ImageW = 2;
+    img->ImageH = 2;
+    img->Stretch = true;
+    g.PasteImages.push_back(std::move(img));
+    TGridImage background;
+    background.SetFilePicture(TPictureKind(*rc::gen::inRange(0, int(TPictureKind::Other) + 1)), bytes);
+    g.GetSq(4, 4)->SetBackgroundImage(&background);
+    std::unique_ptr<TGrid> read;
+    try {
+        read = test::LoadBytes(test::SaveBytes(g));
+    } catch (const Exception&) {
+        // A kind whose bytes cannot be stored as they are is refused whole.
+        RC_ASSERT(bait.Opened().isEmpty());
+        return;
+    }
+    const QImage bitmap = read->GetBitmap(ExpSolution, 96);
+    read->GetSvgPicture(ExpSolution);
+    RC_ASSERT(bait.Opened().isEmpty());
+    RC_ASSERT(!HasRed(bitmap));
+}
+
+} // namespace qlx
