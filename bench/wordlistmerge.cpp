@@ -4,24 +4,32 @@
 // de-duplicating those lines at all. The same for the English lists of the
 // fill comparison: the 275,000-word file made into a list, and the
 // 64,000-word list merged into that and back, each beside `sort -u`.
+// And the two readers of a text list as a whole, each with its process CPU
+// time and the peak of resident memory it adds: the batch conversion
+// (`qlx -c`) and the drop on the list manager, over an 86,000-word scored
+// list, the 275,000 English words and the 500,000-line file.
 
 #include "base/CodePages.h"
 #include "base/Random.h"
+#include "wordlists/ListManager.h"
 #include "wordlists/WordList.h"
 #include "wordlists/WordListChange.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include "BenchLists.h"
 #include "BenchMain.h"
+#include "Resident.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <set>
 
 using namespace qlx;
@@ -252,6 +260,103 @@ void BM_BothListsSortUnique(benchmark::State& state)
         SortUnique(state, {E().english, E().american});
 }
 BENCHMARK(BM_BothListsSortUnique)->Unit(benchmark::kMillisecond);
+
+// ---- the readers of a whole text list.
+
+// 86,000 different random words, each with its score after ";".
+const QString& ScoredList86k()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString p = QDir(dir.path()).filePath(QStringLiteral("scored86k.txt"));
+        TRandom r(86);
+        QByteArray text;
+        for (const TScoredWord& w : bench::RandomScoredWords(r, 86000))
+            text += w.Form.toUtf8() + ';' + QByteArray::number(w.Score) + '\n';
+        QFile f(p);
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+        return p;
+    }();
+    return path;
+}
+
+// Runs one reading per iteration, with the peak of resident memory it adds
+// over what the process held before it.
+template <class Read> void ReadWhole(benchmark::State& state, const QString& text, Read&& read)
+{
+    if (text.isEmpty() || !QFile::exists(text)) {
+        state.SkipWithError("the list is missing: run bench/wordlistmerge.sh");
+        return;
+    }
+    QTemporaryDir out;
+    const QString list = QDir(out.path()).filePath(QStringLiteral("read.lst"));
+    long long peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(list);
+        const bool resets = bench::ResetPeakResident();
+        const long long before = resets ? bench::PeakResidentKb() : 0;
+        state.ResumeTiming();
+        read(text, list);
+        if (resets)
+            peak = std::max(peak, bench::PeakResidentKb() - before);
+    }
+    state.counters["peak_MiB"] = double(peak) / 1024.0;
+    state.counters["words"] = double(TWordList(list).NumWords);
+}
+
+void Convert(const QString& text, const QString& list)
+{
+    ConvertList(QJsonObject{{QStringLiteral("infile"), text}, {QStringLiteral("outfile"), list}});
+}
+
+void Drop(const QString& text, const QString& list)
+{
+    PlaceDroppedList(text, list, nullptr);
+}
+
+QString English275k()
+{
+    const QString folder = qEnvironmentVariable("QLX_MERGE_LISTS");
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("english-words.txt"));
+}
+
+void BM_ConvertList86k(benchmark::State& state)
+{
+    ReadWhole(state, ScoredList86k(), Convert);
+}
+BENCHMARK(BM_ConvertList86k)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+void BM_ConvertList275k(benchmark::State& state)
+{
+    ReadWhole(state, English275k(), Convert);
+}
+BENCHMARK(BM_ConvertList275k)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+void BM_ConvertList500k(benchmark::State& state)
+{
+    ReadWhole(state, F().textPath, Convert);
+}
+BENCHMARK(BM_ConvertList500k)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+void BM_DropList86k(benchmark::State& state)
+{
+    ReadWhole(state, ScoredList86k(), Drop);
+}
+BENCHMARK(BM_DropList86k)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+void BM_DropList275k(benchmark::State& state)
+{
+    ReadWhole(state, English275k(), Drop);
+}
+BENCHMARK(BM_DropList275k)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+void BM_DropList500k(benchmark::State& state)
+{
+    ReadWhole(state, F().textPath, Drop);
+}
+BENCHMARK(BM_DropList500k)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 } // namespace
 
