@@ -1019,10 +1019,17 @@ constexpr qsizetype kMaxSeparator = 10;
 // right before the number, as in "A4"); where the run ends in a sign, also
 // those before the sign; where it is the point of a decimal number, also
 // those before its whole part.
+// A character of a word rather than of a separator: a letter, a digit, a
+// combining mark, a half of a character beyond the 16-bit range.
+bool InWord(QChar c)
+{
+    return c.isLetterOrNumber() || c.isMark() || c.isSurrogate();
+}
+
 template <class Add> void RunEndings(QStringView line, qsizetype d, Add& add, bool mayBeFraction)
 {
     qsizetype r = d;
-    while (r > 0 && !line[r - 1].isLetterOrNumber())
+    while (r > 0 && !InWord(line[r - 1]))
         --r;
     if (r == 0)
         return; // no word in front of the number
@@ -1121,12 +1128,11 @@ TScoreSeparatorGuess GuessScoreSeparator(QStringView text, const QString& given,
     });
     if (shared && !shared->isEmpty()) {
         const QStringView all(*shared);
-        const bool glued = all.back().isLetterOrNumber();
+        const bool glued = InWord(all.back());
         for (qsizetype n = 1; n <= all.size(); ++n) {
             const QStringView s = all.right(n);
-            const bool startsWord
-                = !s.front().isLetterOrNumber() || (n < all.size() && !all[all.size() - n - 1].isLetterOrNumber());
-            if ((glued || startsWord) && std::any_of(s.begin(), s.end(), [](QChar c) { return c.isLetterOrNumber(); }))
+            const bool startsWord = !InWord(s.front()) || (n < all.size() && !InWord(all[all.size() - n - 1]));
+            if ((glued || startsWord) && std::any_of(s.begin(), s.end(), [](QChar c) { return c.isLetter(); }))
                 add(s, 0, QString());
         }
     }

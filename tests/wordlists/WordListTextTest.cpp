@@ -266,9 +266,18 @@ TEST(ListTextRoundTrip, EveryExportFormReadsBackWordByWordAndScoreByScore)
             SCOPED_TRACE(std::string(s.name) + "/" + e.name);
             const QString text = TempFile(QStringLiteral("%1-%2.txt").arg(s.name, e.name));
             EXPECT_EQ(source->SaveToText(text, s.sep, e.enc), 0);
-            // Dropped on the list window: a new list made from the file.
+            // Dropped on the list window: a new list made from the file. A
+            // separator other than the format's own and the tab reads as
+            // well as words without scores: the drop asks, and reads the
+            // answer.
             const QString target = TempFile(QStringLiteral("%1-%2.lst").arg(s.name, e.name));
-            const TTextImportReport report = PlaceDroppedList(text, target, nullptr);
+            const bool own = s.sep == QStringLiteral(";") || s.sep == QStringLiteral("\t") || s.sep.isEmpty();
+            std::optional<QString> answer;
+            if (!own) {
+                EXPECT_THROW(PlaceDroppedList(text, target, nullptr), EUnknownSeparator);
+                answer = s.sep;
+            }
+            const TTextImportReport report = PlaceDroppedList(text, target, nullptr, answer);
             EXPECT_EQ(report.Lines, 0) << report.Examples.join(u'\n').toStdString();
             TWordList back(target);
             if (s.sep.isEmpty()) {
@@ -365,10 +374,16 @@ TEST(ListTextRoundTrip, EveryExportFormReadsBackThroughTheDropTheMergeAndTheBatc
                     return std::any_of(set.words.begin(), set.words.end(),
                                        [&](const TScoredWord& w) { return test(w.Form.back()); });
                 };
-                if (sep.isEmpty())
+                if (sep.isEmpty()) {
                     EXPECT_EQ(asks, anyEnds([](QChar c) { return c.isDigit(); })) << trace;
-                if (sep == QStringLiteral(";") || sep == QStringLiteral("\t"))
+                }
+                if (sep == QStringLiteral(";")) {
                     EXPECT_EQ(asks, anyEnds([](QChar c) { return !c.isLetterOrNumber(); })) << trace;
+                }
+                // A tab: a reading that leaves one inside a word does not fit.
+                if (sep == QStringLiteral("\t")) {
+                    EXPECT_FALSE(asks) << trace;
+                }
                 if (asks) {
                     EXPECT_TRUE(guess.Readings.contains(sep)) << trace;
                     ++asked;
@@ -421,7 +436,7 @@ TEST(ListTextRoundTrip, EveryExportFormReadsBackThroughTheDropTheMergeAndTheBatc
         }
     }
     EXPECT_EQ(rows, 120);
-    EXPECT_EQ(asked, 12);
+    EXPECT_EQ(asked, 92);
     // Every set holds an accent: the Windows export of each, under every
     // separator.
     EXPECT_EQ(eightBit, 30);
@@ -432,15 +447,17 @@ TEST(ListTextRoundTrip, EveryExportFormReadsBackThroughTheDropTheMergeAndTheBatc
 TEST(ListTextRoundTrip, AnUnknownSeparatorIsAskedForOrFailsNamingTheLine)
 {
     const QString mixed = TempFile("mixed.txt");
-    WriteBytes(mixed, "casa\t70\r\nperro|5\r\ngato,9\r\nmesa#4\r\n");
+    WriteBytes(mixed, "casa:70\r\nperro|5\r\ngato,9\r\nmesa#4\r\n");
     const QString target = TempFile("mixed.lst");
     try {
         PlaceDroppedList(mixed, target, nullptr);
         ADD_FAILURE() << "the drop guessed";
     } catch (const EUnknownSeparator& e) {
-        EXPECT_EQ(e.LineNo, 2);
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("línea 2"))) << e.Message().toStdString();
-        EXPECT_EQ(e.Preview.first(), QStringLiteral("casa\t70"));
+        EXPECT_EQ(e.LineNo, 1);
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("línea 1"))) << e.Message().toStdString();
+        for (const char* reading : {"sin puntajes", "separador «:»", "separador «|»", "separador «,»", "separador «#»"})
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(reading))) << e.Message().toStdString();
+        EXPECT_EQ(e.Preview.first(), QStringLiteral("casa:70"));
     }
     EXPECT_FALSE(QFileInfo::exists(target));
     // The separator the user then chooses is the one taken.
@@ -460,7 +477,9 @@ TEST(ListTextRoundTrip, AnUnknownSeparatorIsAskedForOrFailsNamingTheLine)
          QJsonValue(),
          0,
          {"casa\t70", "perro\t5", "Ñandú\t100"}},
-        {"no agreement", "casa\t70\r\nperro|5\r\n", QJsonValue(), 2, {}},
+        // The tab reading alone leaves no tab inside a word.
+        {"one reading fits", "casa\t70\r\nperro|5\r\n", QJsonValue(), 0, {"casa\t70", "perro|5\t50"}},
+        {"no reading fits", "casa\t70\r\nper\tro|5\r\n", QJsonValue(), 2, {}},
         {"named separator not used", "casa;70\r\nperro\t5\r\n", QJsonValue(";"), 2, {}},
         {"named separator used", "casa\t70\r\nperro\t5\r\n", QJsonValue("\t"), 0, {"casa\t70", "perro\t5"}},
         {"words that end in a number",

@@ -141,6 +141,7 @@ TRead Drop(const QString& text, const QString& list, const std::optional<QString
         return r;
     }
     r.Words = AllWords(*std::make_unique<TWordList>(list));
+    RC_LOG() << "dropped:\n" << r.Words.join(u'\n').toStdString() << "\n";
     return r;
 }
 
@@ -224,15 +225,20 @@ QLX_PROP(ListTextReadBack, EveryExportChoiceReadsBackTheSameOrAsks, 300, ())
     // Words the code page cannot hold are counted by the export itself.
     RC_PRE(source.List->SaveToText(text, sep, encoding) == 0);
     RC_TAG(sep.isEmpty() ? "without scores" : OfMarks(sep) ? "marks" : "letters");
+    RC_LOG() << "separator \"" << sep.toStdString() << "\", export:\n"
+             << LoadTextFile(text, encoding).toStdString() << "\nwritten:\n"
+             << written.join(u'\n').toStdString() << "\n";
 
     const TRead drop = Drop(text, dir.filePath("drop.lst"));
     RC_TAG(drop.Asked ? "asked" : "read");
     if (drop.Asked) {
         // The export's own separator is one of the readings named.
-        if (OfMarks(sep))
-            RC_ASSERT(drop.Message.contains(sep.isEmpty()                     ? QStringLiteral("sin puntajes")
-                                                : sep == QStringLiteral("\t") ? QStringLiteral("separado por tabulador")
-                                                                              : QStringLiteral("«%1»").arg(sep)));
+        if (OfMarks(sep)) {
+            const QString named = sep.isEmpty() ? QStringLiteral("sin puntajes")
+                : sep == QStringLiteral("\t")   ? QStringLiteral("separado por tabulador")
+                                                : QStringLiteral("«%1»").arg(sep);
+            RC_ASSERT(drop.Message.contains(named));
+        }
         const TRead answered = Drop(text, dir.filePath("drop.lst"), sep);
         RC_ASSERT(answered.Words == written);
         RC_ASSERT(answered.Counted == 0);
@@ -348,6 +354,7 @@ QLX_PROP(ListTextReadBack, HandWrittenMixesReadAsWrittenOrAsk, 400, ())
     RC_ASSERT(counted("decimales") == notes["decimales"]);
     RC_ASSERT(report.Lines == notes["mayor"] + notes["negativo"] + notes["decimales"]);
 
+    RC_LOG() << "text:\n" << text.toStdString() << "\nmeant:\n" << want.join(u'\n').toStdString() << "\n";
     const TRead drop = Drop(file, dir.filePath("drop.lst"));
     const TRead batch = Batch(file, dir.filePath("batch.lst"));
     RC_TAG(drop.Asked ? "asked" : "read");
