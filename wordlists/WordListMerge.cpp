@@ -1098,7 +1098,6 @@ TScoreSeparatorGuess GuessScoreSeparator(QStringView text, const QString& given,
     // scores is the list taken.
     constexpr int kMaxReadings = 32;
     QStringList seps{given};
-    bool givenScores = false; // the format's separator reads a score somewhere
     std::optional<std::pair<int64_t, QString>> overflow; // a line with more readings than are tried
     // The text every line that ends in a number has in front of it: where it
     // holds letters, its endings that start a word ("casa pts 70"), or every
@@ -1112,8 +1111,11 @@ TScoreSeparatorGuess GuessScoreSeparator(QStringView text, const QString& given,
         else if (!overflow)
             overflow.emplace(no, l.toString());
     };
+    int64_t lines = 0, givenScored = 0;
     ForEachLine(text, [&](int64_t no, QStringView l) {
-        givenScores = givenScores || SplitLine(l, given).Scored;
+        ++lines;
+        if (SplitLine(l, given).Scored)
+            ++givenScored;
         ShownSeparators(l, [&](QStringView s) { add(s, no, l); });
         qsizetype d = l.size();
         while (d > 0 && IsAsciiDigit(l[d - 1]))
@@ -1126,6 +1128,11 @@ TScoreSeparatorGuess GuessScoreSeparator(QStringView text, const QString& given,
         while (!shared->isEmpty() && !head.endsWith(*shared))
             shared->remove(0, 1);
     });
+    const bool givenScores = givenScored > 0; // the format's separator reads a score somewhere
+    // Where only a few lines read a score with the format's separator, the
+    // list may be words without scores, a few of which hold it ("sí;1").
+    if (givenScores && givenScored * 2 < lines)
+        add(QStringView(), 0, QString());
     if (shared && !shared->isEmpty()) {
         const QStringView all(*shared);
         const bool glued = InWord(all.back());

@@ -621,6 +621,13 @@ TEST(ListTextRoundTrip, SeparatorDetection)
         // Scored lines, one without a score, one word ending in a number.
         {"a mixed list", "hola;50\nadios;60\nperro\nboeing 747\n", {";", " "}},
         {"a mixed list, a letter before the number", "hola;50\nadios;60\nperro\nMP3\n", {";", ""}},
+        // A word exported without scores that ends in the format's
+        // separator and a number is, alone, a scored line: shrunk from a
+        // generated case, kept to show what the format itself says.
+        {"an unscored word holding the format's separator, alone", "aaaa00;0\r\n", {";"}},
+        // A few words without scores that hold the format's separator.
+        {"a few lines scored among many", "casa\nperro\ngato\nsí;1\n", {"", ";"}},
+        {"one line unscored among many scored", "casa;1\nperro;2\ngato;3\nmesa\n", {";"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

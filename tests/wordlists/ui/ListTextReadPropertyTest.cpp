@@ -209,6 +209,11 @@ QLX_PROP(ListTextReadBack, EveryExportChoiceReadsBackTheSameOrAsks, 300, ())
     const int count = *rc::gen::inRange(1, 9);
     for (int k = 0; k < count; ++k) {
         QString w = Word(letters);
+        // Without scores, a word that ends in ";" and a number is a line
+        // "word;score" by the format's own rule: such a file says nothing
+        // else, and is read so.
+        if (sep.isEmpty() && SplitScoredLine(w, QStringLiteral(";"), -1).second >= 0)
+            continue;
         if (seen.insert(w).second)
             words.push_back({w, *rc::gen::inRange(0, 101)});
     }
