@@ -19,7 +19,8 @@ inline long long ResidentKb()
     return 0;
 }
 
-// The highest resident memory of this process in kB (VmHWM), 0 when unknown.
+// The highest resident memory this process has had, in kB (VmHWM), 0 when
+// unknown.
 inline long long PeakResidentKb()
 {
     QFile f(QStringLiteral("/proc/self/status"));
@@ -30,14 +31,6 @@ inline long long PeakResidentKb()
             return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     }
     return 0;
-}
-
-// Brings the highest resident memory down to the present one, so that the
-// peak of one step can be read; false where the system does not allow it.
-inline bool ResetPeakResident()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
 }
 
 } // namespace qlx::bench

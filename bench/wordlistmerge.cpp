@@ -4,8 +4,9 @@
 // de-duplicating those lines at all. The same for the English lists of the
 // fill comparison: the 275,000-word file made into a list, and the
 // 64,000-word list merged into that and back, each beside `sort -u`.
-// And the two readers of a text list as a whole, each with its process CPU
-// time and the peak of resident memory it adds: the batch conversion
+// And the two readers of a text list as a whole, each in a process of its
+// own, with its CPU time and its peak of resident memory (its time column is
+// that CPU time): the batch conversion
 // (`qlx -c`) and the drop on the list manager, over an 86,000-word scored
 // list, the 275,000 English words and the 500,000-line file.
 
@@ -29,7 +30,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstring>
 #include <set>
 
 using namespace qlx;
@@ -281,31 +288,6 @@ const QString& ScoredList86k()
     return path;
 }
 
-// Runs one reading per iteration, with the peak of resident memory it adds
-// over what the process held before it.
-template <class Read> void ReadWhole(benchmark::State& state, const QString& text, Read&& read)
-{
-    if (text.isEmpty() || !QFile::exists(text)) {
-        state.SkipWithError("the list is missing: run bench/wordlistmerge.sh");
-        return;
-    }
-    QTemporaryDir out;
-    const QString list = QDir(out.path()).filePath(QStringLiteral("read.lst"));
-    long long peak = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        QFile::remove(list);
-        const bool resets = bench::ResetPeakResident();
-        const long long before = resets ? bench::PeakResidentKb() : 0;
-        state.ResumeTiming();
-        read(text, list);
-        if (resets)
-            peak = std::max(peak, bench::PeakResidentKb() - before);
-    }
-    state.counters["peak_MiB"] = double(peak) / 1024.0;
-    state.counters["words"] = double(TWordList(list).NumWords);
-}
-
 void Convert(const QString& text, const QString& list)
 {
     ConvertList(QJsonObject{{QStringLiteral("infile"), text}, {QStringLiteral("outfile"), list}});
@@ -316,6 +298,52 @@ void Drop(const QString& text, const QString& list)
     PlaceDroppedList(text, list, nullptr);
 }
 
+// Runs each reading in a new process of this program (main's "--read"):
+// its CPU time (user and system) and its peak of resident memory, which it
+// leaves beside the list (the kernel's figure for a child would count this
+// process's own), are what that reading costs.
+void ReadWhole(benchmark::State& state, const QString& text, const char* how)
+{
+    if (text.isEmpty() || !QFile::exists(text)) {
+        state.SkipWithError("the list is missing: run bench/wordlistmerge.sh");
+        return;
+    }
+    QTemporaryDir out;
+    const QString list = QDir(out.path()).filePath(QStringLiteral("read.lst"));
+    const QByteArray self = QCoreApplication::applicationFilePath().toLocal8Bit();
+    const QByteArray textArg = text.toLocal8Bit(), listArg = list.toLocal8Bit();
+    double cpuMs = 0, peakMiB = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        QFile::remove(list);
+        char* args[] = {const_cast<char*>(self.constData()),
+                        const_cast<char*>("--read"),
+                        const_cast<char*>(how),
+                        const_cast<char*>(textArg.constData()),
+                        const_cast<char*>(listArg.constData()),
+                        nullptr};
+        pid_t child = -1;
+        int status = 0;
+        rusage used{};
+        if (posix_spawn(&child, self.constData(), nullptr, nullptr, args, environ) != 0
+            || wait4(child, &status, 0, &used) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the reading failed");
+            return;
+        }
+        const double ms = double(used.ru_utime.tv_sec + used.ru_stime.tv_sec) * 1000.0
+            + double(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1000.0;
+        state.SetIterationTime(ms / 1000.0);
+        cpuMs += ms;
+        QFile peak(list + QStringLiteral(".peak"));
+        if (peak.open(QIODevice::ReadOnly))
+            peakMiB = std::max(peakMiB, peak.readAll().toDouble() / 1024.0);
+        ++runs;
+    }
+    state.counters["cpu_ms"] = runs ? cpuMs / runs : 0;
+    state.counters["peak_MiB"] = peakMiB;
+    state.counters["words"] = double(TWordList(list).NumWords);
+}
+
 QString English275k()
 {
     const QString folder = qEnvironmentVariable("QLX_MERGE_LISTS");
@@ -324,43 +352,55 @@ QString English275k()
 
 void BM_ConvertList86k(benchmark::State& state)
 {
-    ReadWhole(state, ScoredList86k(), Convert);
+    ReadWhole(state, ScoredList86k(), "convert");
 }
-BENCHMARK(BM_ConvertList86k)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_ConvertList86k)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_ConvertList275k(benchmark::State& state)
 {
-    ReadWhole(state, English275k(), Convert);
+    ReadWhole(state, English275k(), "convert");
 }
-BENCHMARK(BM_ConvertList275k)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_ConvertList275k)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_ConvertList500k(benchmark::State& state)
 {
-    ReadWhole(state, F().textPath, Convert);
+    ReadWhole(state, F().textPath, "convert");
 }
-BENCHMARK(BM_ConvertList500k)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_ConvertList500k)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_DropList86k(benchmark::State& state)
 {
-    ReadWhole(state, ScoredList86k(), Drop);
+    ReadWhole(state, ScoredList86k(), "drop");
 }
-BENCHMARK(BM_DropList86k)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_DropList86k)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_DropList275k(benchmark::State& state)
 {
-    ReadWhole(state, English275k(), Drop);
+    ReadWhole(state, English275k(), "drop");
 }
-BENCHMARK(BM_DropList275k)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_DropList275k)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_DropList500k(benchmark::State& state)
 {
-    ReadWhole(state, F().textPath, Drop);
+    ReadWhole(state, F().textPath, "drop");
 }
-BENCHMARK(BM_DropList500k)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_DropList500k)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // One reading in a process of its own: --read convert|drop <text> <list>.
+    if (argc == 5 && std::strcmp(argv[1], "--read") == 0) {
+        QCoreApplication app(argc, argv);
+        const QString list = QString::fromLocal8Bit(argv[4]);
+        try {
+            (std::strcmp(argv[2], "drop") == 0 ? Drop : Convert)(QString::fromLocal8Bit(argv[3]), list);
+        } catch (...) {
+            return 1;
+        }
+        QFile peak(list + QStringLiteral(".peak"));
+        return peak.open(QIODevice::WriteOnly) && peak.write(QByteArray::number(bench::PeakResidentKb())) > 0 ? 0 : 1;
+    }
     return qlx::bench::RunBenchmarks<QCoreApplication>(argc, argv);
 }

@@ -287,13 +287,16 @@ public:
             reason = QStringLiteral("con marcas invisibles dentro de la palabra, quitadas");
         // A no-break space in front of the separator becomes a blank the
         // word does not end in.
-        w = TrimBlank(shown).toString();
+        const QStringView trimmed = TrimBlank(shown);
+        w = trimmed.size() == shown.size() ? shown : trimmed.toString();
         // Letters written as a base and a combining mark are stored as the
-        // one letter they compose, as typed words are.
-        const QString composed = w.normalized(QString::NormalizationForm_C);
+        // one letter they compose, as typed words are (text below the
+        // combining marks is composed as it stands).
+        const bool plain = std::all_of(w.begin(), w.end(), [](QChar c) { return c.unicode() < 0x300; });
+        const QString composed = plain ? w : w.normalized(QString::NormalizationForm_C);
         if (reason.isEmpty() && w != word)
             reason = QStringLiteral("con caracteres cambiados al limpiar el texto");
-        if (composed != w) {
+        if (!plain && composed != w) {
             w = composed;
             if (reason.isEmpty())
                 reason = QStringLiteral("con letras descompuestas, guardadas compuestas");
@@ -1112,10 +1115,19 @@ TScoreSeparatorGuess GuessScoreSeparator(QStringView text, const QString& given,
             overflow.emplace(no, l.toString());
     };
     int64_t lines = 0, givenScored = 0;
+    // The format's own reading is read in full on the way: a list that shows
+    // no other needs no second look.
+    bool givenFits = true;
+    std::optional<std::pair<int64_t, QString>> givenUnfit;
     ForEachLine(text, [&](int64_t no, QStringView l) {
         ++lines;
-        if (SplitLine(l, given).Scored)
+        const TSplit own = SplitLine(l, given);
+        if (own.Scored)
             ++givenScored;
+        if (givenFits && (own.Word.isEmpty() || HoldsControl(own.Word))) {
+            givenFits = false;
+            givenUnfit.emplace(no, l.toString());
+        }
         ShownSeparators(l, [&](QStringView s) { add(s, no, l); });
         qsizetype d = l.size();
         while (d > 0 && IsAsciiDigit(l[d - 1]))
@@ -1142,6 +1154,16 @@ TScoreSeparatorGuess GuessScoreSeparator(QStringView text, const QString& given,
             if ((glued || startsWord) && std::any_of(s.begin(), s.end(), [](QChar c) { return c.isLetter(); }))
                 add(s, 0, QString());
         }
+    }
+    if (seps.size() == 1 && !overflow) {
+        guess.Certain = givenFits;
+        if (givenFits) {
+            guess.Separator = givenScores ? given : QString();
+        } else {
+            guess.LineNo = givenUnfit->first;
+            guess.Line = givenUnfit->second;
+        }
+        return guess;
     }
     // Each reading in full: a reading that leaves a line without a word, or
     // puts a tab or another control character into one, does not fit (the
