@@ -104,7 +104,8 @@ QString WithoutHiddenMarks(const QString& w)
 {
     const auto hidden = [](QChar c) {
         const char16_t u = c.unicode();
-        return IsInvisibleMark(u) || u == 0x00AD;
+        // Nothing below the soft hyphen is a format character.
+        return u >= 0x00AD && (IsInvisibleMark(u) || u == 0x00AD);
     };
     if (std::none_of(w.begin(), w.end(), hidden))
         return w;
@@ -335,6 +336,20 @@ public:
             m_wordLines[len] = {};
             if (words.size() < 2)
                 continue;
+            const auto byForm = [](const TScoredWord& a, const TScoredWord& b) { return a.Form < b.Form; };
+            if (std::is_sorted(words.begin(), words.end(), byForm)) {
+                // A list read in order (most files are): its repeats stand
+                // side by side.
+                int kept = words[0].Score;
+                for (size_t k = 1; k < words.size(); ++k) {
+                    if (words[k].Form != words[k - 1].Form)
+                        kept = words[k].Score;
+                    else if (words[k].Score != kept && !(lines[k] & kCounted))
+                        Report.Add(lines[k] & kLineMask, words[k].Form + m_sep + QString::number(words[k].Score),
+                                   repeated);
+                }
+                continue;
+            }
             std::vector<uint32_t> order(words.size());
             for (size_t k = 0; k < order.size(); ++k)
                 order[k] = uint32_t(k);
