@@ -336,7 +336,9 @@ public:
             m_wordLines[len] = {};
             if (words.size() < 2)
                 continue;
-            const auto byForm = [](const TScoredWord& a, const TScoredWord& b) { return a.Form < b.Form; };
+            const auto byForm = [](const TScoredWord& a, const TScoredWord& b) {
+                return a.Form < b.Form;
+            };
             if (std::is_sorted(words.begin(), words.end(), byForm)) {
                 // A list read in order (most files are): its repeats stand
                 // side by side.
@@ -350,27 +352,28 @@ public:
                 }
                 continue;
             }
-            std::vector<uint32_t> order(words.size());
-            for (size_t k = 0; k < order.size(); ++k)
-                order[k] = uint32_t(k);
-            std::stable_sort(order.begin(), order.end(),
-                             [&](uint32_t a, uint32_t b) { return words[a].Form < words[b].Form; });
-            std::vector<TScoredWord> sorted;
+            // Each word beside its line, sorted by form: the first read of
+            // each form comes first.
+            std::vector<std::pair<TScoredWord, uint32_t>> sorted;
             sorted.reserve(words.size());
+            for (size_t k = 0; k < words.size(); ++k)
+                sorted.emplace_back(std::move(words[k]), lines[k]);
+            words = {};
+            std::stable_sort(sorted.begin(), sorted.end(),
+                             [](const auto& a, const auto& b) { return a.first.Form < b.first.Form; });
+            words.reserve(sorted.size());
             int kept = 0;
-            for (size_t k = 0; k < order.size(); ++k) {
-                TScoredWord& w = words[order[k]];
-                const uint32_t line = lines[order[k]];
-                if (k > 0 && w.Form == sorted.back().Form) {
+            for (size_t k = 0; k < sorted.size(); ++k) {
+                auto& [w, line] = sorted[k];
+                if (k > 0 && w.Form == words.back().Form) {
                     // A line counted for another reason is counted once.
                     if (w.Score != kept && !(line & kCounted))
                         Report.Add(line & kLineMask, w.Form + m_sep + QString::number(w.Score), repeated);
                 } else {
                     kept = w.Score;
                 }
-                sorted.push_back(std::move(w));
+                words.push_back(std::move(w));
             }
-            words = std::move(sorted);
         }
     }
 
