@@ -19,4 +19,18 @@ inline long long ResidentKb()
     return 0;
 }
 
+// The highest resident memory this process has had, in kB (VmHWM), 0 when
+// unknown.
+inline long long PeakResidentKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
 } // namespace qlx::bench

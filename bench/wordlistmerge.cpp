@@ -4,24 +4,39 @@
 // de-duplicating those lines at all. The same for the English lists of the
 // fill comparison: the 275,000-word file made into a list, and the
 // 64,000-word list merged into that and back, each beside `sort -u`.
+// And the two readers of a text list as a whole, each in a process of its
+// own, with its CPU time and its peak of resident memory (its time column is
+// that CPU time): the batch conversion
+// (`qlx -c`) and the drop on the list manager, over an 86,000-word scored
+// list, the 275,000 English words and the 500,000-line file.
 
 #include "base/CodePages.h"
 #include "base/Random.h"
+#include "wordlists/ListManager.h"
 #include "wordlists/WordList.h"
 #include "wordlists/WordListChange.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include "BenchLists.h"
 #include "BenchMain.h"
+#include "Resident.h"
 
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
 #include <set>
 
 using namespace qlx;
@@ -253,9 +268,139 @@ void BM_BothListsSortUnique(benchmark::State& state)
 }
 BENCHMARK(BM_BothListsSortUnique)->Unit(benchmark::kMillisecond);
 
+// ---- the readers of a whole text list.
+
+// 86,000 different random words, each with its score after ";".
+const QString& ScoredList86k()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString p = QDir(dir.path()).filePath(QStringLiteral("scored86k.txt"));
+        TRandom r(86);
+        QByteArray text;
+        for (const TScoredWord& w : bench::RandomScoredWords(r, 86000))
+            text += w.Form.toUtf8() + ';' + QByteArray::number(w.Score) + '\n';
+        QFile f(p);
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+        return p;
+    }();
+    return path;
+}
+
+void Convert(const QString& text, const QString& list)
+{
+    ConvertList(QJsonObject{{QStringLiteral("infile"), text}, {QStringLiteral("outfile"), list}});
+}
+
+void Drop(const QString& text, const QString& list)
+{
+    PlaceDroppedList(text, list, nullptr);
+}
+
+// Runs each reading in a new process of this program (main's "--read"):
+// its CPU time (user and system) and its peak of resident memory, which it
+// leaves beside the list (the kernel's figure for a child would count this
+// process's own), are what that reading costs.
+void ReadWhole(benchmark::State& state, const QString& text, const char* how)
+{
+    if (text.isEmpty() || !QFile::exists(text)) {
+        state.SkipWithError("the list is missing: run bench/wordlistmerge.sh");
+        return;
+    }
+    QTemporaryDir out;
+    const QString list = QDir(out.path()).filePath(QStringLiteral("read.lst"));
+    const QByteArray self = QCoreApplication::applicationFilePath().toLocal8Bit();
+    const QByteArray textArg = text.toLocal8Bit(), listArg = list.toLocal8Bit();
+    double cpuMs = 0, peakMiB = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        QFile::remove(list);
+        char* args[] = {const_cast<char*>(self.constData()),
+                        const_cast<char*>("--read"),
+                        const_cast<char*>(how),
+                        const_cast<char*>(textArg.constData()),
+                        const_cast<char*>(listArg.constData()),
+                        nullptr};
+        pid_t child = -1;
+        int status = 0;
+        rusage used{};
+        if (posix_spawn(&child, self.constData(), nullptr, nullptr, args, environ) != 0
+            || wait4(child, &status, 0, &used) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the reading failed");
+            return;
+        }
+        const double ms = double(used.ru_utime.tv_sec + used.ru_stime.tv_sec) * 1000.0
+            + double(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1000.0;
+        state.SetIterationTime(ms / 1000.0);
+        cpuMs += ms;
+        QFile peak(list + QStringLiteral(".peak"));
+        if (peak.open(QIODevice::ReadOnly))
+            peakMiB = std::max(peakMiB, peak.readAll().toDouble() / 1024.0);
+        ++runs;
+    }
+    state.counters["cpu_ms"] = runs ? cpuMs / runs : 0;
+    state.counters["peak_MiB"] = peakMiB;
+    state.counters["words"] = double(TWordList(list).NumWords);
+}
+
+QString English275k()
+{
+    const QString folder = qEnvironmentVariable("QLX_MERGE_LISTS");
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("english-words.txt"));
+}
+
+void BM_ConvertList86k(benchmark::State& state)
+{
+    ReadWhole(state, ScoredList86k(), "convert");
+}
+BENCHMARK(BM_ConvertList86k)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_ConvertList275k(benchmark::State& state)
+{
+    ReadWhole(state, English275k(), "convert");
+}
+BENCHMARK(BM_ConvertList275k)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_ConvertList500k(benchmark::State& state)
+{
+    ReadWhole(state, F().textPath, "convert");
+}
+BENCHMARK(BM_ConvertList500k)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_DropList86k(benchmark::State& state)
+{
+    ReadWhole(state, ScoredList86k(), "drop");
+}
+BENCHMARK(BM_DropList86k)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_DropList275k(benchmark::State& state)
+{
+    ReadWhole(state, English275k(), "drop");
+}
+BENCHMARK(BM_DropList275k)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_DropList500k(benchmark::State& state)
+{
+    ReadWhole(state, F().textPath, "drop");
+}
+BENCHMARK(BM_DropList500k)->Unit(benchmark::kMillisecond)->UseManualTime();
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // One reading in a process of its own: --read convert|drop <text> <list>.
+    if (argc == 5 && std::strcmp(argv[1], "--read") == 0) {
+        QCoreApplication app(argc, argv);
+        const QString list = QString::fromLocal8Bit(argv[4]);
+        try {
+            (std::strcmp(argv[2], "drop") == 0 ? Drop : Convert)(QString::fromLocal8Bit(argv[3]), list);
+        } catch (...) {
+            return 1;
+        }
+        QFile peak(list + QStringLiteral(".peak"));
+        return peak.open(QIODevice::WriteOnly) && peak.write(QByteArray::number(bench::PeakResidentKb())) > 0 ? 0 : 1;
+    }
     return qlx::bench::RunBenchmarks<QCoreApplication>(argc, argv);
 }

@@ -5,6 +5,8 @@
 #   BM_MergeAmericanIntoEnglish / BM_BothListsSortUnique
 #   BM_MergeEnglishIntoAmerican / BM_BothListsSortUnique
 #
+#   BM_ConvertList*, BM_DropList*: cpu time and peak_MiB, old against new
+#
 #   bench/wordlistmerge.sh [benchmark options]
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)

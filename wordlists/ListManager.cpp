@@ -175,6 +175,16 @@ TEncoding ExportEncoding(TExportCharSet choice, int listCharset)
     return TEncoding::Utf8();
 }
 
+TExportCharSet ExportChoice(int item)
+{
+    switch (item) {
+    case 1: return TExportCharSet::Unicode;
+    case 2: return TExportCharSet::OfList;
+    case 3: return TExportCharSet::Windows;
+    default: return TExportCharSet::Utf8;
+    }
+}
+
 // ---- theme lists
 
 std::optional<QString> ThemeListPath(const QString& themeFolder, const QString& name)

@@ -93,6 +93,8 @@ enum class TExportCharSet { Utf8, Unicode, OfList, Windows };
 // "De la lista de palabras": UTF-8 for a UTF-8 list, else the code page of
 // the list's charset; "Windows": the ANSI code-page setting.
 TEncoding ExportEncoding(TExportCharSet choice, int listCharset);
+// The choice of the export dialog's "Conjunto de caracteres" item.
+TExportCharSet ExportChoice(int item);
 
 // ---- theme lists
 

@@ -125,16 +125,20 @@ struct TScoreSeparatorGuess {
     // What each reading makes of the first lines where the readings part.
     QString Differences;
 };
-// The one reading of a word list written as text that fits every line:
-// without scores, or "word<sep>score" with the separator that every line
-// ending in a number has in front of it. Where two readings fit (words that
-// end in a blank and a number, words that all end in the same mark, a
-// separator that holds letters), none is taken. With givenFixed, the given
-// separator is taken, lines without it being words with the default score;
-// it fails only on a line whose word would hold a control character.
+// How a word list written as text reads. The readings are the given
+// separator (the format's own) and every separator a line shows in front of
+// the number it ends in (each ending of the run of marks and blanks there,
+// before a sign or a decimal number's whole part too, and none where a
+// letter stands right before the number); a reading that would put a
+// control character into a word does not fit. Each fitting reading is read
+// in full: where all give the same words and scores the list is taken, else
+// none is, and Readings and Differences name them and the first lines where
+// they part. With givenFixed, the given separator is taken, lines without it
+// being words with the default score; it fails only on a line whose word
+// would hold a control character.
 TScoreSeparatorGuess GuessScoreSeparator(QStringView text, const QString& given, bool givenFixed);
 // The word and score of one line (trimmed) read with the separator, or
-// without scores when it is empty.
+// without scores when it is empty; a score is rounded and held to 0-100.
 std::pair<QString, int> SplitScoredLine(QStringView line, const QString& separator, int defaultScore);
 // The separator of the guess, the given one when it is not certain.
 QString DetectScoreSeparator(QStringView text, const QString& given);

@@ -24,7 +24,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
-#include <unordered_map>
+#include <optional>
 
 namespace qlx {
 
@@ -104,7 +104,8 @@ QString WithoutHiddenMarks(const QString& w)
 {
     const auto hidden = [](QChar c) {
         const char16_t u = c.unicode();
-        return IsInvisibleMark(u) || u == 0x00AD;
+        // Nothing below the soft hyphen is a format character.
+        return u >= 0x00AD && (IsInvisibleMark(u) || u == 0x00AD);
     };
     if (std::none_of(w.begin(), w.end(), hidden))
         return w;
@@ -121,6 +122,97 @@ QStringView TrimBlank(QStringView s)
     while (b > a && IsBlank(s[b - 1]))
         --b;
     return s.mid(a, b - a);
+}
+
+bool IsAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// What reading a score changed of the number as written.
+enum class TScoreNote { None, Decimal, Above, Below };
+
+QString ScoreNoteReason(TScoreNote note)
+{
+    switch (note) {
+    case TScoreNote::None: break;
+    case TScoreNote::Decimal: return QStringLiteral("con un puntaje con decimales, redondeado");
+    case TScoreNote::Above: return QStringLiteral("con un puntaje mayor que 100, leído como 100");
+    case TScoreNote::Below: return QStringLiteral("con un puntaje negativo, leído como 0");
+    }
+    return QString();
+}
+
+struct TScoreRead {
+    int Score;
+    TScoreNote Note;
+};
+
+// A score as written after its separator: digits, with a sign in front or a
+// fraction after "." or "," if need be. A list holds whole scores from 0 to
+// 100: others are rounded and held to that, and say so.
+std::optional<TScoreRead> ReadScore(QStringView t)
+{
+    qsizetype i = 0;
+    const bool negative = i < t.size() && t[i] == u'-';
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+'))
+        ++i;
+    const qsizetype digits = i;
+    int v = 0;
+    bool large = false;
+    for (; i < t.size() && IsAsciiDigit(t[i]); ++i) {
+        v = v * 10 + (t[i].unicode() - u'0');
+        if (v > 1000) {
+            large = true;
+            v = 1000;
+        }
+    }
+    if (i == digits)
+        return std::nullopt;
+    bool fraction = false;
+    if (i < t.size() && (t[i] == u'.' || t[i] == u',')) {
+        const qsizetype first = ++i;
+        if (i < t.size() && IsAsciiDigit(t[i]) && t[i] >= u'5')
+            ++v;
+        while (i < t.size() && IsAsciiDigit(t[i]))
+            ++i;
+        if (i == first)
+            return std::nullopt;
+        fraction = true;
+    }
+    if (i != t.size())
+        return std::nullopt;
+    if (negative && v != 0)
+        return TScoreRead{0, TScoreNote::Below};
+    if (large || v > 100)
+        return TScoreRead{100, TScoreNote::Above};
+    return TScoreRead{v, fraction ? TScoreNote::Decimal : TScoreNote::None};
+}
+
+// One line read with a separator: its word (trimmed at the end) and score,
+// or the whole line as the word when the separator is empty or is not
+// followed by a number.
+struct TSplit {
+    QStringView Word;
+    int Score = 0;
+    bool Scored = false;
+    TScoreNote Note = TScoreNote::None;
+};
+
+TSplit SplitLine(QStringView line, QStringView separator)
+{
+    if (!separator.isEmpty()) {
+        const qsizetype at = line.lastIndexOf(separator);
+        if (at >= 0) {
+            if (const std::optional<TScoreRead> score = ReadScore(TrimBlank(line.mid(at + separator.size())))) {
+                QStringView word = line.left(at);
+                while (!word.isEmpty() && IsBlank(word.back()))
+                    word.chop(1);
+                return {word, score->Score, true, score->Note};
+            }
+        }
+    }
+    return {line, 0, false, TScoreNote::None};
 }
 
 // The lines of text files, turned into scored words of a list by length.
@@ -176,15 +268,19 @@ public:
         const QStringView line = TrimBlank(raw);
         if (line.isEmpty())
             return;
-        const auto [word, score] = SplitScoredLine(line, m_sep, m_score);
+        const TSplit split = SplitLine(line, m_sep);
+        const int score = split.Scored ? split.Score : m_score;
         if (score < m_minScore)
             return;
-        QString w = CleanPastedText(word);
+        const QStringView word = split.Word;
+        QString w = CleanPastedText(word.toString());
         // A tab or another control character inside the word is no part of
         // it: most likely a separator this import was not told of.
         QString reason;
         if (std::any_of(word.begin(), word.end(), [](QChar c) { return c.unicode() < 0x20; }))
             reason = QStringLiteral("con un tabulador u otro carácter de control dentro de la palabra");
+        if (reason.isEmpty())
+            reason = ScoreNoteReason(split.Note);
         // Marks that hide or turn text around (a byte-order mark where two
         // files were joined, a right-to-left mark) are no part of a word.
         const QString shown = WithoutHiddenMarks(w);
@@ -192,13 +288,16 @@ public:
             reason = QStringLiteral("con marcas invisibles dentro de la palabra, quitadas");
         // A no-break space in front of the separator becomes a blank the
         // word does not end in.
-        w = TrimBlank(shown).toString();
+        const QStringView trimmed = TrimBlank(shown);
+        w = trimmed.size() == shown.size() ? shown : trimmed.toString();
         // Letters written as a base and a combining mark are stored as the
-        // one letter they compose, as typed words are.
-        const QString composed = w.normalized(QString::NormalizationForm_C);
+        // one letter they compose, as typed words are (text below the
+        // combining marks is composed as it stands).
+        const bool plain = std::all_of(w.begin(), w.end(), [](QChar c) { return c.unicode() < 0x300; });
+        const QString composed = plain ? w : w.normalized(QString::NormalizationForm_C);
         if (reason.isEmpty() && w != word)
             reason = QStringLiteral("con caracteres cambiados al limpiar el texto");
-        if (composed != w) {
+        if (!plain && composed != w) {
             w = composed;
             if (reason.isEmpty())
                 reason = QStringLiteral("con letras descompuestas, guardadas compuestas");
@@ -216,17 +315,66 @@ public:
         const int len = m_list.LetterLength(w);
         if (len > lst::MaxLen)
             reason = QStringLiteral("de más de 50 letras");
-        if (len >= 1 && len <= lst::MaxLen) {
-            // A word read twice keeps its first score.
-            const auto [at, fresh] = m_seen.try_emplace(w, score);
-            if (!fresh && at->second != score && reason.isEmpty())
-                reason = QStringLiteral("repetidas con otro puntaje (queda el primero)");
-        }
         if (!reason.isEmpty())
             Report.Add(m_lineNo, line, reason);
         if (len < 1 || len > lst::MaxLen)
             return;
         Words[size_t(len)].push_back({std::move(w), score});
+        m_wordLines[size_t(len)].push_back(uint32_t(std::min<int64_t>(m_lineNo, kLineMask))
+                                           | (reason.isEmpty() ? 0u : kCounted));
+    }
+
+    // After the last line: each length's words in order (as the merge takes
+    // them), a word read twice keeping its first score; a later line that
+    // gave it another score is counted.
+    void Finish()
+    {
+        const QString repeated = QStringLiteral("repetidas con otro puntaje (queda el primero)");
+        for (size_t len = 1; len < Words.size(); ++len) {
+            std::vector<TScoredWord>& words = Words[len];
+            std::vector<uint32_t> lines = std::move(m_wordLines[len]);
+            m_wordLines[len] = {};
+            if (words.size() < 2)
+                continue;
+            const auto byForm = [](const TScoredWord& a, const TScoredWord& b) {
+                return a.Form < b.Form;
+            };
+            if (std::is_sorted(words.begin(), words.end(), byForm)) {
+                // A list read in order (most files are): its repeats stand
+                // side by side.
+                int kept = words[0].Score;
+                for (size_t k = 1; k < words.size(); ++k) {
+                    if (words[k].Form != words[k - 1].Form)
+                        kept = words[k].Score;
+                    else if (words[k].Score != kept && !(lines[k] & kCounted))
+                        Report.Add(lines[k] & kLineMask, words[k].Form + m_sep + QString::number(words[k].Score),
+                                   repeated);
+                }
+                continue;
+            }
+            // Each word beside its line, sorted by form: the first read of
+            // each form comes first.
+            std::vector<std::pair<TScoredWord, uint32_t>> sorted;
+            sorted.reserve(words.size());
+            for (size_t k = 0; k < words.size(); ++k)
+                sorted.emplace_back(std::move(words[k]), lines[k]);
+            words = {};
+            std::stable_sort(sorted.begin(), sorted.end(),
+                             [](const auto& a, const auto& b) { return a.first.Form < b.first.Form; });
+            words.reserve(sorted.size());
+            int kept = 0;
+            for (size_t k = 0; k < sorted.size(); ++k) {
+                auto& [w, line] = sorted[k];
+                if (k > 0 && w.Form == words.back().Form) {
+                    // A line counted for another reason is counted once.
+                    if (w.Score != kept && !(line & kCounted))
+                        Report.Add(line & kLineMask, w.Form + m_sep + QString::number(w.Score), repeated);
+                } else {
+                    kept = w.Score;
+                }
+                words.push_back(std::move(w));
+            }
+        }
     }
 
 private:
@@ -239,7 +387,11 @@ private:
     QString m_block;
     int64_t m_lines = 0;
     int64_t m_lineNo = 1; // of the line being read, across chunks
-    std::unordered_map<QString, int> m_seen;
+    // The line each word of Words was read from, and whether that line was
+    // counted already.
+    static constexpr uint32_t kCounted = 0x80000000u;
+    static constexpr uint32_t kLineMask = 0x7FFFFFFFu;
+    std::array<std::vector<uint32_t>, 51> m_wordLines;
 };
 
 // Cuts a chunk that does not reach the end of the file after its last line
@@ -465,6 +617,7 @@ TTextImportReport TWordList::MergeTextFile(const QStringList& files, int score, 
         }
         if (WaitDi && files.size() > 1)
             WaitDi->SetList(QStringLiteral("Todo"));
+        import.Finish();
         RunRewrite([&] {
             for (int len = 1; len <= lst::MaxLen; ++len) {
                 if (import.Words[size_t(len)].empty())
@@ -855,36 +1008,16 @@ QString TextImportWarning(const TTextImportReport& report)
 
 std::pair<QString, int> SplitScoredLine(QStringView line, const QString& separator, int defaultScore)
 {
-    if (!separator.isEmpty()) {
-        const qsizetype at = line.lastIndexOf(separator);
-        if (at >= 0) {
-            bool ok = false;
-            const int v = TrimBlank(line.mid(at + separator.size())).toInt(&ok);
-            if (ok) {
-                QStringView word = line.left(at);
-                while (!word.isEmpty() && IsBlank(word.back()))
-                    word.chop(1);
-                return {word.toString(), std::clamp(v, 0, 100)};
-            }
-        }
-    }
-    return {line.toString(), defaultScore};
+    const TSplit split = SplitLine(line, separator);
+    return {split.Word.toString(), split.Scored ? split.Score : defaultScore};
 }
 
 namespace {
 
-// A line of a list as text, trimmed, with where the number it ends in starts
-// (its size when it ends in none).
-struct TTextLine {
-    int64_t No;
-    QStringView Text;
-    qsizetype Digits;
-    bool Numbered() const { return Digits < Text.size() && Digits >= 1; }
-};
-
-std::vector<TTextLine> TextLines(QStringView text)
+// Each line the import reads (trimmed; empty and overlong lines left out),
+// with its number as the import counts it.
+template <class Each> void ForEachLine(QStringView text, Each&& each)
 {
-    std::vector<TTextLine> lines;
     int64_t lineNo = 1;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
@@ -895,32 +1028,66 @@ std::vector<TTextLine> TextLines(QStringView text)
         start = i + 1;
         if (i < text.size() && !(text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n'))
             ++lineNo;
-        // Lines the import skips tell nothing of the separator.
-        if (line.isEmpty() || line.size() >= kMaxLineChars)
-            continue;
-        qsizetype d = line.size();
-        while (d > 0 && line[d - 1].isDigit() && line[d - 1].unicode() < 0x80)
-            --d;
-        lines.push_back({thisLine, line, d});
+        if (!line.isEmpty() && line.size() < kMaxLineChars)
+            each(thisLine, line);
     }
-    return lines;
 }
 
-bool IsSpace(QChar c)
+bool HoldsControl(QStringView w)
 {
-    return c == u' ' || c.unicode() == 0xA0;
+    return std::any_of(w.begin(), w.end(), [](QChar c) { return c.unicode() < 0x20; });
 }
 
-bool AllSpaces(QStringView s)
+// The separators a user can type are at most this long.
+constexpr qsizetype kMaxSeparator = 10;
+
+// The separators a line shows in front of the number that starts at d: each
+// ending of the run of marks and blanks before it ("" where a letter stands
+// right before the number, as in "A4"); where the run ends in a sign, also
+// those before the sign; where it is the point of a decimal number, also
+// those before its whole part.
+// A character of a word rather than of a separator: a letter, a digit, a
+// combining mark, a half of a character beyond the 16-bit range.
+bool InWord(QChar c)
 {
-    return std::all_of(s.begin(), s.end(), IsSpace);
+    return c.isLetterOrNumber() || c.isMark() || c.isSurrogate();
 }
 
-// A separator that words themselves hold in front of a number ("Apolo 11",
-// "F-16"): a list without scores of such words reads with it as well.
-bool JoinsWords(QStringView sep)
+template <class Add> void RunEndings(QStringView line, qsizetype d, Add& add, bool mayBeFraction)
 {
-    return AllSpaces(sep) || sep == u"-";
+    qsizetype r = d;
+    while (r > 0 && !InWord(line[r - 1]))
+        --r;
+    if (r == 0)
+        return; // no word in front of the number
+    if (r == d)
+        add(QStringView());
+    for (qsizetype from = std::max(r, d - kMaxSeparator); from < d; ++from)
+        add(line.mid(from, d - from));
+    if (d - r >= 2 && (line[d - 1] == u'-' || line[d - 1] == u'+'))
+        for (qsizetype from = std::max(r, d - 1 - kMaxSeparator); from < d - 1; ++from)
+            add(line.mid(from, d - 1 - from));
+    if (mayBeFraction && d - r == 1 && (line[r] == u'.' || line[r] == u',') && IsAsciiDigit(line[r - 1])) {
+        qsizetype whole = r;
+        while (whole > 0 && IsAsciiDigit(line[whole - 1]))
+            --whole;
+        RunEndings(line, whole, add, false);
+    }
+}
+
+template <class Add> void ShownSeparators(QStringView line, Add&& add)
+{
+    qsizetype d = line.size();
+    while (d > 0 && IsAsciiDigit(line[d - 1]))
+        --d;
+    if (d < line.size())
+        RunEndings(line, d, add, true);
+}
+
+// Two readings of one line that give the same word and score.
+bool SameSplit(const TSplit& a, const TSplit& b)
+{
+    return a.Scored == b.Scored && a.Word == b.Word && (!a.Scored || a.Score == b.Score);
 }
 
 QString ShownSeparator(const QString& sep)
@@ -929,145 +1096,192 @@ QString ShownSeparator(const QString& sep)
         return QStringLiteral("sin puntajes");
     if (sep == QStringLiteral("\t"))
         return QStringLiteral("separado por tabulador");
-    return QStringLiteral("separador «%1»").arg(sep);
+    return QStringLiteral("separador «%1»").arg(QString(sep).replace(u'\t', u'→'));
 }
 
 } // namespace
 
 TScoreSeparatorGuess GuessScoreSeparator(QStringView text, const QString& given, bool givenFixed)
 {
-    // The separators a user can type are at most this long.
-    constexpr qsizetype kMaxSeparator = 10;
     TScoreSeparatorGuess guess;
     guess.Separator = given;
-    const std::vector<TTextLine> lines = TextLines(text);
-    const auto holdsControl = [](QStringView w) {
-        return std::any_of(w.begin(), w.end(), [](QChar c) { return c.unicode() < 0x20; });
-    };
     if (givenFixed) {
         // The user said what separates the scores: a line without it is a
-        // word with the default score, unless its word would lose a tab.
-        for (const TTextLine& l : lines) {
-            if (holdsControl(SplitScoredLine(l.Text, given, 0).first)) {
+        // word with the default score, unless its word would hold a tab.
+        bool failed = false;
+        ForEachLine(text, [&](int64_t no, QStringView l) {
+            if (!failed && HoldsControl(SplitLine(l, given).Word)) {
+                failed = true;
                 guess.Certain = false;
-                guess.LineNo = l.No;
-                guess.Line = l.Text.toString();
-                return guess;
+                guess.LineNo = no;
+                guess.Line = l.toString();
             }
-        }
+        });
         return guess;
     }
-    // The texts that every line ending in a number has in front of it.
-    std::vector<QString> shared;
-    bool first = true, allNumbered = true;
-    std::optional<TTextLine> broken;
-    for (const TTextLine& l : lines) {
-        if (!l.Numbered()) {
-            allNumbered = false;
-            continue;
-        }
-        const QStringView head = l.Text.left(l.Digits);
-        if (first) {
-            for (qsizetype n = 1; n <= std::min(kMaxSeparator, head.size() - 1); ++n)
-                shared.push_back(head.right(n).toString());
-            first = false;
-        } else if (!shared.empty()) {
-            std::erase_if(shared, [&](const QString& s) {
-                return !head.endsWith(s) || TrimBlank(head.left(head.size() - s.size())).isEmpty();
-            });
-            if (shared.empty() && !broken)
-                broken = l;
-        }
-    }
-    if (first)
-        allNumbered = false;
-    // A separator starts where the word ends: not with a letter or digit,
-    // unless no other text is shared ("casapts70"). Separators that differ
-    // only in blanks in front read the same words.
-    const auto wordChar = [](const QString& s) {
-        return s[0].isLetterOrNumber();
+    // The readings: the format's own separator, and every separator a line
+    // shows in front of the number it ends in. None is preferred: each is
+    // read in full, and only where all that fit give the same words and
+    // scores is the list taken.
+    constexpr int kMaxReadings = 32;
+    QStringList seps{given};
+    std::optional<std::pair<int64_t, QString>> overflow; // a line with more readings than are tried
+    // The text every line that ends in a number has in front of it: where it
+    // holds letters, its endings that start a word ("casa pts 70"), or every
+    // ending where the numbers follow letters ("casapts70"), are readings too.
+    std::optional<QString> shared;
+    const auto add = [&](QStringView s, int64_t no, QStringView l) {
+        if (std::any_of(seps.begin(), seps.end(), [&](const QString& x) { return x == s; }))
+            return;
+        if (seps.size() < kMaxReadings)
+            seps << s.toString();
+        else if (!overflow)
+            overflow.emplace(no, l.toString());
     };
-    const bool plain = std::any_of(shared.begin(), shared.end(), [&](const QString& s) { return !wordChar(s); });
-    QStringList readings;
-    bool withoutScores = false;
-    for (const QString& s : shared) {
-        if (plain && wordChar(s))
-            continue;
-        if (!allNumbered && AllSpaces(s))
-            continue; // "route 66" among words: not a score
-        // Words that would all end in a blank and a mark ("casa -" of
-        // "casa - 70"): the longer text is the separator.
-        if (std::any_of(shared.begin(), shared.end(), [&](const QString& l) {
-                const QStringView x = QStringView(l).left(l.size() - s.size());
-                return l.size() > s.size() && l.endsWith(s) && std::any_of(x.begin(), x.end(), IsBlank)
-                    && std::none_of(x.begin(), x.end(), [](QChar c) { return c.isLetterOrNumber(); })
-                    && !std::all_of(x.begin(), x.end(), IsBlank);
-            }))
-            continue;
-        bool same = false;
-        for (QString& r : readings) {
-            const QString& longer = r.size() > s.size() ? r : s;
-            const QString& shorter = r.size() > s.size() ? s : r;
-            const QStringView extra = QStringView(longer).left(longer.size() - shorter.size());
-            if (longer.endsWith(shorter) && std::all_of(extra.begin(), extra.end(), IsBlank)) {
-                r = longer;
-                same = true;
-            }
+    int64_t lines = 0, givenScored = 0;
+    // The format's own reading is read in full on the way: a list that shows
+    // no other needs no second look.
+    bool givenFits = true;
+    std::optional<std::pair<int64_t, QString>> givenUnfit;
+    ForEachLine(text, [&](int64_t no, QStringView l) {
+        ++lines;
+        const TSplit own = SplitLine(l, given);
+        if (own.Scored)
+            ++givenScored;
+        if (givenFits && (own.Word.isEmpty() || HoldsControl(own.Word))) {
+            givenFits = false;
+            givenUnfit.emplace(no, l.toString());
         }
-        if (!same)
-            readings << s;
-        // Lines with and without scores are the list format's own with its
-        // default separator ("word;score", "word"); with another one, a few
-        // scored lines may be words that hold it.
-        if ((!allNumbered && s != given) || !plain || JoinsWords(s))
-            withoutScores = true;
+        ShownSeparators(l, [&](QStringView s) { add(s, no, l); });
+        qsizetype d = l.size();
+        while (d > 0 && IsAsciiDigit(l[d - 1]))
+            --d;
+        if (d == l.size() || d == 0)
+            return;
+        const QStringView head = l.left(d);
+        if (!shared)
+            shared = head.right(kMaxSeparator).toString();
+        while (!shared->isEmpty() && !head.endsWith(*shared))
+            shared->remove(0, 1);
+    });
+    const bool givenScores = givenScored > 0; // the format's separator reads a score somewhere
+    // Where only a few lines read a score with the format's separator, the
+    // list may be words without scores, a few of which hold it ("sí;1").
+    if (givenScores && givenScored * 2 < lines)
+        add(QStringView(), 0, QString());
+    if (shared && !shared->isEmpty()) {
+        const QStringView all(*shared);
+        const bool glued = InWord(all.back());
+        for (qsizetype n = 1; n <= all.size(); ++n) {
+            const QStringView s = all.right(n);
+            const bool startsWord = !InWord(s.front()) || (n < all.size() && !InWord(all[all.size() - n - 1]));
+            if ((glued || startsWord) && std::any_of(s.begin(), s.end(), [](QChar c) { return c.isLetter(); }))
+                add(s, 0, QString());
+        }
     }
-    // Without scores, each line is its word: not where a line holds a tab.
-    const bool controls
-        = std::any_of(lines.begin(), lines.end(), [&](const TTextLine& l) { return holdsControl(l.Text); });
-    if (controls)
-        withoutScores = false;
-    if (withoutScores || (readings.isEmpty() && !allNumbered && !controls))
-        readings.prepend(QString());
-    if (readings.size() == 1) {
-        guess.Separator = readings.front();
+    if (seps.size() == 1 && !overflow) {
+        guess.Certain = givenFits;
+        if (givenFits) {
+            guess.Separator = givenScores ? given : QString();
+        } else {
+            guess.LineNo = givenUnfit->first;
+            guess.Line = givenUnfit->second;
+        }
         return guess;
     }
+    // Each reading in full: a reading that leaves a line without a word, or
+    // puts a tab or another control character into one, does not fit (the
+    // line that rules out the last one is named); which readings part on
+    // some line.
+    const size_t k = size_t(seps.size());
+    std::vector<char> fits(k, 1), parts(k * k, 0);
+    size_t fitCount = k;
+    std::optional<std::pair<int64_t, QString>> unfit;
+    std::vector<TSplit> splits(k);
+    ForEachLine(text, [&](int64_t no, QStringView l) {
+        bool alike = true;
+        for (size_t a = 0; a < k; ++a) {
+            splits[a] = SplitLine(l, seps[qsizetype(a)]);
+            if (fits[a] && (splits[a].Word.isEmpty() || HoldsControl(splits[a].Word))) {
+                fits[a] = 0;
+                if (--fitCount == 0 && !unfit)
+                    unfit.emplace(no, l.toString());
+            }
+            alike = alike && SameSplit(splits[a], splits[0]);
+        }
+        if (alike)
+            return;
+        for (size_t a = 0; a < k; ++a)
+            for (size_t b = a + 1; b < k; ++b)
+                if (!parts[a * k + b] && !SameSplit(splits[a], splits[b]))
+                    parts[a * k + b] = parts[b * k + a] = 1;
+    });
     guess.Certain = false;
-    if (readings.isEmpty()) {
-        // Lines that end in numbers but share nothing in front of them, or
-        // hold a tab that no reading explains.
-        const auto bad = broken
-            ? broken
-            : std::optional<TTextLine>(
-                *std::find_if(lines.begin(), lines.end(), [&](const TTextLine& l) { return holdsControl(l.Text); }));
-        guess.LineNo = bad->No;
-        guess.Line = bad->Text.toString();
+    if (fitCount == 0) {
+        if (unfit) {
+            guess.LineNo = unfit->first;
+            guess.Line = unfit->second;
+        }
         return guess;
     }
-    guess.Readings = readings;
-    // The first lines where the readings give different words.
+    // Readings that never part read the same list: one name for each, the
+    // format's own where it is one of them ("" where its separator reads no
+    // score at all), else none or the longest.
+    std::vector<size_t> firsts; // the first reading of each group
+    std::vector<char> grouped(k, 0);
+    QStringList names;
+    for (size_t a = 0; a < k; ++a) {
+        if (!fits[a] || grouped[a])
+            continue;
+        firsts.push_back(a);
+        QString name = seps[qsizetype(a)];
+        for (size_t b = a; b < k; ++b) {
+            if (!fits[b] || parts[a * k + b])
+                continue;
+            grouped[b] = 1;
+            const QString& other = seps[qsizetype(b)];
+            if (a != 0 && (other.isEmpty() || (!name.isEmpty() && other.size() > name.size())))
+                name = other;
+        }
+        if (a == 0 && !givenScores)
+            name.clear();
+        names << name;
+    }
+    if (names.size() == 1 && !overflow) {
+        guess.Certain = true;
+        guess.Separator = names.front();
+        return guess;
+    }
+    guess.Readings = names;
+    // The first lines where the readings part, each with what every reading
+    // makes of it.
     constexpr int kShownLines = 3;
     QStringList shown;
-    for (const TTextLine& l : lines) {
-        if (!l.Numbered())
-            continue;
+    ForEachLine(text, [&](int64_t no, QStringView l) {
+        if (shown.size() == kShownLines || firsts.size() < 2)
+            return;
+        std::vector<TSplit> read;
+        for (size_t a : firsts)
+            read.push_back(SplitLine(l, seps[qsizetype(a)]));
+        if (std::all_of(read.begin(), read.end(), [&](const TSplit& s) { return SameSplit(s, read.front()); }))
+            return;
         if (shown.isEmpty()) {
-            guess.LineNo = l.No;
-            guess.Line = l.Text.toString();
+            guess.LineNo = no;
+            guess.Line = l.toString();
         }
-        QString row = QStringLiteral("línea %1: %2").arg(l.No).arg(l.Text.toString().replace(u'\t', u'→'));
-        for (const QString& r : readings) {
-            const auto [word, score] = SplitScoredLine(l.Text, r, -1);
-            row += QStringLiteral("\n    %1: «%2»").arg(ShownSeparator(r), word);
-            if (score >= 0)
-                row += QStringLiteral(", puntaje %1").arg(score);
+        QString row = QStringLiteral("línea %1: %2").arg(no).arg(l.toString().replace(u'\t', u'→'));
+        for (size_t g = 0; g < read.size(); ++g) {
+            row += QStringLiteral("\n    %1: «%2»").arg(ShownSeparator(names[qsizetype(g)]), read[g].Word.toString());
+            if (read[g].Scored)
+                row += QStringLiteral(", puntaje %1").arg(read[g].Score);
         }
         shown << row;
-        if (shown.size() == kShownLines)
-            break;
-    }
+    });
     guess.Differences = shown.join(u'\n');
+    if (shown.isEmpty() && overflow) {
+        guess.LineNo = overflow->first;
+        guess.Line = overflow->second;
+    }
     return guess;
 }
 

@@ -631,8 +631,8 @@ TEST(StartArguments, BatchModeConvertsWordFiles)
               0);
     EXPECT_EQ(TWordList(dir + "/tab.lst").GetWordScore(QStringLiteral("Ñandú")), 100);
     QByteArray err;
-    EXPECT_EQ(run({"-c"}, convert("casa\t70\nperro|5\n", dir + "/mixed.lst"), nullptr, &err), 1);
-    EXPECT_TRUE(err.contains("2 del archivo: perro|5")) << err.constData();
+    EXPECT_EQ(run({"-c"}, convert("casa\t70\nper\tro|5\n", dir + "/mixed.lst"), nullptr, &err), 1);
+    EXPECT_TRUE(err.contains("2 del archivo: per\xE2\x86\x92ro|5")) << err.constData();
     EXPECT_FALSE(QFile::exists(dir + "/mixed.lst"));
     // Words that end in a blank and a number read as well without scores:
     // exit 1, both readings named with the first line they part on.
@@ -641,6 +641,17 @@ TEST(StartArguments, BatchModeConvertsWordFiles)
     EXPECT_TRUE(err.contains("sin puntajes")) << err.constData();
     EXPECT_TRUE(err.contains("l\xC3\xADnea 1: Apolo 11")) << err.constData();
     EXPECT_FALSE(QFile::exists(dir + "/apolo.lst"));
+    // Every line a letter and a number, as the export writes such words
+    // without scores: the words as they stand, exit 0.
+    EXPECT_EQ(run({"-c"}, convert("A4\r\nB12\r\nMP3\r\n", dir + "/a4.lst")), 0);
+    EXPECT_EQ(TWordList(dir + "/a4.lst").GetWordScore(QStringLiteral("MP3")), 50);
+    EXPECT_EQ(run({"-c"}, convert("A4", dir + "/a4alone.lst")), 0);
+    EXPECT_EQ(TWordList(dir + "/a4alone.lst").GetWordScore(QStringLiteral("A4")), 50);
+    // Words with a verse, a version: exit 1, each reading named.
+    err.clear();
+    EXPECT_EQ(run({"-c"}, convert("Juan 3:16\r\nv2.0\r\n", dir + "/verse.lst"), nullptr, &err), 1);
+    EXPECT_TRUE(err.contains("separador \xC2\xAB:\xC2\xBB")) << err.constData();
+    EXPECT_FALSE(QFile::exists(dir + "/verse.lst"));
     // Eight-bit text that the code pages read as other words: exit 1, each
     // reading named with the first line they part on.
     err.clear();

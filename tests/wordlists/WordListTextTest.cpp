@@ -298,9 +298,18 @@ TEST(ListTextRoundTrip, EveryExportFormReadsBackWordByWordAndScoreByScore)
             SCOPED_TRACE(std::string(s.name) + "/" + e.name);
             const QString text = TempFile(QStringLiteral("%1-%2.txt").arg(s.name, e.name));
             EXPECT_EQ(source->SaveToText(text, s.sep, e.enc), 0);
-            // Dropped on the list window: a new list made from the file.
+            // Dropped on the list window: a new list made from the file. A
+            // separator other than the format's own and the tab reads as
+            // well as words without scores: the drop asks, and reads the
+            // answer.
             const QString target = TempFile(QStringLiteral("%1-%2.lst").arg(s.name, e.name));
-            const TTextImportReport report = PlaceDroppedList(text, target, nullptr);
+            const bool own = s.sep == QStringLiteral(";") || s.sep == QStringLiteral("\t") || s.sep.isEmpty();
+            std::optional<QString> answer;
+            if (!own) {
+                EXPECT_THROW(PlaceDroppedList(text, target, nullptr), EUnknownSeparator);
+                answer = s.sep;
+            }
+            const TTextImportReport report = PlaceDroppedList(text, target, nullptr, answer);
             EXPECT_EQ(report.Lines, 0) << report.Examples.join(u'\n').toStdString();
             TWordList back(target);
             if (s.sep.isEmpty()) {
@@ -387,11 +396,26 @@ TEST(ListTextRoundTrip, EveryExportFormReadsBackThroughTheDropTheMergeAndTheBatc
                 const QStringList& expected = sep.isEmpty() ? unscored : scored;
                 const std::string trace = std::string(set.name) + " / separator \"" + sep.toStdString()
                     + "\" / charset " + std::to_string(int(charset));
-                // Words that end in a blank and a number read as well without
-                // scores: every reader asks, and takes the answer.
+                // Where the lines read as well another way (words that end in
+                // a mark or a number, a separator other than the format's
+                // own), every reader asks, names the export's separator among
+                // the readings, and takes the answer.
                 const TScoreSeparatorGuess guess = GuessScoreSeparator(LoadTextFile(text), ";", false);
                 const bool asks = !guess.Certain;
-                EXPECT_EQ(asks, sep == QStringLiteral(" ")) << trace;
+                const auto anyEnds = [&](bool (*test)(QChar)) {
+                    return std::any_of(set.words.begin(), set.words.end(),
+                                       [&](const TScoredWord& w) { return test(w.Form.back()); });
+                };
+                if (sep.isEmpty()) {
+                    EXPECT_EQ(asks, anyEnds([](QChar c) { return c.isDigit(); })) << trace;
+                }
+                if (sep == QStringLiteral(";")) {
+                    EXPECT_EQ(asks, anyEnds([](QChar c) { return !c.isLetterOrNumber(); })) << trace;
+                }
+                // A tab: a reading that leaves one inside a word does not fit.
+                if (sep == QStringLiteral("\t")) {
+                    EXPECT_FALSE(asks) << trace;
+                }
                 if (asks) {
                     EXPECT_TRUE(guess.Readings.contains(sep)) << trace;
                     ++asked;
@@ -444,7 +468,7 @@ TEST(ListTextRoundTrip, EveryExportFormReadsBackThroughTheDropTheMergeAndTheBatc
         }
     }
     EXPECT_EQ(rows, 120);
-    EXPECT_EQ(asked, 12);
+    EXPECT_EQ(asked, 92);
     // Every set holds an accent: the Windows export of each, under every
     // separator.
     EXPECT_EQ(eightBit, 30);
@@ -455,15 +479,17 @@ TEST(ListTextRoundTrip, EveryExportFormReadsBackThroughTheDropTheMergeAndTheBatc
 TEST(ListTextRoundTrip, AnUnknownSeparatorIsAskedForOrFailsNamingTheLine)
 {
     const QString mixed = TempFile("mixed.txt");
-    WriteBytes(mixed, "casa\t70\r\nperro|5\r\ngato,9\r\nmesa#4\r\n");
+    WriteBytes(mixed, "casa:70\r\nperro|5\r\ngato,9\r\nmesa#4\r\n");
     const QString target = TempFile("mixed.lst");
     try {
         PlaceDroppedList(mixed, target, nullptr);
         ADD_FAILURE() << "the drop guessed";
     } catch (const EUnknownSeparator& e) {
-        EXPECT_EQ(e.LineNo, 2);
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("línea 2"))) << e.Message().toStdString();
-        EXPECT_EQ(e.Preview.first(), QStringLiteral("casa\t70"));
+        EXPECT_EQ(e.LineNo, 1);
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("línea 1"))) << e.Message().toStdString();
+        for (const char* reading : {"sin puntajes", "separador «:»", "separador «|»", "separador «,»", "separador «#»"})
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(reading))) << e.Message().toStdString();
+        EXPECT_EQ(e.Preview.first(), QStringLiteral("casa:70"));
     }
     EXPECT_FALSE(QFileInfo::exists(target));
     // The separator the user then chooses is the one taken.
@@ -483,7 +509,9 @@ TEST(ListTextRoundTrip, AnUnknownSeparatorIsAskedForOrFailsNamingTheLine)
          QJsonValue(),
          0,
          {"casa\t70", "perro\t5", "Ñandú\t100"}},
-        {"no agreement", "casa\t70\r\nperro|5\r\n", QJsonValue(), 2, {}},
+        // The tab reading alone leaves no tab inside a word.
+        {"one reading fits", "casa\t70\r\nperro|5\r\n", QJsonValue(), 0, {"casa\t70", "perro|5\t50"}},
+        {"no reading fits", "casa\t70\r\nper\tro|5\r\n", QJsonValue(), 2, {}},
         {"named separator not used", "casa;70\r\nperro\t5\r\n", QJsonValue(";"), 2, {}},
         {"named separator used", "casa\t70\r\nperro\t5\r\n", QJsonValue("\t"), 0, {"casa\t70", "perro\t5"}},
         {"words that end in a number",
@@ -569,37 +597,69 @@ TEST(ListTextRoundTrip, Utf16WithoutAMarkInEveryScript)
     EXPECT_FALSE(QFileInfo::exists(out));
 }
 
-// The one reading that fits every line is taken; where two fit, none is.
+// Every reading the lines show is read in full: where all that fit give the
+// same list it is taken, else every one is named and none is taken.
 TEST(ListTextRoundTrip, SeparatorDetection)
 {
     struct Case {
         const char* name;
         QString text;
-        QStringList readings; // one: taken; more: asked among
+        QStringList readings; // one: taken; more: asked among; none: no reading fits
     } cases[] = {
         {"given one used", "casa;70\nperro;50\n", {";"}},
         {"tab", "casa\t70\nÑandú\t100\nperro\t5\n", {"\t"}},
-        {"padded custom", "casa - 70\nperro - 5\n", {" - "}},
-        {"words that end in punctuation", "etc.:10\ncasa:70\nSr.:5\n¡olé!:90\n", {":"}},
+        {"padded custom", "casa - 70\nperro - 5\n", {"", " ", " - "}},
+        {"words that end in punctuation", "etc.:10\ncasa:70\nSr.:5\n¡olé!:90\n", {"", ":", ".:", "!:"}},
         {"a space, words with spaces", "ice cream 20\nNueva York 35\ncasa 70\n", {"", " "}},
         {"words only", "casa\nperro\nÑandú\n", {""}},
-        {"a few words end in a number", "route 66\ncasa\nperro\ngato\n", {""}},
-        {"mixed, no agreement", "casa\t70\nperro|5\ngato,9\n", {}},
+        {"a few words end in a number", "route 66\ncasa\nperro\ngato\n", {"", " "}},
+        // The tab reading is the only one that leaves no tab in a word.
+        {"mixed, one reading fits", "casa\t70\nperro|5\ngato,9\n", {"\t"}},
+        {"mixed, no reading fits", "casa\t70\nper\tro|5\n", {}},
         // Words that end in a blank and a number, without scores.
-        {"Apolo among words", "Apolo 11\nApolo 13\nBoeing 747\nFórmula 1\nLuna\n", {""}},
+        {"Apolo among words", "Apolo 11\nApolo 13\nBoeing 747\nFórmula 1\nLuna\n", {"", " "}},
         {"every word ends in a number", "Apolo 11\nApolo 13\nFórmula 1\n", {"", " "}},
         // Every word ending in the same mark: the mark or the separator.
-        {"every word ends in a period", "Dr.:10\netc.:20\nSr.:30\n", {":", ".:"}},
+        {"every word ends in a period", "Dr.:10\netc.:20\nSr.:30\n", {"", ":", ".:"}},
         {"every word ends in a hyphen, tab", "anti-\t10\npre-\t20\n", {"\t", "-\t"}},
         {"one word with a mark, shrunk from a generated case", "a.\t0\r\n", {"\t", ".\t"}},
-        {"every word ends in a hyphen, blank dash", "anti- - 10\npre- - 20\n", {" - ", "- - "}},
+        {"every word ends in a hyphen, blank dash", "anti- - 10\npre- - 20\n", {"", " ", " - ", "- - "}},
         {"the default separator after a mark", "Dr.;10\netc.;20\n", {";", ".;"}},
-        // A typed separator with letters.
+        // A typed separator with letters: the text every line shares.
         {"pts", "casa pts 70\nperro pts 5\n", {"", " ", " pts "}},
         {"letters only", "casapts70\nmesapts5\n", {"", "s", "ts", "pts", "apts", "sapts"}},
+        {"scored words that end alike", "casa;5\nmesa;7\n", {";"}},
         // A few lines scored with a mark: the words with it, or the scores.
         {"a minority scored", "casa:70\nperro\ngato\nmesa\n", {"", ":"}},
         {"words such as F-16", "F-16\nB-52\nMiG-29\n", {"", "-"}},
+        // Nothing crashes the reader.
+        {"no lines", "", {""}},
+        {"blank lines only", "\n \r\n\t\n", {""}},
+        {"one line, a letter and a number", "A4", {""}},
+        {"every line a letter and a number", "A4\r\nB12\r\nMP3\r\nMP4\r\n", {""}},
+        {"every line a number", "1\n2\n1984\n", {""}},
+        {"every line alike", "casa;5\ncasa;5\ncasa;5\n", {";"}},
+        {"a line without a word", ";70\n", {}},
+        // Words the program's own export writes without scores.
+        {"a verse", "Juan 3:16\nMateo 5:9\nLuna\n", {"", ":"}},
+        {"a fraction and a slash", "24/7\n1/2\n", {"", "/"}},
+        {"a version after a blank", "Windows 3.1\ncasa\n", {"", ".", " "}},
+        {"a time", "10:30\n", {"", ":"}},
+        {"a version after a letter", "v2.0\n", {"", "."}},
+        // Scores the format does not hold: a reading to ask about.
+        {"decimal scores", "casa;50.5\nperro;60.5\n", {";", "."}},
+        {"a negative score", "casa;-5\nperro;5\n", {";", "-", ";-"}},
+        {"a score above 100", "casa;150\nperro;5\n", {";"}},
+        // Scored lines, one without a score, one word ending in a number.
+        {"a mixed list", "hola;50\nadios;60\nperro\nboeing 747\n", {";", " "}},
+        {"a mixed list, a letter before the number", "hola;50\nadios;60\nperro\nMP3\n", {";", ""}},
+        // A word exported without scores that ends in the format's
+        // separator and a number is, alone, a scored line: shrunk from a
+        // generated case, kept to show what the format itself says.
+        {"an unscored word holding the format's separator, alone", "aaaa00;0\r\n", {";"}},
+        // A few words without scores that hold the format's separator.
+        {"a few lines scored among many", "casa\nperro\ngato\nsí;1\n", {"", ";"}},
+        {"one line unscored among many scored", "casa;1\nperro;2\ngato;3\nmesa\n", {";"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -614,9 +674,59 @@ TEST(ListTextRoundTrip, SeparatorDetection)
         got.sort();
         want.sort();
         EXPECT_EQ(got, want);
+        EXPECT_FALSE(UnknownSeparatorMessage(g).isEmpty());
         if (!want.isEmpty()) {
-            EXPECT_TRUE(UnknownSeparatorMessage(g).contains(QStringLiteral("línea 1"))) << g.Differences.toStdString();
+            // The first line where the readings part, each reading named.
+            EXPECT_TRUE(UnknownSeparatorMessage(g).contains(QStringLiteral("línea 1"))
+                        || UnknownSeparatorMessage(g).contains(QStringLiteral("línea 3"))
+                        || UnknownSeparatorMessage(g).contains(QStringLiteral("línea 4")))
+                << g.Differences.toStdString();
+            EXPECT_EQ(g.Differences.count(QStringLiteral("\n    ")) % want.size(), 0) << g.Differences.toStdString();
+        } else {
+            EXPECT_GT(g.LineNo, 0);
         }
+    }
+}
+
+// The faults of reading a list whose lines end in numbers, through the
+// drop and the batch conversion: the list as written, or asked.
+TEST(ListTextRoundTrip, LinesEndingInNumbersReadAsWrittenOrAsked)
+{
+    struct Case {
+        const char* name;
+        QByteArray text;
+        QStringList words; // empty: asked
+    } cases[] = {
+        {"one line, a letter and a number", "A4\r\n", {"A4\t50"}},
+        {"letters and numbers, as the export writes them",
+         "A4\r\nB12\r\nMP3\r\nMP4\r\n",
+         {"A4\t50", "B12\t50", "MP3\t50", "MP4\t50"}},
+        {"a verse", "Juan 3:16\r\nMateo 5:9\r\n", {}},
+        {"a fraction", "24/7\r\n", {}},
+        {"a version", "Windows 3.1\r\nv2.0\r\n", {}},
+        {"a time", "10:30\r\n", {}},
+        {"decimal scores", "casa;50.5\r\nperro;60.5\r\n", {}},
+        {"a mixed list", "hola;50\r\nadios;60\r\nperro\r\nboeing 747\r\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = TempFile(QStringLiteral("ends.txt"));
+        WriteBytes(text, c.text);
+        const QString dropped = TempFile(QStringLiteral("ends.drop.lst"));
+        const QString batch = TempFile(QStringLiteral("ends.batch.lst"));
+        QFile::remove(dropped);
+        QFile::remove(batch);
+        if (c.words.isEmpty()) {
+            EXPECT_THROW(PlaceDroppedList(text, dropped, nullptr), EUnknownSeparator);
+            EXPECT_FALSE(QFileInfo::exists(dropped));
+            EXPECT_THROW(ConvertList(QJsonObject{{"infile", text}, {"outfile", batch}}), SimpleMessageException);
+            EXPECT_FALSE(QFileInfo::exists(batch));
+            continue;
+        }
+        EXPECT_EQ(PlaceDroppedList(text, dropped, nullptr).Lines, 0);
+        EXPECT_EQ(AllWords(*std::make_unique<TWordList>(dropped)), c.words);
+        EXPECT_EQ(ConvertList(QJsonObject{{"infile", text}, {"outfile", batch}}).Lines, 0);
+        EXPECT_EQ(AllWords(*std::make_unique<TWordList>(batch)), c.words);
     }
 }
 
@@ -677,6 +787,12 @@ TEST(ListTextRoundTrip, EveryChangedLineIsCountedByReason)
          "n\u0303andu\u0301;70\nñandú;20\ncafe\u0301;5\n",
          {"café\t5", "ñandú\t70"},
          {{"con letras descompuestas, guardadas compuestas", 2}, {"repetidas con otro puntaje (queda el primero)", 1}}},
+        {"scores past 100, below 0 and with decimals",
+         "casa;150\nperro;-5\ngato;50.5\nmesa;7,4\nsol;+9\nluna;100000000000000000000\n",
+         {"casa\t100", "gato\t51", "luna\t100", "mesa\t7", "perro\t0", "sol\t9"},
+         {{"con un puntaje mayor que 100, leído como 100", 2},
+          {"con un puntaje negativo, leído como 0", 1},
+          {"con un puntaje con decimales, redondeado", 2}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -696,6 +812,16 @@ TEST(ListTextRoundTrip, EveryChangedLineIsCountedByReason)
         if (total > 0) {
             EXPECT_TRUE(TextImportWarning(r).contains(c.reasons.begin()->first));
         }
+    }
+    // The repeated word is shown as the line that gave it another score.
+    {
+        const QString txt = TempFile("again.txt");
+        WriteBytes(txt, "casa;70\nperro;5\n\ncasa;20\ncasa;70\n");
+        const QString lst = TempFile("again.lst");
+        const TTextImportReport r
+            = MakeListFromTextFiles({txt}, lst, kCharsetUTF8, eqAccents, 50, std::nullopt, QStringLiteral(";"),
+                                    QString(), 0, puncAll, QString(), WordImp_Any);
+        EXPECT_EQ(r.Examples, QStringList{QStringLiteral("línea 4: casa;20")});
     }
     // A line of a megabyte, longer than a chunk, is counted once, and the
     // lines after it keep their numbers.

@@ -5,6 +5,7 @@
 #include "base/CodePages.h"
 #include "base/Exceptions.h"
 #include "platform/MsgBox.h"
+#include "wordlists/ListManager.h"
 #include "wordlists/PatternSearch.h"
 #include "wordlists/WordList.h"
 #include "wordlists/WordListChange.h"
@@ -570,6 +571,18 @@ TSaveTxtDi::TSaveTxtDi(QWidget* owner)
         if (on)
             IncScores->setChecked(true);
     });
+}
+
+QString TSaveTxtDi::Separator() const
+{
+    if (!IncScores->isChecked())
+        return QString();
+    return TabSep->isChecked() ? QStringLiteral("\t") : ScoreSep->text();
+}
+
+TExportCharSet TSaveTxtDi::CharSet() const
+{
+    return ExportChoice(CharSets->currentIndex());
 }
 
 TDropSeparatorDi::TDropSeparatorDi(QWidget* owner, const QString& message, const QStringList& preview)

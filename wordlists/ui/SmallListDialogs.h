@@ -162,10 +162,16 @@ private:
 
 // ---------------------------------------------------------------- text export
 
+enum class TExportCharSet;
+
 class TSaveTxtDi : public QDialog {
     Q_OBJECT
 public:
     explicit TSaveTxtDi(QWidget* owner);
+    // What the boxes ask for: the score separator (empty without scores)
+    // and the character set.
+    QString Separator() const;
+    TExportCharSet CharSet() const;
 
     QCheckBox* IncScores;
     QRadioButton* TabSep;

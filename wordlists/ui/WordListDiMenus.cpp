@@ -70,16 +70,6 @@ bool ConfirmCharsetMismatch(QWidget* owner, const TWordList& target, const TWord
     return MsgBoxWnd(owner, text, kManMenuCaption, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-TExportCharSet ExportChoice(int item)
-{
-    switch (item) {
-    case 1: return TExportCharSet::Unicode;
-    case 2: return TExportCharSet::OfList;
-    case 3: return TExportCharSet::Windows;
-    default: return TExportCharSet::Utf8;
-    }
-}
-
 } // namespace
 
 void TWordListDi::BuildMenus(QVBoxLayout* top)
@@ -310,10 +300,8 @@ void TWordListDi::DoConvert()
     TSaveTxtDi d(this);
     if (ExecModal(d) != QDialog::Accepted)
         return;
-    QString separator;
-    if (d.IncScores->isChecked())
-        separator = d.TabSep->isChecked() ? QStringLiteral("\t") : d.ScoreSep->text();
-    const TEncoding encoding = ExportEncoding(ExportChoice(d.CharSets->currentIndex()), w->FontID);
+    const QString separator = d.Separator();
+    const TEncoding encoding = ExportEncoding(d.CharSet(), w->FontID);
     try {
         TManMenuBusy busy;
         const QString target = *file;
