@@ -47,10 +47,10 @@ void TCWWin::Resize1Click(QAction*)
     d.NewHChange();
     if (g.IsWordSearch())
         d.NewTypeLetters->setChecked(true);
-    const int result = ExecModal(d);
-    g.ClearSelection();
-    if (result != QDialog::Accepted || !m_main)
+    // Cancelled, the puzzle stays as the user had it, selection and all.
+    if (ExecModal(d) != QDialog::Accepted || !m_main)
         return;
+    g.ClearSelection();
     const TResizeRequest r = d.Request();
     // The new window reads a copy of the puzzle, so it has all its
     // settings; the copy is a backup, so the old puzzle stays changed.
