@@ -224,11 +224,11 @@ protected:
         g.SetCurDirec(true);
         Choose(g);
         g.SetHasChanged(false);
-        ASSERT_EQ(Looks(g), looks);
+        ASSERT_EQ(Looks(g).toStdString(), looks.toStdString());
         MsgBoxes().Clear();
         if (command.run(*main, w)) {
             SettleEvents();
-            EXPECT_EQ(Looks(g), looks);
+            EXPECT_EQ(Looks(g).toStdString(), looks.toStdString());
             EXPECT_EQ(Differs(FileBytes(g), file), "");
             const auto [deleted, undone] = DeleteAndUndo(g);
             Choose(g);
@@ -357,7 +357,7 @@ TEST_F(LookOnlyCommands, AnArrowWordFromTheWizardLooksAsBefore)
             MsgBoxes().Clear();
             ASSERT_TRUE(command.run(*main, w)) << "every command is offered for an arrow word";
             SettleEvents();
-            EXPECT_EQ(Looks(g), looks);
+            EXPECT_EQ(Looks(g).toStdString(), looks.toStdString());
             EXPECT_EQ(Differs(FileBytes(g), file), "");
             // Saved as the user leaves it, again: the same, and Delete and
             // Ctrl+Z act as on the untouched puzzle.

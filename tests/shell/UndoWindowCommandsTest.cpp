@@ -432,6 +432,17 @@ TEST(UndoWindowModel, AFillThatFailsAtOnceLeavesThePuzzleAsSaved)
     s.Fill(0);
     EXPECT_EQ(Differs(FileBytes(g), before), "");
     EXPECT_FALSE(g.HasChanged());
+    // The same from "Rellenar grilla...", its settings accepted as they
+    // stand.
+    {
+        ModalAnswers accept([](QDialog&) { return int(QDialog::Accepted); });
+        ASSERT_TRUE(Click(*w, "FillGridMenu"));
+        QApplication::processEvents();
+    }
+    if (w->FillerState != TFillState::NoFill)
+        s.EndFill(0);
+    EXPECT_EQ(Differs(FileBytes(g), before), "");
+    EXPECT_FALSE(g.HasChanged());
     s.Close();
 }
 
