@@ -12,6 +12,7 @@
 #include "tests/shell/PuzzleWindowFixture.h"
 
 #include "base/KeyCodes.h"
+#include "base/ui/FileDialogs.h"
 #include "clues/ui/ReviewDi.h"
 #include "fill/AutoFill.h"
 #include "grid/Grid.h"
@@ -80,6 +81,25 @@ bool SelectsByDesign(const QString& name)
     return name.startsWith(QStringLiteral("Sel")) || name == QStringLiteral("CheckGridBut")
         || name == QStringLiteral("CheckSudokuMen");
 }
+
+// Every file, folder and name box cancelled, as "Cancelar" cancels it.
+class CancelFileDialogs : public IFileDialogResponder {
+public:
+    CancelFileDialogs()
+        : m_previous(SetFileDialogResponder(this))
+    {
+    }
+    ~CancelFileDialogs() override { SetFileDialogResponder(m_previous); }
+    std::optional<TOpenDialogResult> Open(QWidget*, const TOpenDialogRequest&) override { return std::nullopt; }
+    std::optional<QString> Save(QWidget*, const TSaveDialogRequest&) override { return std::nullopt; }
+    std::optional<TTemplateDialogResult> Template(QWidget*, const TTemplateDialogRequest&) override
+    {
+        return std::nullopt;
+    }
+
+private:
+    IFileDialogResponder* m_previous;
+};
 
 // The distinct commands the sequences reached, per kind.
 std::map<std::string, std::set<QString>>& Reached()
@@ -172,7 +192,10 @@ public:
     }
 
     TGrid& Grid() override { return *w->TheGrid; }
-    int Ops() const override { return int(Op::Count); }
+    int Ops() const override { return ops; }
+    // The menus and fills every sequence gives; with the window's enabled
+    // actions and the roads outside the menus, up to Op::Count.
+    int ops = int(Op::Action);
     void Undo() override { Click(*w, "Undo1"); }
     bool OnlyLooked(const Command& c) const override
     {
@@ -248,6 +271,9 @@ public:
         Reached()[kindName].insert(last);
         {
             ModalAnswers cancel([](QDialog&) { return int(QDialog::Rejected); });
+            CancelFileDialogs cancelFiles;
+            if (qEnvironmentVariableIsSet("QLX_TRACE_ACTIONS"))
+                std::cerr << "action " << last.toStdString() << std::endl;
             a->trigger();
             QApplication::processEvents();
             if (w->FillerState != TFillState::NoFill)
