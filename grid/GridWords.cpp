@@ -426,6 +426,21 @@ void TGrid::AutoFind(bool across, TAutoFindOpt varLength)
         ~Cleanup() { g.ClearTempStatus(false); }
     } cleanup{*this};
 
+    // The lists are looked up, not chosen: the puzzle's own list usage is
+    // kept as it was unless the user changes the lists in the dialog.
+    struct KeepLists {
+        TGrid& g;
+        bool useAll;
+        QStringList lists;
+        bool changed = false;
+        ~KeepLists()
+        {
+            if (changed)
+                return;
+            g.Fill().UseAllLists = useAll;
+            g.Fill().WordLists = lists;
+        }
+    } keepLists{*this, Fill().UseAllLists, Fill().WordLists};
     const TAutoFindLists lists = UpdateWordListsForAutoFind();
     const TGridWordSettings settings = m_host ? m_host->WordSettings() : TGridWordSettings();
     const std::vector<TSquare*> squares = GetWordSquares(CPos, across, false);
@@ -532,6 +547,7 @@ void TGrid::AutoFind(bool across, TAutoFindOpt varLength)
         InsertWordAt(start, across, word, false, key, false, false);
         NotifyChanged(false);
     }
+    keepLists.changed = chosen.ListsChanged;
     if (chosen.ListsChanged && m_editServices)
         ReStartBackgroundFiller();
     if (chosen.DoFindWord)

@@ -238,6 +238,25 @@ INSTANTIATE_TEST_SUITE_P(Rows, InsertWordUndo, ::testing::ValuesIn(kInsertRows),
     return n;
 });
 
+// AutoBúsqueda looks the lists up without choosing them: its word undone,
+// the puzzle's own list usage is as saved.
+TEST(InsertWordUndo, AutoFindsWordUndoneGivesBackTheFile)
+{
+    EditGrid e(2, 4, {"....", "####"});
+    TGrid& g = *e;
+    g.UpdateNumbers();
+    g.HistList()->Clear();
+    const QByteArray before = FileBytes(g);
+    e.dialogs.autoFindAnswer.Word = QStringLiteral("casa");
+    g.SetCursorPos({1, 1});
+    g.SetCurDirec(true);
+    g.AutoFind(true, TAutoFindOpt::AutoFindFit);
+    ASSERT_EQ(g.GetSq(1, 1)->LetterText(), QStringLiteral("C"));
+    g.Undo();
+    g.Undo(); // the first only shows where the edit was
+    EXPECT_EQ(Differs(FileBytes(g), before), "");
+}
+
 // A keyword taken away by drawing it again is a change to save, as one
 // marked is.
 TEST(KeywordChangedMark, DrawingAKeywordAgainRemovesItAsAChange)

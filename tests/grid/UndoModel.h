@@ -164,6 +164,10 @@ public:
     // Whether the command just given only looks at the puzzle: when it
     // changed nothing, the selection, cursor and changed mark are as before.
     virtual bool OnlyLooked(const Command&) const { return false; }
+    // What the command just given was, beyond its kind (an action's name).
+    virtual QString Detail() const { return {}; }
+    // A command begins.
+    virtual void Begin() { }
     virtual void Undo() { Grid().Undo(); }
     void Key(TKeyCode key, TShiftState shift = {}) { Grid().KeyDown(key, shift); }
     void Type(const QString& text)
@@ -258,6 +262,7 @@ inline void Apply(UndoDriver& d, ClueSquareAnswers& answers, const KindModel& ki
                   Looks* before = nullptr)
 {
     TGrid& g = d.Grid();
+    d.Begin();
     g.SetCursorPos(c.at);
     g.SetCurDirec(c.across);
     g.ClearSelection();
@@ -394,6 +399,8 @@ inline void RunUndoModel(UndoDriver& d, const KindModel& kind, const std::vector
             const size_t held = g.HistList()->HistItems().size();
             Looks before;
             Apply(d, answers, kind, c, &before);
+            if (!d.Detail().isEmpty())
+                log.back() += QStringLiteral(" (%1)").arg(d.Detail());
             const Looks after{g.Marks(), g.HasChanged()};
             const QByteArray now = ModelFile(g);
             const bool wrote = g.HistList()->HistPos() != pos || now != file;
