@@ -271,14 +271,18 @@ void TGrid::CheckDoneOK(bool alwaysShowMessages)
         TGridXMLOptions options;
         options.CellSize = Layout().CellSize;
         QString err;
+        const TGridMarks marks = Marks();
         GetXML(top, options, err);
         ClearXMLNodes();
         // Cancel goes back to mend the clue squares: the box has told the
         // user what is wrong, so the command ends silently.
         if (!err.isEmpty() && ShowHintDlg(kDoneCaption, err, 0x1000000, QString(), HINT_CANCEL) == IDCANCEL)
             throw EAbort();
-        if (!alwaysShowMessages)
+        // A quiet check leaves the user's own selection as it was.
+        if (!alwaysShowMessages) {
             ClearSelection();
+            RestoreMarks(marks);
+        }
     }
     const bool crossword
         = Kind().PuzzleStyle == TPuzzleStyle::pzCrossword && ClueSettings().Numbering != TNumberingMethod::ByLetter;

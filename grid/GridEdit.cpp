@@ -573,6 +573,9 @@ void TGrid::MouseUp(TMouseButton /*button*/, TShiftState /*shift*/, int /*x*/, i
     if (it != KeyWords.end()) {
         KeyWords.erase(it);
         m_histList->Clear();
+        // A keyword taken away is a change to save like one marked.
+        SetHasChanged(true);
+        NotifyChanged(false);
         if (m_host)
             m_host->StatusMsg(QString());
         Input().SelStart = QPoint(0, 0);

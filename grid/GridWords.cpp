@@ -14,6 +14,25 @@
 
 namespace qlx {
 
+namespace {
+
+// Whether storing s as the slot's answer changes what its clue holds.
+bool SlotSolutionDiffers(const TGrid& g, const QPoint& p, bool across, bool themeWord, const QString& s)
+{
+    if (!g.IsInGrid(p))
+        return false;
+    const TClue* clue = g.GetSq(p.x(), p.y())->Clue(across);
+    if (!clue || clue->GridString != g.GetGridString(p, across)
+        || clue->Format != (s.isEmpty() ? QString() : GetWordFormat(s)))
+        return true;
+    // The same answer written again keeps its tags and theme mark.
+    if (clue->Solution == s && !s.isEmpty())
+        return themeWord && !clue->IsTheme;
+    return clue->Solution != s || clue->IsTheme != themeWord || !clue->Tags.isEmpty();
+}
+
+} // namespace
+
 void TGrid::DetachClue(TSquare* sq, bool across)
 {
     TClue* clue = sq->Clue(across);
@@ -43,16 +62,20 @@ void TGrid::InsertWordAt(QPoint p, bool across, const QString& s, bool draw, con
 {
     const QString w = !gridString.isEmpty() ? gridString : UserUpperCase(StripWordSeparators(s));
     m_histList->SetEndOp(true);
+    m_histList->NoteClues();
     struct Finish {
         TGrid& g;
         bool draw;
         ~Finish()
         {
+            // A letter the code lacks joins it at the renumbering: the code
+            // as it was goes into this word's undo step, not one of its own
+            // that each undo would make again.
+            if (g.ClueSettings().Numbering == TNumberingMethod::ByLetter)
+                g.UpdateNumbers();
             g.m_histList->SetEndOp(true);
             if (draw && g.m_view)
                 g.m_view->DrawCursor();
-            if (g.ClueSettings().Numbering == TNumberingMethod::ByLetter)
-                g.UpdateNumbers();
         }
     } finish{*this, draw};
 
@@ -86,8 +109,14 @@ void TGrid::InsertWordAt(QPoint p, bool across, const QString& s, bool draw, con
         if (clue->GridString != GetGridString(first, across) && !(m_host && m_host->NoOrphaning()))
             DetachClue(start, across);
     }
-    if (!w.contains(QLatin1Char('?')) && !w.contains(QChar(BlankLetter)))
+    if (!w.contains(QLatin1Char('?')) && !w.contains(QChar(BlankLetter))) {
+        // What the slot's clue stored beside its text (its answer's
+        // spelling, tags, theme mark) goes into the word's undo step, even
+        // where every letter was there already.
+        if (SlotSolutionDiffers(*this, first, across, themeWord, s))
+            m_histList->KeepClue(*start, across);
         SetSlotSolution(first, across, themeWord, s);
+    }
     if (insertBlock && IsInGrid(p) && EditRules().Sym == TSymmetry::NoSym && SqAt(p)->IsBlank()) {
         if (EditRules().NoBlocks)
             ChangeBarWithSymmetry(SqAt(p), !across);
@@ -105,14 +134,18 @@ void TGrid::SetSlotSolution(const QPoint& p, bool across, bool themeWord, const 
 {
     TSquare* sq = GetSq(p.x(), p.y());
     const QString gs = GetGridString(p, across);
+    if (!SlotSolutionDiffers(*this, p, across, themeWord, s))
+        return; // the change mark stays as it was
     TClue* clue = sq->GetMakeClue(across);
     if (!clue)
         return; // off the grid
+    const bool same = clue->Solution == s && !s.isEmpty() && clue->GridString == gs;
     clue->Solution = s;
     clue->Format = s.isEmpty() ? QString() : GetWordFormat(s);
     clue->GridString = gs;
-    clue->IsTheme = themeWord;
-    clue->Tags.clear();
+    clue->IsTheme = themeWord || (same && clue->IsTheme);
+    if (!same)
+        clue->Tags.clear();
     SetHasChanged(true);
 }
 
@@ -393,6 +426,21 @@ void TGrid::AutoFind(bool across, TAutoFindOpt varLength)
         ~Cleanup() { g.ClearTempStatus(false); }
     } cleanup{*this};
 
+    // The lists are looked up, not chosen: the puzzle's own list usage is
+    // kept as it was unless the user changes the lists in the dialog.
+    struct KeepLists {
+        TGrid& g;
+        bool useAll;
+        QStringList lists;
+        bool changed = false;
+        ~KeepLists()
+        {
+            if (changed)
+                return;
+            g.Fill().UseAllLists = useAll;
+            g.Fill().WordLists = lists;
+        }
+    } keepLists{*this, Fill().UseAllLists, Fill().WordLists};
     const TAutoFindLists lists = UpdateWordListsForAutoFind();
     const TGridWordSettings settings = m_host ? m_host->WordSettings() : TGridWordSettings();
     const std::vector<TSquare*> squares = GetWordSquares(CPos, across, false);
@@ -499,6 +547,7 @@ void TGrid::AutoFind(bool across, TAutoFindOpt varLength)
         InsertWordAt(start, across, word, false, key, false, false);
         NotifyChanged(false);
     }
+    keepLists.changed = chosen.ListsChanged;
     if (chosen.ListsChanged && m_editServices)
         ReStartBackgroundFiller();
     if (chosen.DoFindWord)

@@ -12,6 +12,7 @@
 #include "export/ui/ExportDialog.h"
 #include "shell/ExportHost.h"
 #include "grid/Grid.h"
+#include "grid/SelectionAside.h"
 #include "gridio/PlainText.h"
 #include "base/ui/FileDialogs.h"
 #include "shell/Main.h"
@@ -46,7 +47,7 @@ void TCWWin::DoClipboardCopy(int tag)
     g.FixupSolutionWords(false, true);
     if (tag == ExpClues)
         g.CheckDoneOK(false);
-    g.ClearSelection();
+    const TSelectionAside aside(g);
     THourglassScope hourglass;
     if (!ClipboardCopyBuilt(tag)) {
         QGuiApplication::clipboard()->clear();
@@ -103,7 +104,7 @@ void TCWWin::Export1Click()
     g.FixupSolutionWords(false, true);
     g.FixClueFontSizes();
     g.CheckDoneOK(false);
-    g.ClearSelection();
+    const TSelectionAside aside(g);
     TAppExportHost host(m_main);
     TExportDi dialog(&host, m_main);
     dialog.ShowExport(&g);

@@ -14,6 +14,7 @@
 #include "base/ui/ModalDialogs.h"
 #include "grid/Grid.h"
 #include "grid/History.h"
+#include "grid/SelectionAside.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -36,6 +37,9 @@ void TCWWin::Resize1Click(QAction*)
 {
     TGrid& g = *TheGrid;
     const QRect content = ResizeContentRect(g);
+    // The dialog shows the squares it keeps selected; the user's own
+    // selection comes back however it closes.
+    const TSelectionAside aside(g);
     TResizeDi d(this, &g);
     {
         const QSignalBlocker b1(d.FromL), b2(d.FromT), b3(d.NewW), b4(d.NewH);
@@ -47,9 +51,7 @@ void TCWWin::Resize1Click(QAction*)
     d.NewHChange();
     if (g.IsWordSearch())
         d.NewTypeLetters->setChecked(true);
-    const int result = ExecModal(d);
-    g.ClearSelection();
-    if (result != QDialog::Accepted || !m_main)
+    if (ExecModal(d) != QDialog::Accepted || !m_main)
         return;
     const TResizeRequest r = d.Request();
     // The new window reads a copy of the puzzle, so it has all its

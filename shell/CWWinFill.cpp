@@ -219,8 +219,12 @@ void TCWWin::FillDialog(TGrid& grid, bool tryAgain)
     TAutoFillDi d(this, m_main->WordLists, m_main->ThemeLists, settings, tryAgain);
     if (ExecModal(d) != QDialog::Accepted)
         return;
-    grid.Fill().FillSettings = d.Settings;
-    grid.SetHasChanged(true);
+    // The settings are kept with the puzzle: a change to save only when
+    // they differ from what it held.
+    if (!(grid.Fill().FillSettings == d.Settings)) {
+        grid.Fill().FillSettings = d.Settings;
+        grid.SetHasChanged(true);
+    }
     if (d.CheckBox1->isChecked()) {
         ProSettings().SaveBaseSettings = d.Settings;
         m_main->SaveFillSettings();

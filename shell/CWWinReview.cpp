@@ -5,6 +5,7 @@
 #include "clues/ui/ClueAssist.h"
 #include "shell/AssistantHost.h"
 #include "grid/Grid.h"
+#include "grid/History.h"
 #include "grid/Squares.h"
 #include "platform/MsgBox.h"
 #include "shell/CWWin.h"
@@ -143,8 +144,16 @@ void TCWWin::ReviewCluesMenuClick(QAction*)
     if (g.HasClueSquares()) {
         MsgBox(ClueSquaresHoldCluesMessage(), QStringLiteral("Examinar/editar pistas"), MB_ICONINFORMATION);
         if (TClueSquare* sq = g.ClueSquareToEdit()) {
+            // Closed without a change, the editor leaves the cursor and the
+            // selection as the user had them.
+            const TGridMarks marks = g.Marks();
+            const int pos = g.HistList()->HistPos();
             g.SetCursorPos(sq->Pos());
             g.EditClue();
+            if (g.HistList()->HistPos() == pos) {
+                g.ClearSelection();
+                g.RestoreMarks(marks);
+            }
             UpdateCaption();
         }
         return;

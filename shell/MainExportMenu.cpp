@@ -10,6 +10,7 @@
 #include "print/ui/PrintDialogs.h"
 #include "export/ui/WebExportDialogs.h"
 #include "grid/Grid.h"
+#include "grid/SelectionAside.h"
 #include "shell/CWWin.h"
 #include "base/ui/FileDialogs.h"
 #include "shell/MainMenus.h"
@@ -77,7 +78,7 @@ void TMain::CreateExportMenu(QMenu* parent)
                 return;
             const QString name = a->data().toString();
             const bool group = a->property("group").toBool();
-            w->TheGrid->ClearSelection();
+            const TSelectionAside aside(*w->TheGrid);
             RunMenuCommand(QStringLiteral("Exportar"), [w, name, group] {
                 if (group)
                     w->ExportSettingGroup(name, QString());

@@ -13,6 +13,7 @@
 #include "print/ui/PrintDialogs.h"
 #include "print/ui/PrinterTarget.h"
 #include "grid/Grid.h"
+#include "grid/SelectionAside.h"
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
 #include "shell/CWWin.h"
@@ -250,7 +251,7 @@ void TMain::OpenWorksheet(TCWWin* w, bool defWordProcessor)
     d.DefMSWord = defWordProcessor;
     d.DefFillIn = g.IsFillIn();
     d.TheGrid = &g;
-    g.ClearSelection();
+    const TSelectionAside aside(g);
     d.FormShow();
     ExecModal(d);
 }
@@ -304,7 +305,7 @@ bool TCWWin::Print1Click()
         d->activateWindow();
         return false;
     }
-    g.ClearSelection();
+    const TSelectionAside aside(g);
     d->TheGrid = &g;
     d->FormShow();
     if (ExecModal(*d) != QDialog::Accepted)

@@ -575,6 +575,7 @@ void TReviewDi::SetGrid(TGrid* grid)
     if (grid != TheGrid && TheGrid) {
         // The row being edited belongs to the old grid.
         SaveCurrent();
+        GiveBackSelection();
     }
     TheGrid = grid;
     if (!isVisible()) {
@@ -594,6 +595,7 @@ void TReviewDi::DoUpdate(TGrid* grid)
 {
     if (grid && grid != TheGrid) {
         SaveCurrent();
+        GiveBackSelection();
         TheGrid = grid;
     }
     m_timer->start();
@@ -1223,10 +1225,8 @@ bool TReviewDi::SaveRow(QWidget* rowWidget, bool forced)
 void TReviewDi::RowEntered(QWidget* row)
 {
     if (row && TheGrid && isActiveWindow()) {
-        if (const int r = RowOfWidget(row); r >= 0) {
-            TheGrid->ClearSelection();
-            TheGrid->SelectWordAt(m_lines[size_t(r)].SqPos, m_lines[size_t(r)].Direc, false);
-        }
+        if (const int r = RowOfWidget(row); r >= 0)
+            SelectRowWord(m_lines[size_t(r)]);
     }
     UpdateStyleButtons();
 }
@@ -1341,10 +1341,8 @@ void TReviewDi::AnswerClicked(int row)
     const TReviewLine& l = m_lines[size_t(row)];
     if (l.Complete)
         EditRow(row, true);
-    else if (TheGrid) {
-        TheGrid->ClearSelection();
-        TheGrid->SelectWordAt(l.SqPos, l.Direc, false);
-    }
+    else if (TheGrid)
+        SelectRowWord(l);
 }
 
 void TReviewDi::PastePlain()
@@ -1824,6 +1822,41 @@ void TReviewDi::showEvent(QShowEvent* event)
             if (!m_started)
                 Rebuild();
         });
+}
+
+void TReviewDi::SelectRowWord(const TReviewLine& line)
+{
+    if (!TheGrid)
+        return;
+    if (!m_userMarks || m_marksGrid != TheGrid) {
+        m_userMarks = std::make_shared<TGridMarks>(TheGrid->Marks());
+        m_marksGrid = TheGrid;
+    }
+    TheGrid->ClearSelection();
+    TheGrid->SelectWordAt(line.SqPos, line.Direc, false);
+    m_reviewSelection = TheGrid->Marks().Selected;
+}
+
+void TReviewDi::GiveBackSelection()
+{
+    const std::shared_ptr<TGridMarks> kept = std::exchange(m_userMarks, nullptr);
+    TGrid* g = m_marksGrid.data();
+    m_marksGrid = nullptr;
+    // A selection the user made since is theirs to keep.
+    if (!kept || !g || g->Marks().Selected != m_reviewSelection)
+        return;
+    TGridMarks marks = *kept;
+    // The cursor stays where an edit from the window left it.
+    marks.Cursor = g->CursorPos();
+    marks.Across = g->CurDirec();
+    g->ClearSelection();
+    g->RestoreMarks(marks);
+}
+
+void TReviewDi::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    GiveBackSelection();
 }
 
 void TReviewDi::closeEvent(QCloseEvent* event)

@@ -27,6 +27,7 @@ namespace qlx {
 class IAssistantHost;
 class TFindDialog;
 class TGrid;
+struct TGridMarks;
 class TReviewDi;
 class TWordList;
 
@@ -264,6 +265,7 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     // Keeps the window's place ("Review") for the next opening.
     void SaveReviewPlacement();
     void resizeEvent(QResizeEvent* event) override;
@@ -289,10 +291,18 @@ private:
     int RowOfWidget(QWidget* row) const;
     void UpdateRange();
     void DetachEditors();
+    // Shows a row's word selected in the grid; the user's own selection is
+    // kept, and comes back when the window closes (or turns to another
+    // puzzle) while the grid still shows the review's.
+    void SelectRowWord(const TReviewLine& line);
+    void GiveBackSelection();
 
     IReviewHost* m_host;
     IReviewHost m_noHost;
     QPointer<TGrid> TheGrid;
+    QPointer<TGrid> m_marksGrid;
+    std::shared_ptr<TGridMarks> m_userMarks;
+    std::vector<bool> m_reviewSelection;
     QToolBar* m_bar = nullptr;
     TReviewView* m_view = nullptr;
     TReviewEdit* m_editor = nullptr;

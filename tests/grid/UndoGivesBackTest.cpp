@@ -8,6 +8,7 @@
 #include "UndoModel.h"
 
 #include "base/KeyCodes.h"
+#include "base/WordFormats.h"
 #include "grid/Clue.h"
 #include "grid/Grid.h"
 #include "grid/History.h"
@@ -140,6 +141,139 @@ INSTANTIATE_TEST_SUITE_P(Rows, UndoGivesBack, ::testing::ValuesIn(kUndoRows), []
             c = '_';
     return n;
 });
+
+// ------------------------------------------------------- words inserted
+
+// A whole word written into its slot (AutoBúsqueda's "Insertar", Ctrl+Shift+V)
+// is one undo step holding everything it changed: the letters, a letter the
+// code lacked, the stored answer's spelling, tags and theme mark. Undone, the
+// file is the one before; the changed mark is set only when it wrote.
+struct InsertRow {
+    const char* name;
+    std::vector<QString> pattern;
+    std::function<void(TGrid&)> setup;
+    QString word;
+    // The letters the grid takes, as AutoBúsqueda gives them (none: the
+    // word's own, as a paste gives them).
+    QString key;
+    bool changes;
+};
+
+const InsertRow kInsertRows[] = {
+    {"a coded puzzle's word with a letter outside the code",
+     {"CASA.", "#####"},
+     kCodedModel.setup,
+     QStringLiteral("añeja"),
+     QString(),
+     true},
+    {"a word spelled otherwise over letters already there",
+     {"ITALICO", "#######"},
+     [](TGrid& g) {
+         g.UpdateNumbers();
+         TClue* c = g.GetSq(1, 1)->GetMakeClue(true);
+         c->Solution = QStringLiteral("itálico");
+         c->GridString = g.GetGridString({1, 1}, true);
+         c->Format = QStringLiteral("7");
+         c->IsTheme = true;
+         c->Tags = {QStringLiteral("arte")};
+     },
+     QStringLiteral("italico"),
+     QStringLiteral("ITALICO"),
+     true},
+    {"the very answer written again keeps its tags and theme mark",
+     {"ITALICO", "#######"},
+     [](TGrid& g) {
+         g.UpdateNumbers();
+         TClue* c = g.GetSq(1, 1)->GetMakeClue(true);
+         c->Solution = QStringLiteral("itálico");
+         c->GridString = g.GetGridString({1, 1}, true);
+         c->Format = GetWordFormat(c->Solution);
+         c->IsTheme = true;
+         c->Tags = {QStringLiteral("arte")};
+     },
+     QStringLiteral("itálico"),
+     QStringLiteral("ITALICO"),
+     false},
+};
+
+void PrintTo(const InsertRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class InsertWordUndo : public ::testing::TestWithParam<InsertRow> { };
+
+TEST_P(InsertWordUndo, OneStepGivesBackTheFileBefore)
+{
+    const InsertRow& row = GetParam();
+    EditGrid e(int(row.pattern.size()), int(row.pattern.front().size()), row.pattern);
+    TGrid& g = *e;
+    row.setup(g);
+    g.HistList()->Clear();
+    const QByteArray before = FileBytes(g);
+    g.SetHasChanged(false);
+    const int pos = g.HistList()->HistPos();
+
+    g.InsertWordAt({1, 1}, true, row.word, true, row.key, false, false);
+    const QByteArray inserted = FileBytes(g);
+    EXPECT_EQ(g.HasChanged(), row.changes);
+    EXPECT_EQ(inserted != before, row.changes) << Differs(inserted, before);
+    if (!row.changes) {
+        EXPECT_EQ(g.HistList()->HistPos(), pos);
+        return;
+    }
+    // One closed step, whatever the renumbering added to the code.
+    EXPECT_TRUE(g.HistList()->EndOp());
+    g.Undo();
+    g.Undo(); // the first only shows where the edit was
+    EXPECT_EQ(Differs(FileBytes(g), before), "");
+    EXPECT_EQ(g.HistList()->HistPos(), pos) << "nothing older was undone, no step was made again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, InsertWordUndo, ::testing::ValuesIn(kInsertRows), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& c : n)
+        if (!isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return n;
+});
+
+// AutoBúsqueda looks the lists up without choosing them: its word undone,
+// the puzzle's own list usage is as saved.
+TEST(InsertWordUndo, AutoFindsWordUndoneGivesBackTheFile)
+{
+    EditGrid e(2, 4, {"....", "####"});
+    TGrid& g = *e;
+    g.UpdateNumbers();
+    g.HistList()->Clear();
+    const QByteArray before = FileBytes(g);
+    e.dialogs.autoFindAnswer.Word = QStringLiteral("casa");
+    g.SetCursorPos({1, 1});
+    g.SetCurDirec(true);
+    g.AutoFind(true, TAutoFindOpt::AutoFindFit);
+    ASSERT_EQ(g.GetSq(1, 1)->LetterText(), QStringLiteral("C"));
+    g.Undo();
+    g.Undo(); // the first only shows where the edit was
+    EXPECT_EQ(Differs(FileBytes(g), before), "");
+}
+
+// A keyword taken away by drawing it again is a change to save, as one
+// marked is.
+TEST(KeywordChangedMark, DrawingAKeywordAgainRemovesItAsAChange)
+{
+    EditGrid e(3, 5, kWordSearchModel.pattern);
+    TGrid& g = *e;
+    kWordSearchModel.setup(g);
+    g.SetHasChanged(false);
+    const size_t had = g.KeyWords.size();
+    DragKeyword(g, {Op::Keyword, {1, 3}, true, 1});
+    ASSERT_EQ(g.KeyWords.size(), had + 1);
+    EXPECT_TRUE(g.HasChanged());
+    g.SetHasChanged(false);
+    DragKeyword(g, {Op::Keyword, {1, 3}, true, 1});
+    ASSERT_EQ(g.KeyWords.size(), had);
+    EXPECT_TRUE(g.HasChanged());
+}
 
 // ---------------------------------------------------------------- the model
 

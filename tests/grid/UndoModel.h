@@ -31,9 +31,7 @@ struct KindModel {
     std::vector<QString> pattern;
     std::function<void(TGrid&)> setup;
     QString letters;
-    // Bars (Alt and an arrow) among the commands. An arrow word leaves them
-    // out: a bar beside a square made a clue square does not come back with
-    // its undo yet.
+    // Bars (Alt and an arrow) among the commands.
     bool bars = true;
 };
 
@@ -78,8 +76,7 @@ inline const KindModel kArrowModel{{"**S*", "SOLA", "ALAS", "*RAS"},
                                        }
                                        g.UpdateNumbers();
                                    },
-                                   QStringLiteral("SOLÑ"),
-                                   false};
+                                   QStringLiteral("SOLÑ")};
 inline const KindModel kCodedModel{{"CASA#", "A#OSO", "SOL.R"},
                                    [](TGrid& g) {
                                        g.ClueSettings().Numbering = TNumberingMethod::ByLetter;
@@ -133,6 +130,13 @@ enum class Op {
     Theme, // the word marked (or unmarked) as theme
     RemoveAll, // every block, or every bar
     Fill, // accepted at once, after browsing, or stopped
+    // The puzzle window's own: an action of its menus or tool bar enabled
+    // at that moment, and the roads outside them.
+    Action,
+    Insert, // AutoBúsqueda's "Insertar"
+    Paste, // a word pasted with Ctrl+Shift+V
+    CtrlClick, // a square Ctrl+clicked
+    Review, // the review window, a row edited, closed
     Count
 };
 constexpr int kKeyOps = int(Op::Bar) + 1;
@@ -142,6 +146,8 @@ struct Command {
     QPoint at;
     bool across;
     int pick;
+    // The command starts from squares the user selected (beside the cursor).
+    bool select = false;
 };
 
 QString Describe(const Command& c);
@@ -155,6 +161,13 @@ public:
     virtual int Ops() const { return kKeyOps; }
     // A command of the window or the mouse, beyond the keys.
     virtual void Run(const Command&) { }
+    // Whether the command just given only looks at the puzzle: when it
+    // changed nothing, the selection, cursor and changed mark are as before.
+    virtual bool OnlyLooked(const Command&) const { return false; }
+    // What the command just given was, beyond its kind (an action's name).
+    virtual QString Detail() const { return {}; }
+    // A command begins.
+    virtual void Begin() { }
     virtual void Undo() { Grid().Undo(); }
     void Key(TKeyCode key, TShiftState shift = {}) { Grid().KeyDown(key, shift); }
     void Type(const QString& text)
@@ -190,21 +203,25 @@ inline void DragKeyword(TGrid& g, const Command& c)
 inline Command Decode(const std::array<uint8_t, 4>& raw, UndoDriver& d)
 {
     const TGrid& g = d.Grid();
-    return {Op(raw[0] % d.Ops()), QPoint(1 + raw[1] % g.xmax(), 1 + raw[2] % g.ymax()), (raw[3] & 1) != 0, raw[3] >> 1};
+    return {Op(raw[0] % d.Ops()), QPoint(1 + raw[1] % g.xmax(), 1 + raw[2] % g.ymax()), (raw[3] & 1) != 0, raw[3] >> 1,
+            (raw[1] & 0x80) != 0};
 }
 
 inline QString Describe(const Command& c)
 {
     static const char* names[]
-        = {"type",      "delete",  "backspace",        "block",       "clue square",   "undo",  "redo",       "bar",
-           "sym block", "keyword", "bars round clues", "delete word", "clear letters", "theme", "remove all", "fill"};
+        = {"type",          "delete",     "backspace",  "block",   "clue square",      "undo",
+           "redo",          "bar",        "sym block",  "keyword", "bars round clues", "delete word",
+           "clear letters", "theme",      "remove all", "fill",    "action",           "insert",
+           "paste",         "ctrl+click", "review"};
     static_assert(std::size(names) == size_t(Op::Count));
-    return QStringLiteral("%1 at %2,%3%4 #%5")
+    return QStringLiteral("%1 at %2,%3%4 #%5%6")
         .arg(QLatin1String(names[int(c.op)]))
         .arg(c.at.x())
         .arg(c.at.y())
         .arg(QChar(c.across ? u'A' : u'D'))
-        .arg(c.pick);
+        .arg(c.pick)
+        .arg(c.select ? QStringLiteral(" sel") : QString());
 }
 
 // The clue-square editor answered with a text of the list.
@@ -223,12 +240,37 @@ public:
     QString text;
 };
 
-inline void Apply(UndoDriver& d, ClueSquareAnswers& answers, const KindModel& kind, const Command& c)
+// The squares a user selects by dragging from one to the next on its right
+// (the one alone at the grid's edge), the cursor left where it was.
+inline void SelectBeside(TGrid& g, QPoint at)
+{
+    const QPoint to(std::min(at.x() + 1, g.xmax()), at.y());
+    g.ClearSelection();
+    g.Input().SelStart = at;
+    g.Input().SomeSel = true;
+    g.GetSq(at.x(), at.y())->SetSelected(true);
+    g.UpdateSelectionRect(true, to, at);
+}
+
+// What the user sees of the puzzle beside its file.
+struct Looks {
+    TGridMarks marks;
+    bool changed = false;
+};
+
+inline void Apply(UndoDriver& d, ClueSquareAnswers& answers, const KindModel& kind, const Command& c,
+                  Looks* before = nullptr)
 {
     TGrid& g = d.Grid();
+    d.Begin();
     g.SetCursorPos(c.at);
     g.SetCurDirec(c.across);
     g.ClearSelection();
+    // The user's own selection: the cursor's square and the next one.
+    if (c.select)
+        SelectBeside(g, c.at);
+    if (before)
+        *before = {g.Marks(), g.HasChanged()};
     switch (c.op) {
     case Op::Type:
         // A letter comes after a key down of its own, which ends what an
@@ -312,6 +354,8 @@ inline void RunUndoModel(UndoDriver& d, const KindModel& kind, const std::vector
     g.SetSymmetry(TSymmetry::NoSym);
     kind.setup(g);
     g.HistList()->Clear();
+    // As saved: nothing to undo, nothing changed.
+    g.SetHasChanged(false);
 
     struct Step {
         Command command;
@@ -353,8 +397,27 @@ inline void RunUndoModel(UndoDriver& d, const KindModel& kind, const std::vector
         } else {
             const int pos = g.HistList()->HistPos();
             const size_t held = g.HistList()->HistItems().size();
-            Apply(d, answers, kind, c);
+            Looks before;
+            Apply(d, answers, kind, c, &before);
+            if (!d.Detail().isEmpty())
+                log.back() += QStringLiteral(" (%1)").arg(d.Detail());
+            const Looks after{g.Marks(), g.HasChanged()};
             const QByteArray now = ModelFile(g);
+            const bool wrote = g.HistList()->HistPos() != pos || now != file;
+            // The changed mark: set by every change, by nothing else.
+            if (now != file && !after.changed)
+                RC_FAIL((QStringLiteral("a change left the puzzle unmarked after ") + log.join(QStringLiteral("; ")))
+                            .toStdString());
+            if (!wrote && after.changed != before.changed)
+                RC_FAIL((QStringLiteral("a command that changed nothing set the changed mark after ")
+                         + log.join(QStringLiteral("; ")))
+                            .toStdString());
+            if (!wrote && d.OnlyLooked(c)
+                && (after.marks.Selected != before.marks.Selected || after.marks.Cursor != before.marks.Cursor
+                    || after.marks.Across != before.marks.Across))
+                RC_FAIL((QStringLiteral("a command that only looks moved the selection or cursor after ")
+                         + log.join(QStringLiteral("; ")))
+                            .toStdString());
             // Marking a keyword forgets the undo list: keywords are not
             // squares, and an undo past one would leave it over other letters.
             const bool forgot = g.HistList()->HistPos() < pos

@@ -10,12 +10,14 @@
 #include "base/KeyCodes.h"
 #include "grid/Grid.h"
 #include "grid/History.h"
+#include "clues/ui/ReviewDi.h"
 #include "shell/CWWin.h"
 #include "shell/Main.h"
 #include "UserClicks.h"
 #include "newpuzzle/ShippedLibraries.h"
 #include "newpuzzle/ui/StartWizDi.h"
 #include "tests/grid/SavedFile.h"
+#include "tests/grid/UndoModel.h"
 #include "tests/shell/WizardStyles.h"
 
 #include <QAction>
@@ -28,7 +30,9 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +57,16 @@ QString Looks(const TGrid& g)
              .arg(g.CurDirec() ? u'A' : u'D')
              .arg(g.HasChanged());
     return s;
+}
+
+// A puzzle-window menu item as a click runs it, when it is offered.
+bool WindowItem(TCWWin* w, const char* item)
+{
+    QAction* a = w->MenuItem(QLatin1String(item));
+    if (!a || !a->isEnabled())
+        return false;
+    a->trigger();
+    return true;
 }
 
 // A command that only looks; false when the window does not offer it.
@@ -94,6 +108,53 @@ const LookOnly kLookOnly[] = {
      [](TMain& m, TCWWin*) {
          return MainItem(m, "FileMenu", "Information1");
      }},
+    // "Exportar..." closed with "Cerrar" (the answer every dialog gets).
+    {"Exportar",
+     [](TMain& m, TCWWin*) {
+         return MainItem(m, "FileMenu", "Export1");
+     }},
+    // Each picture and text "Copiar al portapapeles" offers for the puzzle.
+    {"Copiar al portapapeles",
+     [](TMain& m, TCWWin*) {
+         if (!m.CopyMenu)
+             return false;
+         Q_EMIT m.CopyMenu->aboutToShow();
+         bool any = false;
+         for (QAction* a : m.CopyMenu->actions())
+             if (a->isVisible() && a->isEnabled() && !a->isSeparator()) {
+                 a->trigger();
+                 any = true;
+             }
+         return any;
+     }},
+    // The resize dialog, cancelled.
+    {"Cambiar el tamaño",
+     [](TMain&, TCWWin* w) {
+         return WindowItem(w, "Resize1");
+     }},
+    // The review window: a row edited (its word shows selected), then the
+    // window closed.
+    {"Examinar/editar pistas",
+     [](TMain&, TCWWin* w) {
+         if (!WindowItem(w, "ReviewCluesMenu"))
+             return false;
+         QPointer<TReviewDi> r = ReviewWindow();
+         if (!r)
+             return true; // an arrow word's clues are its clue squares'
+         EXPECT_TRUE(QTest::qWaitFor(
+             [r] { return !r || (r->RebuildCount() > 0 && !r->Updating() && !r->UpdateTimer()->isActive()); },
+             kPatienceMs));
+         if (!r)
+             return true;
+         r->activateWindow();
+         QApplication::setActiveWindow(r);
+         QApplication::processEvents();
+         if (r->RowCount() > 0)
+             r->EditRow(0, true);
+         QApplication::processEvents();
+         r->close();
+         return true;
+     }},
     // The export's "Rompecabezas XML" writes through the window's writer.
     {"Rompecabezas XML",
      [](TMain&, TCWWin* w) {
@@ -130,14 +191,17 @@ protected:
         MsgBoxes().Clear();
         StartedMainTest::TearDown();
     }
+    // The squares the user selected: from the cursor to its right (or the
+    // cursor's alone at the grid's edge).
+    static void Choose(TGrid& g) { SelectBeside(g, g.CursorPos()); }
     // The puzzle as the user left it after a save: the cursor inside the
-    // grid, nothing selected, nothing to undo.
+    // grid, some squares selected, nothing to undo.
     TCWWin* Open(TCWWin* w)
     {
         TGrid& g = *w->TheGrid;
         g.SetCursorPos({std::min(2, g.xmax()), std::min(2, g.ymax())});
         g.SetCurDirec(true);
-        g.ClearSelection();
+        Choose(g);
         g.HistList()->Clear();
         FileBytes(g); // the save settles what a save settles
         g.SetHasChanged(false);
@@ -158,14 +222,16 @@ protected:
         ASSERT_EQ(Differs(untouchedUndone, file), "");
         g.SetCursorPos(cursor);
         g.SetCurDirec(true);
+        Choose(g);
         g.SetHasChanged(false);
-        ASSERT_EQ(Looks(g), looks);
+        ASSERT_EQ(Looks(g).toStdString(), looks.toStdString());
         MsgBoxes().Clear();
         if (command.run(*main, w)) {
             SettleEvents();
-            EXPECT_EQ(Looks(g), looks);
+            EXPECT_EQ(Looks(g).toStdString(), looks.toStdString());
             EXPECT_EQ(Differs(FileBytes(g), file), "");
             const auto [deleted, undone] = DeleteAndUndo(g);
+            Choose(g);
             EXPECT_EQ(Differs(deleted, untouchedDeleted), "");
             EXPECT_EQ(Differs(undone, file), "");
         }
@@ -291,7 +357,7 @@ TEST_F(LookOnlyCommands, AnArrowWordFromTheWizardLooksAsBefore)
             MsgBoxes().Clear();
             ASSERT_TRUE(command.run(*main, w)) << "every command is offered for an arrow word";
             SettleEvents();
-            EXPECT_EQ(Looks(g), looks);
+            EXPECT_EQ(Looks(g).toStdString(), looks.toStdString());
             EXPECT_EQ(Differs(FileBytes(g), file), "");
             // Saved as the user leaves it, again: the same, and Delete and
             // Ctrl+Z act as on the untouched puzzle.

@@ -9,6 +9,7 @@
 #include "clues/ui/CluePropDi.h"
 #include "clues/ui/ReviewDi.h"
 #include "grid/Clue.h"
+#include "base/KeyCodes.h"
 #include "grid/Grid.h"
 #include "grid/Squares.h"
 #include "grid/ui/GridControl.h"
@@ -16,6 +17,7 @@
 #include "shell/CWWin.h"
 #include "shell/DefaultTemplate.h"
 #include "tests/grid/GridFakes.h"
+#include "tests/grid/UndoModel.h"
 #include "ScriptedFileDialogs.h"
 #include "newpuzzle/ui/StartWizDi.h"
 
@@ -175,6 +177,38 @@ TEST_F(ReviewWindowTest, FollowsTheActivePuzzleAndLeavesAClosedOne)
     delete a;
     main->UpdateButtons(false);
     EXPECT_TRUE(QTest::qWaitFor([&] { return r.isNull(); }, qlx::test::kPatienceMs));
+}
+
+// The window shows the word of the row being edited selected in the grid;
+// closed, it gives back the selection the user made, so the next Delete
+// erases what the user chose and not the last row's word.
+TEST_F(ReviewWindowTest, ClosingGivesBackTheUsersSelection)
+{
+    TCWWin* w = Window({"ZINC", "####", "DOGS"});
+    TGrid& g = *w->TheGrid;
+    g.GetSq(1, 1)->GetMakeClue(true)->TextClue = QStringLiteral("Metal");
+    g.GetSq(1, 3)->GetMakeClue(true)->TextClue = QStringLiteral("Perros");
+    g.SetCursorPos({2, 3});
+    qlx::test::SelectBeside(g, {2, 3});
+    const std::vector<bool> chosen = g.Marks().Selected;
+    w->MenuItem("ReviewCluesMenu")->trigger();
+    QPointer<TReviewDi> r = ReviewWindow();
+    ASSERT_NE(r, nullptr);
+    ASSERT_TRUE(WaitRebuilt(r));
+    r->activateWindow();
+    QApplication::setActiveWindow(r);
+    QApplication::processEvents();
+    ASSERT_NE(r->EditRow(0, true), nullptr);
+    QApplication::processEvents();
+    ASSERT_TRUE(g.GetSq(1, 1)->Selected()) << "the row's word shows in the grid";
+    r->close();
+    SettleEvents();
+    EXPECT_EQ(g.Marks().Selected, chosen);
+    EXPECT_EQ(g.CursorPos(), QPoint(2, 3));
+    TKeyCode del = VK_DELETE;
+    g.KeyDown(del, {});
+    EXPECT_EQ(g.GetSq(1, 1)->LetterText(), QStringLiteral("Z"));
+    EXPECT_TRUE(g.GetSq(2, 3)->IsBlank());
 }
 
 // A close of the program that a changed puzzle refuses leaves every
