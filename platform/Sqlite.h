@@ -156,8 +156,10 @@ public:
 
     // Registers a deterministic scalar SQL function of text arguments
     // (NULL arguments reach fn as null QStrings; a null result is NULL).
+    // A pure function (it reads nothing but its arguments) may also be called
+    // by the schema of a file from elsewhere, from its indexes and views.
     using TextFunction = std::function<QString(const QStringList& args)>;
-    void CreateFunction(const QString& name, int argCount, TextFunction fn);
+    void CreateFunction(const QString& name, int argCount, TextFunction fn, bool pure = false);
     // Registers a deterministic test of one text argument: 1 where fn holds,
     // else 0, NULL for NULL. fn reads the text as UTF-16 in place, for a
     // test run on every row of a table, where copying each value into
@@ -191,6 +193,7 @@ private:
     std::chrono::milliseconds m_stepLimit{0};
     std::chrono::steady_clock::time_point m_stepStart;
     bool m_stepTimedOut = false;
+    int m_busyTimeoutMs = 0;
     mutable QString m_functionError;
     std::map<QString, std::unique_ptr<TSqliteStmt>> m_cache;
     // Numbers the savepoints of nested transactions.
