@@ -218,10 +218,25 @@ bool ProcessEnded(long pid)
     return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
-QStringList FinishInterruptedSaves(const QStringList& folders)
+namespace {
+
+std::function<void(const QString&)>& FinishableObserver()
+{
+    static std::function<void(const QString&)> observer;
+    return observer;
+}
+
+} // namespace
+
+void SetFinishableSaveObserver(std::function<void(const QString& stage)> observer)
+{
+    FinishableObserver() = std::move(observer);
+}
+
+std::vector<TFinishedSave> FinishInterruptedSaves(const QStringList& folders)
 {
     static const QRegularExpression done(QStringLiteral("^\\.qlxdone-([1-9]\\d{0,9})-[A-Za-z0-9]{6}\\.(.+)$"));
-    QStringList finished;
+    std::vector<TFinishedSave> finished;
     QSet<QString> seen;
     for (const QString& folder : folders) {
         if (folder.isEmpty())
@@ -243,7 +258,7 @@ QStringList FinishInterruptedSaves(const QStringList& folders)
             // changed after it was staged.
             if (!now.isDir && (!now.exists || staged.modified >= now.modified)
                 && ::rename(FileNameToBytes(stage).constData(), FileNameToBytes(target).constData()) == 0) {
-                finished << target;
+                finished.push_back({target, m.captured(1).toLong()});
                 continue;
             }
             RemoveProgramFile(stage, TRemoveWhy::OwnTemporary);
@@ -412,8 +427,11 @@ bool TCheckedSaveFile::commit()
         const QString done = temp.path() + QStringLiteral("/.qlxdone") + temp.fileName().mid(7) + u'.'
             + QFileInfo(m_target).fileName();
         if (FileNameToBytes(QFileInfo(done).fileName()).size() <= NAME_MAX
-            && ::rename(FileNameToBytes(m_temp).constData(), FileNameToBytes(done).constData()) == 0)
+            && ::rename(FileNameToBytes(m_temp).constData(), FileNameToBytes(done).constData()) == 0) {
             m_temp = done;
+            if (FinishableObserver())
+                FinishableObserver()(m_temp);
+        }
     }
     errno = 0;
     if (::rename(FileNameToBytes(m_temp).constData(), FileNameToBytes(m_target).constData()) != 0) {

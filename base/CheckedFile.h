@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QString>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace qlx {
 
@@ -63,7 +65,14 @@ bool ProcessEnded(long pid);
 // given: each whose program has ended is renamed over its target when it is
 // newer than the target (or the target is gone), and removed otherwise.
 // Returns the targets thus saved.
-QStringList FinishInterruptedSaves(const QStringList& folders);
+struct TFinishedSave {
+    QString Target;
+    long Pid = 0; // the process that was saving it
+};
+std::vector<TFinishedSave> FinishInterruptedSaves(const QStringList& folders);
+// Tests stop a finishable save between its two renames: called with the
+// complete file under its second name.
+void SetFinishableSaveObserver(std::function<void(const QString& stage)> observer);
 
 // Why the program deletes a file in the user's folders (lists, list
 // backups, templates, clue databases, puzzles, exports). Each reason

@@ -3,7 +3,6 @@
 #include "clues/ClueDatabase.h"
 #include "clues/ClueFieldNames.h"
 
-#include <unordered_map>
 
 namespace qlx {
 
@@ -28,6 +27,7 @@ void TClueTableModel::SetDatabase(TClueDatabase* db)
 
 void TClueTableModel::Forget()
 {
+    m_cut.clear();
     m_pending.clear();
     m_nextPending = 0;
     m_rows.clear();
@@ -120,27 +120,41 @@ void TClueTableModel::ReadRows(int max)
             marks << QStringLiteral("?");
         // The batch's rows as they are now, in one short read; a row gone
         // meanwhile is left out.
-        TSqliteStmt st(m_db->Con(), QStringLiteral("select %1 from tblClues where id in (%2)")
-                                        .arg(ColumnList(), marks.join(u',')));
-        for (size_t i = 0; i < n; ++i)
-            st.Bind(int(i) + 1, m_pending[first + i]);
         std::unordered_map<int64_t, Row> read;
         std::vector<Cell> cells;
-        while (st.Step()) {
-            Row r;
-            r.id = st.Int(0);
-            r.firstCell = m_cells.size() + cells.size();
-            cells.push_back(Cell{}); // the id is r.id
-            for (size_t c = 1; c < cols; ++c) {
-                const QByteArrayView t = st.Utf8(int(c));
-                if (t.isNull()) {
-                    cells.push_back(Cell{});
-                    continue;
-                }
-                cells.push_back(Cell{size_t(m_text.size()), t.size()});
-                m_text.append(t.data(), size_t(t.size()));
+        const size_t textMark = m_text.size();
+        const auto addCell = [&](QByteArrayView t) {
+            if (t.isNull()) {
+                cells.push_back(Cell{});
+                return;
             }
-            read.emplace(r.id, std::move(r));
+            cells.push_back(Cell{size_t(m_text.size()), t.size()});
+            m_text.append(t.data(), size_t(t.size()));
+        };
+        try {
+            TSqliteStmt st(m_db->Con(), QStringLiteral("select %1 from tblClues where id in (%2)")
+                                            .arg(ColumnList(), marks.join(u',')));
+            for (size_t i = 0; i < n; ++i)
+                st.Bind(int(i) + 1, m_pending[first + i]);
+            while (st.Step()) {
+                Row r;
+                r.id = st.Int(0);
+                r.firstCell = m_cells.size() + cells.size();
+                cells.push_back(Cell{}); // the id is r.id
+                for (size_t c = 1; c < cols; ++c)
+                    addCell(st.Utf8(int(c)));
+                read.emplace(r.id, std::move(r));
+            }
+        } catch (const ESqliteError& e) {
+            if (!e.TooBig())
+                throw;
+            // A value too large to read whole (a file from elsewhere): the
+            // batch is read a value at a time, and that value shown cut.
+            read.clear();
+            cells.clear();
+            m_text.resize(textMark);
+            for (size_t i = 0; i < n; ++i)
+                ReadRowByValues(m_pending[first + i], read, cells, addCell);
         }
         m_cells.insert(m_cells.end(), cells.begin(), cells.end());
         m_nextPending += n;
@@ -158,6 +172,48 @@ void TClueTableModel::ReadRows(int max)
         m_pending.clear();
         m_nextPending = 0;
     }
+}
+
+void TClueTableModel::ReadRowByValues(int64_t id, std::unordered_map<int64_t, Row>& read, std::vector<Cell>& cells,
+                                      const std::function<void(QByteArrayView)>& addCell)
+{
+    TSqliteDb& db = m_db->Con();
+    Row r;
+    r.id = id;
+    r.firstCell = m_cells.size() + cells.size();
+    const size_t had = cells.size();
+    cells.push_back(Cell{});
+    for (int c = 1; c < m_fields.size(); ++c) {
+        TSqliteStmt one(db, QStringLiteral("select %1 from tblClues where id = ?").arg(TSqliteDb::QuoteName(m_fields[c])));
+        one.Bind(1, id);
+        try {
+            if (!one.Step()) {
+                cells.resize(had); // gone meanwhile
+                return;
+            }
+            addCell(one.Utf8(0));
+        } catch (const ESqliteError& e) {
+            if (!e.TooBig())
+                throw;
+            int64_t total = 0;
+            const QByteArray start = db.ReadValueStart(kModelTable, m_fields[c], id, kShownBytes, &total);
+            QString shown = QString::fromUtf8(start);
+            // A character cut in two at the end is left out.
+            while (shown.endsWith(QChar::ReplacementCharacter))
+                shown.chop(1);
+            shown += QStringLiteral(" … [recortado: el valor ocupa %1 MB]")
+                         .arg(QString::number(double(total) / (1 << 20), 'f', 1).replace(u'.', u','));
+            const QByteArray bytes = shown.toUtf8();
+            addCell(QByteArrayView(bytes));
+            m_cut.insert({id, c});
+        }
+    }
+    read.emplace(id, std::move(r));
+}
+
+bool TClueTableModel::IsCut(int row, int col) const
+{
+    return row >= 0 && size_t(row) < m_rows.size() && m_cut.count({m_rows[size_t(row)].id, col}) > 0;
 }
 
 void TClueTableModel::FinishReading()
@@ -510,14 +566,15 @@ QVariant TClueTableModel::data(const QModelIndex& index, int role) const
 bool TClueTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     m_lastError.clear();
+    const QVariant entered = value; // value may be the refused edit itself
     m_refused = {};
     try {
-        return WriteCell(index, value, role);
+        return WriteCell(index, entered, role);
     } catch (const ESqliteError& e) {
         // Another program holding the file, a full disk: the value is not
         // stored, the user hears why and may enter it again.
         m_lastError = e.Message();
-        m_refused = {RowId(index.row()), index.column(), value};
+        m_refused = {RowId(index.row()), index.column(), entered};
         emit EditRefused(m_lastError);
         return false;
     }
@@ -528,7 +585,7 @@ bool TClueTableModel::WriteCell(const QModelIndex& index, const QVariant& value,
     if (role != Qt::EditRole || !index.isValid() || size_t(index.row()) >= m_rows.size() || !IsActive())
         return false;
     const int c = index.column();
-    if (c == 0 || c == m_equivCol)
+    if (c == 0 || c == m_equivCol || IsCut(index.row(), c))
         return false;
     FinishReading();
     Row& r = m_rows[size_t(index.row())];
@@ -592,7 +649,8 @@ Qt::ItemFlags TClueTableModel::flags(const QModelIndex& index) const
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const int c = index.column();
-    if (c == 0 || c == m_equivCol || size_t(index.row()) >= m_rows.size())
+    // A value shown cut would be written back cut.
+    if (c == 0 || c == m_equivCol || size_t(index.row()) >= m_rows.size() || IsCut(index.row(), c))
         return f;
     if (c == m_wordCol || HasKey(m_rows[size_t(index.row())]))
         f |= Qt::ItemIsEditable;

@@ -9,9 +9,12 @@
 #include <QAbstractTableModel>
 #include <QVariant>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace qlx {
@@ -69,6 +72,11 @@ public:
                     int* viewRow = nullptr);
     // Deletes the row from the table and the view.
     void DeleteRow(int row);
+    // Whether a cell shows a value too large to read whole, cut (and so
+    // not editable).
+    bool IsCut(int row, int col) const;
+    // The bytes of such a value that are shown.
+    static constexpr int kShownBytes = 64 * 1024;
     // The reason of the last refused edit.
     const QString& LastError() const { return m_lastError; }
     // A cell edit the database refused (a lock, a full disk), to enter again.
@@ -124,6 +132,9 @@ private:
     QString ColumnList() const; // m_fields quoted, for a select
     // Reads up to max of the pending rows (max < 0: all of them).
     void ReadRows(int max);
+    // Reads the row of id a value at a time (one too large shown cut).
+    void ReadRowByValues(int64_t id, std::unordered_map<int64_t, Row>& read, std::vector<Cell>& cells,
+                         const std::function<void(QByteArrayView)>& addCell);
     void FinishReading();
     void ReadIntoView(int max); // max < 0: every row left
     bool HasKey(const Row& r) const;
@@ -146,6 +157,7 @@ private:
     size_t m_nextPending = 0;
     QString m_lastError;
     TRefusedEdit m_refused;
+    std::set<std::pair<int64_t, int>> m_cut; // (id, column) of values shown cut
 };
 
 } // namespace qlx

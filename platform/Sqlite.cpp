@@ -230,6 +230,11 @@ bool ESqliteError::Interrupted() const
     return (m_code & 0xFF) == SQLITE_INTERRUPT;
 }
 
+bool ESqliteError::TooBig() const
+{
+    return (m_code & 0xFF) == SQLITE_TOOBIG;
+}
+
 QString SqliteErrorText(int code)
 {
     switch (code & 0xFF) {
@@ -662,6 +667,26 @@ void TSqliteDb::Interrupt()
 void TSqliteDb::ClearInterrupt()
 {
     m_interrupted.store(false);
+}
+
+QByteArray TSqliteDb::ReadValueStart(const QString& table, const QString& column, int64_t rowid, int maxBytes,
+                                     int64_t* total)
+{
+    sqlite3_blob* blob = nullptr;
+    int rc = sqlite3_blob_open(m_db, "main", table.toUtf8().constData(), column.toUtf8().constData(), rowid, 0, &blob);
+    if (rc != SQLITE_OK) {
+        sqlite3_blob_close(blob);
+        Fail(rc, table + u'.' + column);
+    }
+    const int size = sqlite3_blob_bytes(blob);
+    QByteArray out(std::clamp(maxBytes, 0, size), '\0');
+    rc = sqlite3_blob_read(blob, out.data(), int(out.size()), 0);
+    sqlite3_blob_close(blob);
+    if (rc != SQLITE_OK)
+        Fail(rc, table + u'.' + column);
+    if (total)
+        *total = size;
+    return out;
 }
 
 void TSqliteDb::CreateFunction(const QString& name, int argCount, TextFunction fn, bool pure)

@@ -43,6 +43,8 @@ public:
     const QString& Detail() const { return m_detail; }
     // The statement was stopped by Interrupt.
     bool Interrupted() const;
+    // A value was larger than a connection reads whole.
+    bool TooBig() const;
 
 private:
     int m_code;
@@ -176,6 +178,12 @@ public:
     // A function of ours failed with this text (shown instead of the
     // driver's wording, which is then the same text).
     void NoteFunctionError(const QString& text) { m_functionError = text; }
+
+    // The first maxBytes bytes of one value of a row, read in place: for a
+    // value past kMaxValueBytes, which no statement reads. *total gets the
+    // value's whole size in bytes.
+    QByteArray ReadValueStart(const QString& table, const QString& column, int64_t rowid, int maxBytes,
+                              int64_t* total);
 
     // The longest text or blob a connection reads or writes: a larger value
     // in a file from elsewhere fails its query instead of filling memory.

@@ -303,11 +303,12 @@ void TMain::DoOnCreate(TMainStart start)
     }
     for (const QString& f : S.RecentFiles)
         leftoverFolders << folderOf(f);
-    const QStringList finishedSaves = FinishInterruptedSaves(leftoverFolders);
-    if (!finishedSaves.isEmpty()) {
+    const std::vector<TFinishedSave> finishedSaves = FinishInterruptedSaves(leftoverFolders);
+    Recovery->FinishedSaves = finishedSaves;
+    if (!finishedSaves.empty()) {
         QStringList shown;
-        for (const QString& f : finishedSaves)
-            shown << QDir::toNativeSeparators(f);
+        for (const TFinishedSave& f : finishedSaves)
+            shown << QDir::toNativeSeparators(f.Target);
         MsgBox(QStringLiteral("El programa se cerró cuando terminaba de guardar; se completó el guardado de:\n\n%1")
                    .arg(shown.join(u'\n')),
                QStringLiteral("Quorlex"), MB_OK | MB_ICONINFORMATION);

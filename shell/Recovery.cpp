@@ -28,6 +28,7 @@
 #include <csignal>
 #include <exception>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qlx {
@@ -558,17 +559,37 @@ int TRecovery::Restore()
 
 namespace {
 
-// Whether the puzzle's file is newer than its recovery copy.
-bool SavedSinceCopy(const QString& puzzle, const QString& copy)
+// The modification time of a file to the nanosecond (0: none).
+int64_t ModifiedNs(const QString& file)
 {
-    if (IsUntitledName(puzzle))
-        return false;
-    const TFileFacts file = FileFacts(puzzle);
-    const QDateTime copied = FileFacts(copy).modified;
-    return file.exists && file.modified.isValid() && copied.isValid() && file.modified > copied;
+    struct stat st { };
+    if (::stat(FileNameToBytes(file).constData(), &st) != 0)
+        return 0;
+    return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+// The process number in the name of a copy this program wrote (0: none).
+long CopyWriter(const QString& copyName)
+{
+    static const QRegularExpression own(QStringLiteral("^opened_files_r[0-9a-z]+_([0-9]+)_[0-9]+~\\.bak$"));
+    const QRegularExpressionMatch m = own.match(copyName);
+    return m.hasMatch() ? m.captured(1).toLong() : 0;
 }
 
 } // namespace
+
+bool TRecovery::SavedSinceCopy(const QString& puzzle, const QString& copyName) const
+{
+    if (IsUntitledName(puzzle))
+        return false;
+    // A save the start finished was the last thing its program did.
+    const long writer = CopyWriter(copyName);
+    for (const TFinishedSave& f : FinishedSaves)
+        if (writer != 0 && f.Pid == writer && QFileInfo(f.Target) == QFileInfo(puzzle))
+            return true;
+    const int64_t file = ModifiedNs(puzzle), copied = ModifiedNs(Folder() + copyName);
+    return file != 0 && copied != 0 && file > copied;
+}
 
 int TRecovery::RestoreList(const QString& listFile, QStringList& unreadable)
 {
@@ -591,7 +612,7 @@ int TRecovery::RestoreList(const QString& listFile, QStringList& unreadable)
         QString reason;
         if (!QFileInfo::exists(copy)) {
             reason = QStringLiteral("la copia ya no existe");
-        } else if (SavedSinceCopy(e.Name, copy)) {
+        } else if (SavedSinceCopy(e.Name, e.CopyFile)) {
             // The file was saved after the copy was made: the copy is an
             // older version, and the file on disk is the newest one.
             QFile::remove(copy);

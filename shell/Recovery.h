@@ -15,6 +15,8 @@
 // keeps "opened_files.~bak"; one started beside it keeps a list of its own.
 // A start reopens only the lists of programs that are gone.
 
+#include "base/CheckedFile.h"
+
 #include <QObject>
 #include <QDateTime>
 #include <QPointer>
@@ -105,6 +107,10 @@ public:
     // lists hold only the puzzle's name and stand for copy number n.
     static std::vector<TRecoveryEntry> ReadList(const QString& listFile);
 
+    // Saves the start finished for programs killed at their last step: a
+    // copy the same program made of the same puzzle is older than the save.
+    std::vector<TFinishedSave> FinishedSaves;
+
     uint64_t LastBackupTime = 0;
     std::vector<TRecoveryEntry> LastBackupFiles;
 
@@ -115,6 +121,8 @@ private:
     // holds it, else one of its own.
     void Claim() const;
     int RestoreList(const QString& listFile, QStringList& unreadable);
+    // Whether the puzzle's file was saved after the copy was made.
+    bool SavedSinceCopy(const QString& puzzle, const QString& copyName) const;
     // A name for a restored untitled puzzle that no open window has.
     QString FreeUntitledName(const QString& name, const TCWWin* self) const;
     // Removes copies of ended programs that no list on disk names.

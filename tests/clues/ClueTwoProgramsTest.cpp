@@ -12,6 +12,8 @@
 #include <map>
 #include <set>
 
+#include <sqlite3.h>
+
 using namespace qlx;
 using namespace qlx::test;
 
@@ -83,13 +85,15 @@ protected:
     }
     void Fill(int n, const std::vector<std::string>& texts)
     {
-        std::vector<TClueRow> rows;
+        TSqliteTransaction tr(db->Con());
+        std::vector<test::TClueRow> rows;
         for (int i = 0; i < n; ++i) {
             const QString clue = texts.empty() ? QStringLiteral("c%1").arg(i)
                                                : QString::fromStdString(texts[size_t(i) % texts.size()]);
             rows.push_back({QStringLiteral("w%1").arg(i % 37), clue, {}, {}});
         }
         Add(rows);
+        tr.Commit();
     }
 
     std::unique_ptr<TClueDatabase> other;
@@ -223,7 +227,8 @@ TEST_F(TwoProgramsTest, AWriteMeetingAHoldSaysWhoseItIs)
     EXPECT_EQ(view->RefusedEdit().value.toString(), QStringLiteral("Nueva"));
     EXPECT_EQ(view->data(cell).toString(), QStringLiteral("Uno"));
     holder.Exec(QStringLiteral("rollback"));
-    EXPECT_TRUE(view->setData(cell, view->RefusedEdit().value));
+    const QVariant again = view->RefusedEdit().value;
+    EXPECT_TRUE(view->setData(cell, again));
     EXPECT_EQ(Stored().begin()->second.clue, QStringLiteral("Nueva"));
 }
 
@@ -252,8 +257,9 @@ QLX_PROP_F(TwoProgramsTest, EveryStepChangesExactlyWhatItNames, 60, ())
     Fill(start, texts);
     TModel model = Stored();
     RC_ASSERT(int(model.size()) == start);
+    const int count = *rc::gen::inRange(1, 30);
     const auto steps = *rc::gen::container<std::vector<std::tuple<int, int, int, std::string>>>(
-        rc::gen::tuple(rc::gen::inRange(0, 8), rc::gen::inRange(0, 2), rc::gen::inRange(0, 1000), KeyboardText(4)));
+        size_t(count), rc::gen::tuple(rc::gen::inRange(0, 8), rc::gen::inRange(0, 2), rc::gen::inRange(0, 1000), KeyboardText(4)));
     const QDate tag(2024, 5, 6);
     int serial = 0;
     for (const auto& [kind, who, n, textIn] : steps) {
@@ -367,4 +373,43 @@ QLX_PROP_F(TwoProgramsTest, EveryStepChangesExactlyWhatItNames, 60, ())
         }
         RC_ASSERT(Stored() == model);
     }
+}
+
+// The fault seen: a 5 MB clue written by another program gave an error box
+// when scrolled to, and the rows after it could not be shown.
+TEST_F(TwoProgramsTest, AValueTooLargeToReadIsShownCutWithItsSize)
+{
+    Fill(600, {});
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(File(QStringLiteral("main")).toUtf8().constData(), &raw), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw,
+                               "update tblClues set Clue = 'é' || substr(hex(zeroblob(2621440)), 1, 5242879) "
+                               "where id = 300",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    auto view = OpenView(*db);
+    view->FetchAll();
+    ASSERT_EQ(view->rowCount(), 600);
+    const int row = view->RowOfId(300);
+    ASSERT_GE(row, 0);
+    const int col = view->FieldIndex(QStringLiteral("Clue"));
+    const QString shown = view->data(view->index(row, col)).toString();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("é000"))) << shown.left(20).toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("[recortado: el valor ocupa 5,0 MB]"))) << shown.right(60).toStdString();
+    EXPECT_LE(shown.size(), TClueTableModel::kShownBytes + 64);
+    // Written back it would lose the rest: the cell is not editable.
+    EXPECT_TRUE(view->IsCut(row, col));
+    EXPECT_FALSE(view->flags(view->index(row, col)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(view->setData(view->index(row, col), QStringLiteral("x")));
+    // The other cells of the row, and the rows around it, read as usual.
+    EXPECT_EQ(view->data(view->index(row, view->FieldIndex(QStringLiteral("Word")))).toString(),
+              QStringLiteral("w%1").arg(299 % 37));
+    EXPECT_EQ(view->data(view->index(row == 0 ? 1 : 0, col)).toString().left(1), QStringLiteral("c"));
+    // Another value of that row cannot be written without the whole row:
+    // refused with its reason, nothing changed.
+    EXPECT_FALSE(view->setData(view->index(row, view->FieldIndex(QStringLiteral("Citation"))), QStringLiteral("c")));
+    EXPECT_TRUE(view->LastError().contains(QStringLiteral("pasa de 1 MB"))) << view->LastError().toStdString();
 }
