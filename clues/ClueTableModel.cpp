@@ -3,7 +3,6 @@
 #include "clues/ClueDatabase.h"
 #include "clues/ClueFieldNames.h"
 
-
 namespace qlx {
 
 namespace {
@@ -132,8 +131,9 @@ void TClueTableModel::ReadRows(int max)
             m_text.append(t.data(), size_t(t.size()));
         };
         try {
-            TSqliteStmt st(m_db->Con(), QStringLiteral("select %1 from tblClues where id in (%2)")
-                                            .arg(ColumnList(), marks.join(u',')));
+            TSqliteStmt st(
+                m_db->Con(),
+                QStringLiteral("select %1 from tblClues where id in (%2)").arg(ColumnList(), marks.join(u',')));
             for (size_t i = 0; i < n; ++i)
                 st.Bind(int(i) + 1, m_pending[first + i]);
             while (st.Step()) {
@@ -184,7 +184,8 @@ void TClueTableModel::ReadRowByValues(int64_t id, std::unordered_map<int64_t, Ro
     const size_t had = cells.size();
     cells.push_back(Cell{});
     for (int c = 1; c < m_fields.size(); ++c) {
-        TSqliteStmt one(db, QStringLiteral("select %1 from tblClues where id = ?").arg(TSqliteDb::QuoteName(m_fields[c])));
+        TSqliteStmt one(db,
+                        QStringLiteral("select %1 from tblClues where id = ?").arg(TSqliteDb::QuoteName(m_fields[c])));
         one.Bind(1, id);
         try {
             if (!one.Step()) {

@@ -694,8 +694,8 @@ void TSqliteDb::CreateFunction(const QString& name, int argCount, TextFunction f
     auto* data = new TFunctionData{std::move(fn), this};
     const QByteArray n = name.toUtf8();
     const int flags = SQLITE_UTF16 | SQLITE_DETERMINISTIC | (pure ? SQLITE_INNOCUOUS : 0);
-    const int rc = sqlite3_create_function_v2(m_db, n.constData(), argCount, flags, data,
-                                              &CallTextFunction, nullptr, nullptr, &DeleteFunctionData);
+    const int rc = sqlite3_create_function_v2(m_db, n.constData(), argCount, flags, data, &CallTextFunction, nullptr,
+                                              nullptr, &DeleteFunctionData);
     if (rc != SQLITE_OK)
         Fail(rc, name);
 }
@@ -729,9 +729,9 @@ void TSqliteDb::RegisterCaseFunctions()
         QStringLiteral("lower"), 1,
         [](const QStringList& a) { return a[0].isNull() ? QString() : MapCase(a[0], false); }, true);
     for (int args : {2, 3}) {
-        const int rc = sqlite3_create_function_v2(m_db, "like", args,
-                                                  SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, this,
-                                                  &CallLike, nullptr, nullptr, nullptr);
+        const int rc
+            = sqlite3_create_function_v2(m_db, "like", args, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                         this, &CallLike, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             Fail(rc, QStringLiteral("like"));
     }

@@ -182,8 +182,7 @@ public:
     // The first maxBytes bytes of one value of a row, read in place: for a
     // value past kMaxValueBytes, which no statement reads. *total gets the
     // value's whole size in bytes.
-    QByteArray ReadValueStart(const QString& table, const QString& column, int64_t rowid, int maxBytes,
-                              int64_t* total);
+    QByteArray ReadValueStart(const QString& table, const QString& column, int64_t rowid, int maxBytes, int64_t* total);
 
     // The longest text or blob a connection reads or writes: a larger value
     // in a file from elsewhere fails its query instead of filling memory.

@@ -22,6 +22,7 @@
 #include "fill/ProSettings.h"
 #include "grid/ui/GridControl.h"
 #include "platform/MsgBox.h"
+#include "platform/Registry.h"
 #include "wordlists/DictDetect.h"
 #include "wordlists/ListUpdate.h"
 #include "wordlists/PatternSearch.h"
@@ -291,6 +292,7 @@ void TMain::DoOnCreate(TMainStart start)
                                 S.ExportFormatDir,
                                 LookupFilesDir(),
                                 folderOf(S.SettingFile),
+                                folderOf(HivePath(HKEY_CURRENT_USER)),
                                 folderOf(reg->ReadString(QStringLiteral("Last list backup"))),
                                 S.ListBackupDir,
                                 S.CurrentFolder};

@@ -791,8 +791,7 @@ void ListenForTermination()
         return;
     // Signals that came while the last one was handled are one request.
     char buf[16];
-    while (::recv(g_termPipe[0], buf, sizeof buf, MSG_DONTWAIT) > 0) {
-    }
+    while (::recv(g_termPipe[0], buf, sizeof buf, MSG_DONTWAIT) > 0) { }
     g_termNotifier->setEnabled(true);
 }
 

@@ -134,10 +134,14 @@ TEST_F(TwoProgramsTest, FilterTextIsMatchedAsWritten)
         const char* text;
         QStringList words;
     } cases[] = {
-        {dfContains, "100%", {"uno"}},         {dfContains, "0%", {"uno"}},
-        {dfContains, "_", {"tres"}},           {dfStarts, "a_", {"tres"}},
-        {dfContains, "\\", {"cinco"}},         {dfContains, ":\\d", {"cinco"}},
-        {dfContains, "\"sí\" y 'no'", {"siete"}}, {dfStarts, "%", {}},
+        {dfContains, "100%", {"uno"}},
+        {dfContains, "0%", {"uno"}},
+        {dfContains, "_", {"tres"}},
+        {dfStarts, "a_", {"tres"}},
+        {dfContains, "\\", {"cinco"}},
+        {dfContains, ":\\d", {"cinco"}},
+        {dfContains, "\"sí\" y 'no'", {"siete"}},
+        {dfStarts, "%", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -259,7 +263,8 @@ QLX_PROP_F(TwoProgramsTest, EveryStepChangesExactlyWhatItNames, 60, ())
     RC_ASSERT(int(model.size()) == start);
     const int count = *rc::gen::inRange(1, 30);
     const auto steps = *rc::gen::container<std::vector<std::tuple<int, int, int, std::string>>>(
-        size_t(count), rc::gen::tuple(rc::gen::inRange(0, 8), rc::gen::inRange(0, 2), rc::gen::inRange(0, 1000), KeyboardText(4)));
+        size_t(count),
+        rc::gen::tuple(rc::gen::inRange(0, 8), rc::gen::inRange(0, 2), rc::gen::inRange(0, 1000), KeyboardText(4)));
     const QDate tag(2024, 5, 6);
     int serial = 0;
     for (const auto& [kind, who, n, textIn] : steps) {
@@ -330,8 +335,8 @@ QLX_PROP_F(TwoProgramsTest, EveryStepChangesExactlyWhatItNames, 60, ())
             }
             v->Refresh();
             const QString word = QStringLiteral("r%1").arg(++serial);
-            const bool ok = v->SaveRecord(
-                id, seen, {{QStringLiteral("Word"), word}, {QStringLiteral("Clue"), text + u'!'}});
+            const bool ok
+                = v->SaveRecord(id, seen, {{QStringLiteral("Word"), word}, {QStringLiteral("Clue"), text + u'!'}});
             const bool untouched = touched != id || n % 3 == 2;
             RC_ASSERT(ok == untouched);
             if (ok) {

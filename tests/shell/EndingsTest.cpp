@@ -152,7 +152,8 @@ TEST_F(EndingsTest, ACopyOlderThanTheSaveIsNotOffered)
         main = Start();
         ASSERT_NE(main, nullptr);
         EXPECT_EQ(Offered(main), QStringList());
-        EXPECT_EQ(AskedTexts().filter(QStringLiteral("Se recuperaron")).size(), 0) << AskedTexts().join(" | ").toStdString();
+        EXPECT_EQ(AskedTexts().filter(QStringLiteral("Se recuperaron")).size(), 0)
+            << AskedTexts().join(" | ").toStdString();
         EXPECT_EQ(LetterOnDisk(puzzles + "/a.qlx"), QStringLiteral("Y"));
         EXPECT_TRUE(QDir(data).entryList({"opened_files_*~.bak"}, QDir::Files).isEmpty());
         startup.reset();
@@ -178,7 +179,8 @@ TEST_F(EndingsTest, EndSignalsWriteTheCopiesAndARefusedEndIsExplained)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         ASSERT_EQ(AskedTexts().filter(QStringLiteral("sigue abierto")).size(), 1)
             << AskedTexts().join(" | ").toStdString();
-        EXPECT_TRUE(AskedTexts().filter(QStringLiteral("sigue abierto"))[0].contains(QStringLiteral("No queda espacio")));
+        EXPECT_TRUE(
+            AskedTexts().filter(QStringLiteral("sigue abierto"))[0].contains(QStringLiteral("No queda espacio")));
         EXPECT_TRUE(startup->Main()->isVisible());
     }
     // The next end signal is heard: SIGHUP, as when the terminal closes.
