@@ -490,8 +490,9 @@ TSqliteDb::TSqliteDb(const QString& fileName, Open mode, int busyTimeoutMs)
     // Every file may come from elsewhere: its schema cannot change what
     // ordinary statements do to it (no writable_schema, no writes to shadow
     // tables or pages), it cannot call this program's functions from views,
-    // triggers or indexes, and no value in it is read whole into memory
-    // past the limit.
+    // triggers or indexes (but for the pure ones, which only compute from
+    // their arguments), and no value in it is read whole into memory past
+    // the limit.
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
