@@ -47,23 +47,28 @@ void TClueTableModel::Close()
 
 void TClueTableModel::SetQuery(const QString& sql, const QVariantList& values)
 {
+    if (!m_db) {
+        Close();
+        throw ESqliteError(QStringLiteral("No hay base de datos abierta."), 1);
+    }
+    // The view's order as ids, read at once: a statement left open
+    // between batches would hold the file's read lock for as long as the
+    // window shows the view, and no other program could write meanwhile.
+    // The rows themselves are read a batch at a time, each in a short read
+    // of its own. A read that fails (another program's hold) leaves the
+    // rows shown as they were.
+    std::vector<int64_t> ids;
+    {
+        TSqliteStmt st(m_db->Con(), QStringLiteral("select id from (") + sql + u')');
+        for (int i = 0; i < values.size(); ++i)
+            st.BindValue(i + 1, values[i]);
+        while (st.Step())
+            ids.push_back(st.Int(0));
+    }
     beginResetModel();
     Forget();
     try {
-        if (!m_db)
-            throw ESqliteError(QStringLiteral("No hay base de datos abierta."), 1);
-        // The view's order as ids, read at once: a statement left open
-        // between batches would hold the file's read lock for as long as the
-        // window shows the view, and no other program could write meanwhile.
-        // The rows themselves are read a batch at a time, each in a short
-        // read of its own.
-        {
-            TSqliteStmt st(m_db->Con(), QStringLiteral("select id from (") + sql + u')');
-            for (int i = 0; i < values.size(); ++i)
-                st.BindValue(i + 1, values[i]);
-            while (st.Step())
-                m_pending.push_back(st.Int(0));
-        }
+        m_pending = std::move(ids);
         m_sql = sql;
         m_values = values;
         ReadRows(kBatch);

@@ -230,6 +230,9 @@ TEST_F(TwoProgramsTest, AWriteMeetingAHoldSaysWhoseItIs)
     EXPECT_EQ(view->RefusedEdit().id, view->RowId(0));
     EXPECT_EQ(view->RefusedEdit().value.toString(), QStringLiteral("Nueva"));
     EXPECT_EQ(view->data(cell).toString(), QStringLiteral("Uno"));
+    // A view read again while the hold lasts keeps its rows.
+    EXPECT_THROW(view->Refresh(), ESqliteError);
+    EXPECT_EQ(view->rowCount(), 1);
     holder.Exec(QStringLiteral("rollback"));
     const QVariant again = view->RefusedEdit().value;
     EXPECT_TRUE(view->setData(cell, again));

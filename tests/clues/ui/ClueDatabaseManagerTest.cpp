@@ -693,7 +693,11 @@ TEST_F(ManagerTest, AnEditMeetingAnotherProgramsHoldIsToldAndKeptInItsCell)
             if (e->isVisible() && e->text() == QStringLiteral("Escrita a mano"))
                 editor = e;
     }
-    ASSERT_NE(editor, nullptr);
+    QStringList asked;
+    for (const auto& m : MsgBoxes().Asked())
+        asked << m.text;
+    ASSERT_NE(editor, nullptr) << asked.join(" | ").toStdString() << " editors "
+                               << manager->DBGrid->viewport()->findChildren<QWidget*>().size();
     holder.Exec(QStringLiteral("rollback"));
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents();
