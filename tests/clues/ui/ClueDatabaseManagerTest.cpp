@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -687,7 +688,9 @@ TEST_F(ManagerTest, AnEditMeetingAnotherProgramsHoldIsToldAndKeptInItsCell)
     EXPECT_EQ(manager->Model()->data(cell).toString(), before);
     // The typed text is back in the cell's editor, to be entered again.
     QLineEdit* editor = nullptr;
-    for (int i = 0; i < 50 && !editor; ++i) {
+    QElapsedTimer guard;
+    guard.start();
+    while (!editor && guard.elapsed() < kPatienceMs) {
         QApplication::processEvents();
         for (QLineEdit* e : manager->DBGrid->viewport()->findChildren<QLineEdit*>())
             if (e->isVisible() && e->text() == QStringLiteral("Escrita a mano"))
