@@ -8,10 +8,12 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <cstdio>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <limits>
 
@@ -183,7 +185,7 @@ std::optional<long> OwnTempOwner(const QString& fileName)
 
 bool IsOwnTempName(const QString& fileName)
 {
-    static const QRegularExpression own(QStringLiteral("^\\.qlx(tmp|restore|old)-[1-9]\\d{0,9}-."));
+    static const QRegularExpression own(QStringLiteral("^\\.qlx(tmp|done|restore|old)-[1-9]\\d{0,9}-."));
     return own.match(fileName).hasMatch();
 }
 
@@ -214,6 +216,55 @@ bool ProcessEnded(long pid)
     if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
         return false;
     return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+namespace {
+
+std::function<void(const QString&)>& FinishableObserver()
+{
+    static std::function<void(const QString&)> observer;
+    return observer;
+}
+
+} // namespace
+
+void SetFinishableSaveObserver(std::function<void(const QString& stage)> observer)
+{
+    FinishableObserver() = std::move(observer);
+}
+
+std::vector<TFinishedSave> FinishInterruptedSaves(const QStringList& folders)
+{
+    static const QRegularExpression done(QStringLiteral("^\\.qlxdone-([1-9]\\d{0,9})-[A-Za-z0-9]{6}\\.(.+)$"));
+    std::vector<TFinishedSave> finished;
+    QSet<QString> seen;
+    for (const QString& folder : folders) {
+        if (folder.isEmpty())
+            continue;
+        const QString dir = QDir(folder).absolutePath();
+        if (seen.contains(dir) || !QFileInfo(dir).isDir())
+            continue;
+        seen.insert(dir);
+        const QFileInfoList files = QDir(dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QFileInfo& fi : files) {
+            const QRegularExpressionMatch m = done.match(fi.fileName());
+            if (!m.hasMatch() || fi.isSymLink() || fi.ownerId() != ::getuid() || !ProcessEnded(m.captured(1).toLong()))
+                continue;
+            const QString stage = fi.absoluteFilePath();
+            const QString target = dir + u'/' + m.captured(2);
+            const TFileFacts now = FileFacts(target);
+            const TFileFacts staged = FileFacts(stage);
+            // The save the user asked for is finished, unless the file
+            // changed after it was staged.
+            if (!now.isDir && (!now.exists || staged.modified >= now.modified)
+                && ::rename(FileNameToBytes(stage).constData(), FileNameToBytes(target).constData()) == 0) {
+                finished.push_back({target, m.captured(1).toLong()});
+                continue;
+            }
+            RemoveProgramFile(stage, TRemoveWhy::OwnTemporary);
+        }
+    }
+    return finished;
 }
 
 TCheckedSaveFile::TCheckedSaveFile(const QString& fileName)
@@ -368,6 +419,20 @@ bool TCheckedSaveFile::commit()
         return false;
     }
     QFile::close();
+    if (m_finishable) {
+        // ".qlxtmp-PID-XXXXXX" → ".qlxdone-PID-XXXXXX.<target>": complete,
+        // and naming where it goes. A name too long for the folder keeps
+        // the first name.
+        const QFileInfo temp(m_temp);
+        const QString done = temp.path() + QStringLiteral("/.qlxdone") + temp.fileName().mid(7) + u'.'
+            + QFileInfo(m_target).fileName();
+        if (FileNameToBytes(QFileInfo(done).fileName()).size() <= NAME_MAX
+            && ::rename(FileNameToBytes(m_temp).constData(), FileNameToBytes(done).constData()) == 0) {
+            m_temp = done;
+            if (FinishableObserver())
+                FinishableObserver()(m_temp);
+        }
+    }
     errno = 0;
     if (::rename(FileNameToBytes(m_temp).constData(), FileNameToBytes(m_target).constData()) != 0) {
         const int err = errno;

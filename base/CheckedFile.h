@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QString>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace qlx {
 
@@ -59,6 +61,19 @@ std::optional<long> OwnTempOwner(const QString& fileName);
 // cannot be a process: false, the file is kept).
 bool ProcessEnded(long pid);
 
+// Saves a killed program left complete (see SetFinishable), in the folders
+// given: each whose program has ended is renamed over its target when it is
+// newer than the target (or the target is gone), and removed otherwise.
+// Returns the targets thus saved.
+struct TFinishedSave {
+    QString Target;
+    long Pid = 0; // the process that was saving it
+};
+std::vector<TFinishedSave> FinishInterruptedSaves(const QStringList& folders);
+// Tests stop a finishable save between its two renames: called with the
+// complete file under its second name.
+void SetFinishableSaveObserver(std::function<void(const QString& stage)> observer);
+
 // Why the program deletes a file in the user's folders (lists, list
 // backups, templates, clue databases, puzzles, exports). Each reason
 // carries its proof: a list backup has a backup's name, a temporary file
@@ -69,7 +84,8 @@ enum class TRemoveWhy {
     UserChoice, // a file the user chose to delete or to replace
 };
 // Whether a name (without folder) is one of the program's temporary or
-// staged names: ".qlxtmp-", ".qlxrestore-" or ".qlxold-" and a process number.
+// staged names: ".qlxtmp-", ".qlxdone-", ".qlxrestore-" or ".qlxold-" and a
+// process number.
 bool IsOwnTempName(const QString& fileName);
 // The one place the program deletes a file of the user's folders: refused
 // (false, nothing touched) when the name does not prove the reason; a
@@ -97,6 +113,12 @@ public:
     // its creation on, whatever the old file's permissions were: for files
     // that hold a secret.
     void SetPrivate(bool priv = true) { m_private = priv; }
+    // Once the new file is complete on disk it first takes a name that
+    // names its target (".qlxdone-PID-XXXXXX.<target's name>"), then the
+    // target's: a program killed between the two renames leaves a file
+    // that the next start can prove complete and finish the save with
+    // (FinishInterruptedSaves).
+    void SetFinishable(bool on = true) { m_finishable = on; }
 
     bool open(OpenMode mode) override;
     // Replaces the target only when the whole file is on disk; otherwise the
@@ -116,6 +138,7 @@ private:
     qint64 m_end = 0; // the end of the data written so far
     int m_error = 0; // the first failure's error number (-1: no number)
     bool m_private = false;
+    bool m_finishable = false;
 };
 
 // Writes bytes as the whole content of fileName through TCheckedSaveFile;

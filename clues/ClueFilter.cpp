@@ -35,6 +35,20 @@ QString DateValue(const QString& v)
     return DateToISOStr(d);
 }
 
+// The user's text as a LIKE pattern that matches it literally: "%", "_"
+// and the escape character itself lose their meaning.
+QString LikeLiteral(const QString& v)
+{
+    QString s;
+    s.reserve(v.size() + 8);
+    for (const QChar ch : v) {
+        if (ch == u'%' || ch == u'_' || ch == u'\\')
+            s += u'\\';
+        s += ch;
+    }
+    return s;
+}
+
 } // namespace
 
 TClueFilterQuery BuildClueFilter(TClueDatabase& db, const TClueFilterInput& in)
@@ -129,12 +143,12 @@ TClueFilterQuery BuildClueFilter(TClueDatabase& db, const TClueFilterInput& in)
                 condValues << v;
                 break;
             case dfContains:
-                condition = c + QStringLiteral(" like ?");
-                condValues << u'%' + v + u'%';
+                condition = c + QStringLiteral(" like ? escape '\\'");
+                condValues << u'%' + LikeLiteral(v) + u'%';
                 break;
             case dfStarts:
-                condition = c + QStringLiteral(" like ?");
-                condValues << v + u'%';
+                condition = c + QStringLiteral(" like ? escape '\\'");
+                condValues << LikeLiteral(v) + u'%';
                 break;
             case dfNotSet: condition = QStringLiteral("(%1 is null or %1 = '')").arg(c); break;
             case dfNotEqual:

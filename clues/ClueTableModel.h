@@ -9,9 +9,12 @@
 #include <QAbstractTableModel>
 #include <QVariant>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace qlx {
@@ -57,10 +60,32 @@ public:
     // The Word value must give a key. Returns the row, -1 on refusal (see
     // LastError); driver errors are raised.
     int SaveRow(int row, const std::map<QString, QVariant>& values);
+    // The row's values as the view read them, every column in order.
+    std::vector<QVariant> RowValues(int row) const;
+    // Writes values (by column name) over the clue of id, found by its
+    // identity wherever the view now shows it, when the clue still holds
+    // seen (its RowValues when it was read). A clue another program changed
+    // or deleted meanwhile is left as it is: false, LastError says why.
+    // viewRow gets the clue's row in the view (-1 not shown). Driver errors
+    // are raised, with nothing written.
+    bool SaveRecord(int64_t id, const std::vector<QVariant>& seen, const std::map<QString, QVariant>& values,
+                    int* viewRow = nullptr);
     // Deletes the row from the table and the view.
     void DeleteRow(int row);
+    // Whether a cell shows a value too large to read whole, cut (and so
+    // not editable).
+    bool IsCut(int row, int col) const;
+    // The bytes of such a value that are shown.
+    static constexpr int kShownBytes = 64 * 1024;
     // The reason of the last refused edit.
     const QString& LastError() const { return m_lastError; }
+    // A cell edit the database refused (a lock, a full disk), to enter again.
+    struct TRefusedEdit {
+        int64_t id = 0; // 0: none
+        int column = -1;
+        QVariant value;
+    };
+    const TRefusedEdit& RefusedEdit() const { return m_refused; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -98,15 +123,25 @@ private:
         qsizetype size = -1; // -1: NULL
     };
     QVariant CellValue(const Row& r, int col) const;
+    // A column's value from the database's bytes (a null view: NULL).
+    QVariant TextValue(int col, QByteArrayView t) const;
     // The row's values to change (converted from its bytes first).
     std::vector<QVariant>& Cells(Row& r) const;
+    // The columns of tblClues as they are now.
+    void ReadFields();
+    QString ColumnList() const; // m_fields quoted, for a select
+    // Reads up to max of the pending rows (max < 0: all of them).
     void ReadRows(int max);
+    // Reads the row of id a value at a time (one too large shown cut).
+    void ReadRowByValues(int64_t id, std::unordered_map<int64_t, Row>& read, std::vector<Cell>& cells,
+                         const std::function<void(QByteArrayView)>& addCell);
     void FinishReading();
     void ReadIntoView(int max); // max < 0: every row left
     bool HasKey(const Row& r) const;
     void InsertRow(Row& r);
     void UpdateCell(Row& r, int col, const QVariant& value);
     QVariant ValueToStore(int col, const QVariant& value) const;
+    bool WriteCell(const QModelIndex& index, const QVariant& value, int role);
 
     TClueDatabase* m_db = nullptr;
     QString m_sql;
@@ -116,9 +151,13 @@ private:
     std::vector<Row> m_rows;
     std::vector<Cell> m_cells; // a row's columns in order, id included
     std::string m_text;
-    std::unique_ptr<TSqliteStmt> m_stmt; // while rows are left to read
-    bool m_rowReady = false; // m_stmt has stepped onto a row not yet read
+    // The ids of the view's rows in its order, those from m_nextPending on
+    // still to read.
+    std::vector<int64_t> m_pending;
+    size_t m_nextPending = 0;
     QString m_lastError;
+    TRefusedEdit m_refused;
+    std::set<std::pair<int64_t, int>> m_cut; // (id, column) of values shown cut
 };
 
 } // namespace qlx

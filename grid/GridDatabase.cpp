@@ -215,8 +215,17 @@ void TGrid::UseCluesFromDatabase(IGridClueDatabase& db, bool silent, QStringList
                     *usedClues << row->CSVText;
             }
         }
-        if (!usedIds.isEmpty() && dateOptions)
-            db.ChangeClueDates(usedIds, dateOptions->TagUsedDate);
+        if (!usedIds.isEmpty() && dateOptions) {
+            try {
+                db.ChangeClueDates(usedIds, dateOptions->TagUsedDate);
+            } catch (...) {
+                // The clues are in the grid whether or not their dates were
+                // written: closing must not lose them unasked.
+                if (finds > 0)
+                    SetHasChanged(true);
+                throw;
+            }
+        }
     }
     if (finds > 0)
         SetHasChanged(true);

@@ -230,6 +230,11 @@ bool ESqliteError::Interrupted() const
     return (m_code & 0xFF) == SQLITE_INTERRUPT;
 }
 
+bool ESqliteError::TooBig() const
+{
+    return (m_code & 0xFF) == SQLITE_TOOBIG;
+}
+
 QString SqliteErrorText(int code)
 {
     switch (code & 0xFF) {
@@ -485,8 +490,9 @@ TSqliteDb::TSqliteDb(const QString& fileName, Open mode, int busyTimeoutMs)
     // Every file may come from elsewhere: its schema cannot change what
     // ordinary statements do to it (no writable_schema, no writes to shadow
     // tables or pages), it cannot call this program's functions from views,
-    // triggers or indexes, and no value in it is read whole into memory
-    // past the limit.
+    // triggers or indexes (but for the pure ones, which only compute from
+    // their arguments), and no value in it is read whole into memory past
+    // the limit.
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
@@ -501,6 +507,7 @@ TSqliteDb::TSqliteDb(const QString& fileName, Open mode, int busyTimeoutMs)
         },
         this);
     sqlite3_busy_timeout(m_db, busyTimeoutMs);
+    m_busyTimeoutMs = busyTimeoutMs;
     // The connection's settings: rollback journal, normal locking. A file
     // that is no database fails here, before anyone relies on it.
     try {
@@ -558,6 +565,15 @@ void TSqliteDb::Fail(int code, const QString& context) const
     if (!context.isEmpty())
         detail += QStringLiteral("\n") + context;
     QString msg = SqliteErrorText(code);
+    if ((code & 0xFF) == SQLITE_BUSY && driver.contains(QLatin1String("database is locked"))) {
+        // The lock is another connection's: another program (or another
+        // window of this one) holds the file, and waiting did not help.
+        const qint64 secs = std::max(1, (m_busyTimeoutMs + 999) / 1000);
+        msg = QStringLiteral("Otro programa tiene abierta la base de datos y la retiene (la está leyendo o "
+                             "escribiendo); se esperó %1 s sin que la soltara. Nada se cambió: vuelva a intentarlo "
+                             "cuando ese programa termine.")
+                  .arg(secs);
+    }
     if (!m_functionError.isEmpty() && (code & 0xFF) == SQLITE_ERROR && driver == m_functionError)
         msg = m_functionError;
     m_functionError.clear();
@@ -654,12 +670,33 @@ void TSqliteDb::ClearInterrupt()
     m_interrupted.store(false);
 }
 
-void TSqliteDb::CreateFunction(const QString& name, int argCount, TextFunction fn)
+QByteArray TSqliteDb::ReadValueStart(const QString& table, const QString& column, int64_t rowid, int maxBytes,
+                                     int64_t* total)
+{
+    sqlite3_blob* blob = nullptr;
+    int rc = sqlite3_blob_open(m_db, "main", table.toUtf8().constData(), column.toUtf8().constData(), rowid, 0, &blob);
+    if (rc != SQLITE_OK) {
+        sqlite3_blob_close(blob);
+        Fail(rc, table + u'.' + column);
+    }
+    const int size = sqlite3_blob_bytes(blob);
+    QByteArray out(std::clamp(maxBytes, 0, size), '\0');
+    rc = sqlite3_blob_read(blob, out.data(), int(out.size()), 0);
+    sqlite3_blob_close(blob);
+    if (rc != SQLITE_OK)
+        Fail(rc, table + u'.' + column);
+    if (total)
+        *total = size;
+    return out;
+}
+
+void TSqliteDb::CreateFunction(const QString& name, int argCount, TextFunction fn, bool pure)
 {
     auto* data = new TFunctionData{std::move(fn), this};
     const QByteArray n = name.toUtf8();
-    const int rc = sqlite3_create_function_v2(m_db, n.constData(), argCount, SQLITE_UTF16 | SQLITE_DETERMINISTIC, data,
-                                              &CallTextFunction, nullptr, nullptr, &DeleteFunctionData);
+    const int flags = SQLITE_UTF16 | SQLITE_DETERMINISTIC | (pure ? SQLITE_INNOCUOUS : 0);
+    const int rc = sqlite3_create_function_v2(m_db, n.constData(), argCount, flags, data, &CallTextFunction, nullptr,
+                                              nullptr, &DeleteFunctionData);
     if (rc != SQLITE_OK)
         Fail(rc, name);
 }
@@ -683,13 +720,19 @@ void TSqliteDb::RemoveFunction(const QString& name, int argCount)
 
 void TSqliteDb::RegisterCaseFunctions()
 {
-    CreateFunction(QStringLiteral("upper"), 1,
-                   [](const QStringList& a) { return a[0].isNull() ? QString() : MapCase(a[0], true); });
-    CreateFunction(QStringLiteral("lower"), 1,
-                   [](const QStringList& a) { return a[0].isNull() ? QString() : MapCase(a[0], false); });
+    // These stand in for SQLite's own upper, lower and like, which a schema
+    // from elsewhere may use in an index or a view: they only compute from
+    // their arguments, so an untrusted schema may call them.
+    CreateFunction(
+        QStringLiteral("upper"), 1,
+        [](const QStringList& a) { return a[0].isNull() ? QString() : MapCase(a[0], true); }, true);
+    CreateFunction(
+        QStringLiteral("lower"), 1,
+        [](const QStringList& a) { return a[0].isNull() ? QString() : MapCase(a[0], false); }, true);
     for (int args : {2, 3}) {
-        const int rc = sqlite3_create_function_v2(m_db, "like", args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, this,
-                                                  &CallLike, nullptr, nullptr, nullptr);
+        const int rc
+            = sqlite3_create_function_v2(m_db, "like", args, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                         this, &CallLike, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             Fail(rc, QStringLiteral("like"));
     }

@@ -43,6 +43,8 @@ public:
     const QString& Detail() const { return m_detail; }
     // The statement was stopped by Interrupt.
     bool Interrupted() const;
+    // A value was larger than a connection reads whole.
+    bool TooBig() const;
 
 private:
     int m_code;
@@ -156,8 +158,10 @@ public:
 
     // Registers a deterministic scalar SQL function of text arguments
     // (NULL arguments reach fn as null QStrings; a null result is NULL).
+    // A pure function (it reads nothing but its arguments) may also be called
+    // by the schema of a file from elsewhere, from its indexes and views.
     using TextFunction = std::function<QString(const QStringList& args)>;
-    void CreateFunction(const QString& name, int argCount, TextFunction fn);
+    void CreateFunction(const QString& name, int argCount, TextFunction fn, bool pure = false);
     // Registers a deterministic test of one text argument: 1 where fn holds,
     // else 0, NULL for NULL. fn reads the text as UTF-16 in place, for a
     // test run on every row of a table, where copying each value into
@@ -175,6 +179,11 @@ public:
     // driver's wording, which is then the same text).
     void NoteFunctionError(const QString& text) { m_functionError = text; }
 
+    // The first maxBytes bytes of one value of a row, read in place: for a
+    // value past kMaxValueBytes, which no statement reads. *total gets the
+    // value's whole size in bytes.
+    QByteArray ReadValueStart(const QString& table, const QString& column, int64_t rowid, int maxBytes, int64_t* total);
+
     // The longest text or blob a connection reads or writes: a larger value
     // in a file from elsewhere fails its query instead of filling memory.
     static constexpr int kMaxValueBytes = 1 << 20;
@@ -191,6 +200,7 @@ private:
     std::chrono::milliseconds m_stepLimit{0};
     std::chrono::steady_clock::time_point m_stepStart;
     bool m_stepTimedOut = false;
+    int m_busyTimeoutMs = 0;
     mutable QString m_functionError;
     std::map<QString, std::unique_ptr<TSqliteStmt>> m_cache;
     // Numbers the savepoints of nested transactions.

@@ -614,6 +614,10 @@ bool TCWWin::WriteFile(const QString& fileName, const QByteArray& bytes)
     // the backup is a copy of the old file, replaced on every save; the
     // rename then puts the new file in place, so the puzzle is always on disk.
     TCheckedSaveFile f(fileName);
+    // A save killed between its last two steps is finished at the next start.
+    f.SetFinishable();
+    if (m_main && m_main->Recovery)
+        m_main->Recovery->NoteSaveFolder(QFileInfo(AbsoluteFileName(fileName)).path());
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
         throw EWriteError(QStringLiteral("No se pudo guardar el archivo %1.\n\n(%2)")
                               .arg(QDir::toNativeSeparators(fileName), SpanishReason(f.errorString())));
@@ -674,6 +678,10 @@ bool TCWWin::FileSave(bool Template)
         WriteFile(name, bytes);
         TheGrid->SetHasChanged(false);
         SavedTime = FileFacts(name).modified;
+        // The recovery list follows the save at once: a copy older than the
+        // file must not come back as the puzzle's changes.
+        if (!Template && m_main && m_main->Recovery)
+            m_main->Recovery->Saved(this);
         UpdateCaption();
         return true;
     } catch (const EAbort&) {

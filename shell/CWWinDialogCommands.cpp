@@ -11,6 +11,7 @@
 #include "shell/Main.h"
 
 #include "base/Exceptions.h"
+#include "platform/MsgBox.h"
 #include "base/ui/ModalDialogs.h"
 #include "grid/Grid.h"
 #include "grid/History.h"
@@ -105,7 +106,16 @@ void TCWWin::AddDataCluesMenClick(QAction*)
     TheGrid->FixupSolutionWords(false, true);
     const TClueDateUsageOptions options = d.DateOptions();
     const QString file = m_main->FullDataFilename(d.DataNames->currentItem()->text());
-    TheGrid->UseCluesFromDatabase(file, false, nullptr, &options);
+    try {
+        TheGrid->UseCluesFromDatabase(file, false, nullptr, &options);
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+        // The clues placed stay in the puzzle, marked changed; only the
+        // database step failed, and the user hears why.
+        MsgBoxWnd(this,
+                  QStringLiteral("No se pudo terminar el paso en la base de datos de pistas:\n\n") + ExceptionText(e),
+                  QStringLiteral("Base De Datos De Pista"), MB_OK | MB_ICONERROR);
+    }
     if (d.SetActive->isChecked())
         TheGrid->SetDatabase(file, false);
     TheGrid->SetHasChanged(true);

@@ -9,6 +9,7 @@
 #include "fill/ui/StatDi.h"
 
 #include "base/Hints.h"
+#include "base/CheckedFile.h"
 #include "base/Exceptions.h"
 #include "base/OSProcs.h"
 #include "base/ui/HelpTopics.h"
@@ -22,6 +23,7 @@
 #include "grid/ui/GridControl.h"
 #include "base/ui/Controls.h"
 #include "platform/MsgBox.h"
+#include "platform/Registry.h"
 #include "wordlists/DictDetect.h"
 #include "wordlists/ListUpdate.h"
 #include "wordlists/PatternSearch.h"
@@ -286,10 +288,36 @@ void TMain::DoOnCreate(TMainStart start)
     const auto folderOf = [](const QString& file) {
         return file.isEmpty() ? QString() : QFileInfo(file).path();
     };
-    const QStringList leftovers = RemoveLeftovers(
-        {S.ListDir, S.ThemeListDir, S.DatabaseDir, S.ExportFormatDir, LookupFilesDir(), folderOf(S.SettingFile),
-         folderOf(reg->ReadString(QStringLiteral("Last list backup"))), S.ListBackupDir, S.CurrentFolder},
-        {S.TemplateDir, S.GridLibraryDir});
+    QStringList leftoverFolders{S.ListDir,
+                                S.ThemeListDir,
+                                S.DatabaseDir,
+                                S.ExportFormatDir,
+                                LookupFilesDir(),
+                                folderOf(S.SettingFile),
+                                folderOf(HivePath(HKEY_CURRENT_USER)),
+                                folderOf(reg->ReadString(QStringLiteral("Last list backup"))),
+                                S.ListBackupDir,
+                                S.CurrentFolder};
+    // The folders puzzles were saved in: a save killed between its last two
+    // steps is finished there, before its staged file could count as a
+    // leftover.
+    try {
+        leftoverFolders += Recovery->SaveFolders();
+    } catch (const std::exception&) {
+    }
+    for (const QString& f : S.RecentFiles)
+        leftoverFolders << folderOf(f);
+    const std::vector<TFinishedSave> finishedSaves = FinishInterruptedSaves(leftoverFolders);
+    Recovery->FinishedSaves = finishedSaves;
+    if (!finishedSaves.empty()) {
+        QStringList shown;
+        for (const TFinishedSave& f : finishedSaves)
+            shown << QDir::toNativeSeparators(f.Target);
+        MsgBox(QStringLiteral("El programa se cerró cuando terminaba de guardar; se completó el guardado de:\n\n%1")
+                   .arg(shown.join(u'\n')),
+               QStringLiteral("Quorlex"), MB_OK | MB_ICONINFORMATION);
+    }
+    const QStringList leftovers = RemoveLeftovers(leftoverFolders, {S.TemplateDir, S.GridLibraryDir});
     if (!leftovers.isEmpty())
         MsgBox(LeftoversRemovedText(leftovers), QStringLiteral("Quorlex"), MB_OK | MB_ICONINFORMATION);
     // Windows find their placements in this key from here on.
@@ -773,8 +801,9 @@ bool TMain::QueryEndSession()
         return false;
     try {
         ports.SaveRecoveryFiles(*this);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // Without complete copies the session must not end unasked.
+        m_endRefusal = ExceptionText(e);
         return false;
     }
     return true;
@@ -814,8 +843,19 @@ void TMain::EndSessionBySignal()
 {
     if (SessionEnding)
         return;
-    if (!QueryEndSession())
+    m_endRefusal.clear();
+    if (!QueryEndSession()) {
+        // The program goes on: the next end signal is heard again, and the
+        // user learns why this one was refused.
+        ListenForTermination();
+        if (!m_endRefusal.isEmpty())
+            MsgBox(QStringLiteral("Se pidió cerrar el programa, pero no se pudieron guardar las copias de "
+                                  "recuperación, así que sigue abierto para no perder sus cambios. Guarde sus "
+                                  "rompecabezas.\n\n")
+                       + m_endRefusal,
+                   QStringLiteral("Error"), MB_OK | MB_ICONERROR);
         return;
+    }
     // With copies written, nothing is asked again on the way out.
     SessionEnding = S.AutoBackUpSeconds != 0;
     close();

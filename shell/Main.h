@@ -407,8 +407,9 @@ public:
     QTimer* AutoBackupTimer = nullptr;
     // Crash-recovery copies and their list (Recovery.cpp); a child object.
     TRecovery* Recovery = nullptr;
-    // SIGTERM: the session ends as at a log-off (copies written, no save
-    // questions), then the program closes.
+    // SIGTERM or SIGHUP: the session ends as at a log-off (copies written,
+    // no save questions), then the program closes. When the copies cannot
+    // be written the program stays, says why, and hears the next signal.
     void EndSessionBySignal();
     bool SessionEnding = false;
 
@@ -633,6 +634,7 @@ private:
     TMainStart m_start;
     TProductEnv m_env;
     bool m_created = false;
+    QString m_endRefusal; // why the last session end was refused
     // The placement store this window installed (window placements).
     std::shared_ptr<IPlacementStore> m_placementStore;
     bool m_destroyed = false;

@@ -1,6 +1,7 @@
 #include "shell/Recovery.h"
 
 #include "base/Exceptions.h"
+#include "base/FileNameBytes.h"
 #include "base/GeneralProcs.h"
 #include "grid/Grid.h"
 #include "platform/FileLock.h"
@@ -27,6 +28,7 @@
 #include <csignal>
 #include <exception>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qlx {
@@ -353,6 +355,90 @@ void TRecovery::SaveRecoveryFiles()
         std::rethrow_exception(failure);
 }
 
+namespace {
+
+const QString kSaveFolders = QStringLiteral("saved_folders.~bak");
+constexpr int kMaxSaveFolders = 100;
+
+} // namespace
+
+void TRecovery::NoteSaveFolder(const QString& folder)
+{
+    if (!m_saveFoldersRead) {
+        m_saveFoldersRead = true;
+        try {
+            m_saveFolders = SaveFolders();
+        } catch (const std::exception&) {
+        }
+    }
+    const QString dir = QDir(folder).absolutePath();
+    if (m_saveFolders.contains(dir))
+        return;
+    m_saveFolders.prepend(dir);
+    while (m_saveFolders.size() > kMaxSaveFolders)
+        m_saveFolders.removeLast();
+    try {
+        SaveTextFile(Folder() + kSaveFolders, m_saveFolders.join(u'\n') + u'\n', TEncoding::Utf8());
+    } catch (const std::exception&) {
+        // The save itself goes on; only a kill at its last step would then
+        // leave its file for the user to find.
+    }
+}
+
+QStringList TRecovery::SaveFolders() const
+{
+    QStringList folders;
+    if (QFileInfo::exists(Folder() + kSaveFolders)) {
+        try {
+            for (const QString& line : LoadTextFile(Folder() + kSaveFolders, std::nullopt, true).split(u'\n'))
+                if (!line.trimmed().isEmpty() && !folders.contains(line))
+                    folders << line;
+        } catch (const std::exception&) {
+        }
+    }
+    const QStringList names = QDir(Folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& name : names) {
+        if (name != ListName && !InstanceListPattern().match(name).hasMatch())
+            continue;
+        try {
+            for (const TRecoveryEntry& e : ReadList(Folder() + name)) {
+                if (IsUntitledName(e.Name))
+                    continue;
+                const QString dir = QFileInfo(e.Name).absolutePath();
+                if (!folders.contains(dir))
+                    folders << dir;
+            }
+        } catch (const std::exception&) {
+        }
+    }
+    return folders;
+}
+
+void TRecovery::Saved(const TCWWin* window)
+{
+    const auto it = std::find_if(LastBackupFiles.begin(), LastBackupFiles.end(),
+                                 [&](const TRecoveryEntry& e) { return e.Window == window; });
+    if (it == LastBackupFiles.end())
+        return;
+    std::vector<TRecoveryEntry> list = LastBackupFiles;
+    list.erase(list.begin() + (it - LastBackupFiles.begin()));
+    try {
+        if (list.empty()) {
+            if (QFileInfo::exists(ListFile()) && !QFile::remove(ListFile()))
+                return;
+        } else {
+            WriteList(list);
+        }
+    } catch (const std::exception&) {
+        // The old list stays; a start still compares the copy's date with
+        // the file's and does not offer it.
+        return;
+    }
+    if (!it->CopyFile.isEmpty())
+        QFile::remove(Folder() + it->CopyFile);
+    LastBackupFiles = std::move(list);
+}
+
 void TRecovery::WriteList(const std::vector<TRecoveryEntry>& list) const
 {
     QString text;
@@ -452,7 +538,8 @@ int TRecovery::Restore()
     // The list on disk names what came back: a copy that could not be read
     // is not offered again at every start, and the passes that follow
     // compare with what the list really holds.
-    if (!unreadable.isEmpty()) {
+    if (!unreadable.isEmpty() || m_listStale) {
+        m_listStale = false;
         try {
             if (LastBackupFiles.empty())
                 QFile::remove(ListFile());
@@ -468,6 +555,40 @@ int TRecovery::Restore()
                MB_OK | (unreadable.isEmpty() ? MB_ICONINFORMATION : MB_ICONWARNING));
     RemoveOrphanCopies();
     return opened;
+}
+
+namespace {
+
+// The modification time of a file to the nanosecond (0: none).
+int64_t ModifiedNs(const QString& file)
+{
+    struct stat st { };
+    if (::stat(FileNameToBytes(file).constData(), &st) != 0)
+        return 0;
+    return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+// The process number in the name of a copy this program wrote (0: none).
+long CopyWriter(const QString& copyName)
+{
+    static const QRegularExpression own(QStringLiteral("^opened_files_r[0-9a-z]+_([0-9]+)_[0-9]+~\\.bak$"));
+    const QRegularExpressionMatch m = own.match(copyName);
+    return m.hasMatch() ? m.captured(1).toLong() : 0;
+}
+
+} // namespace
+
+bool TRecovery::SavedSinceCopy(const QString& puzzle, const QString& copyName) const
+{
+    if (IsUntitledName(puzzle))
+        return false;
+    // A save the start finished was the last thing its program did.
+    const long writer = CopyWriter(copyName);
+    for (const TFinishedSave& f : FinishedSaves)
+        if (writer != 0 && f.Pid == writer && QFileInfo(f.Target) == QFileInfo(puzzle))
+            return true;
+    const int64_t file = ModifiedNs(puzzle), copied = ModifiedNs(Folder() + copyName);
+    return file != 0 && copied != 0 && file > copied;
 }
 
 int TRecovery::RestoreList(const QString& listFile, QStringList& unreadable)
@@ -491,6 +612,12 @@ int TRecovery::RestoreList(const QString& listFile, QStringList& unreadable)
         QString reason;
         if (!QFileInfo::exists(copy)) {
             reason = QStringLiteral("la copia ya no existe");
+        } else if (SavedSinceCopy(e.Name, e.CopyFile)) {
+            // The file was saved after the copy was made: the copy is an
+            // older version, and the file on disk is the newest one.
+            QFile::remove(copy);
+            m_listStale = true;
+            continue;
         } else {
             TReasonCollector told;
             try {
@@ -602,7 +729,7 @@ QString TRecovery::RecoveredMessage(const std::vector<TRecoveryEntry>& entries, 
     return text;
 }
 
-// ---- SIGTERM -----------------------------------------------------------------
+// ---- SIGTERM, SIGHUP -----------------------------------------------------------------
 
 namespace {
 int g_termPipe[2] = {-1, -1};
@@ -652,6 +779,20 @@ void InstallTerminationHandler(TMain& main)
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &sa, nullptr);
+    // A program started to outlive its terminal (nohup) keeps doing so.
+    struct sigaction hup = {};
+    if (::sigaction(SIGHUP, nullptr, &hup) != 0 || hup.sa_handler != SIG_IGN)
+        ::sigaction(SIGHUP, &sa, nullptr);
+}
+
+void ListenForTermination()
+{
+    if (!g_termNotifier)
+        return;
+    // Signals that came while the last one was handled are one request.
+    char buf[16];
+    while (::recv(g_termPipe[0], buf, sizeof buf, MSG_DONTWAIT) > 0) { }
+    g_termNotifier->setEnabled(true);
 }
 
 } // namespace qlx

@@ -15,6 +15,8 @@
 // keeps "opened_files.~bak"; one started beside it keeps a list of its own.
 // A start reopens only the lists of programs that are gone.
 
+#include "base/CheckedFile.h"
+
 #include <QObject>
 #include <QDateTime>
 #include <QPointer>
@@ -77,6 +79,15 @@ public:
     // Writes the copies that are out of date and the list; raises the first
     // copy error after the list of the copies that are sound was written.
     void SaveRecoveryFiles();
+    // A puzzle is about to be saved in the folder: the folder is noted
+    // (once) in "saved_folders.~bak", so that a start after a save killed
+    // at its last step looks there (FinishInterruptedSaves).
+    void NoteSaveFolder(const QString& folder);
+    // The folders noted, and those of the puzzles the recovery lists name.
+    QStringList SaveFolders() const;
+    // The puzzle of the window was saved: its copy leaves the list (on disk
+    // at once) and is removed.
+    void Saved(const TCWWin* window);
     // Reopens the copies of the lists of programs that are gone as changed
     // puzzles; returns how many. Every copy that reads is reopened; the
     // user is told once about the puzzles brought back and those whose copy
@@ -96,6 +107,10 @@ public:
     // lists hold only the puzzle's name and stand for copy number n.
     static std::vector<TRecoveryEntry> ReadList(const QString& listFile);
 
+    // Saves the start finished for programs killed at their last step: a
+    // copy the same program made of the same puzzle is older than the save.
+    std::vector<TFinishedSave> FinishedSaves;
+
     uint64_t LastBackupTime = 0;
     std::vector<TRecoveryEntry> LastBackupFiles;
 
@@ -106,6 +121,8 @@ private:
     // holds it, else one of its own.
     void Claim() const;
     int RestoreList(const QString& listFile, QStringList& unreadable);
+    // Whether the puzzle's file was saved after the copy was made.
+    bool SavedSinceCopy(const QString& puzzle, const QString& copyName) const;
     // A name for a restored untitled puzzle that no open window has.
     QString FreeUntitledName(const QString& name, const TCWWin* self) const;
     // Removes copies of ended programs that no list on disk names.
@@ -120,13 +137,19 @@ private:
     QTimer* m_timer;
     TTickClock m_clock;
     bool m_busy = false;
+    bool m_listStale = false; // a restore left out copies its list names
     bool m_errorShown = false; // a failing copy is reported once until a pass succeeds
     mutable uint32_t m_serial = 0;
     mutable std::unique_ptr<TFileLock> m_lock;
     mutable QString m_listName;
+    QStringList m_saveFolders; // as in "saved_folders.~bak"
+    bool m_saveFoldersRead = false;
 };
 
-// SIGTERM ends the session as a log-off does: copies written, no questions.
+// SIGTERM and SIGHUP (the terminal that started the program closed) end the
+// session as a log-off does: copies written, no questions.
 void InstallTerminationHandler(TMain& main);
+// After a refused end: the next end signal is heard again.
+void ListenForTermination();
 
 } // namespace qlx

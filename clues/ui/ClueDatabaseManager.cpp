@@ -305,6 +305,22 @@ TClueDatabaseManager::TClueDatabaseManager(QWidget* owner)
             [this] { QTimer::singleShot(0, this, &TClueDatabaseManager::UpdateCount); });
     connect(m_model, &TClueTableModel::EditRefused, this, [this](const QString& m) {
         MsgBoxWnd(this, QStringLiteral("Editar Pista: ") + m, kManagerCaption, MB_OK | MB_ICONERROR);
+        // A value the database could not take (another program holds it)
+        // comes back into its cell, to be entered again.
+        const TClueTableModel::TRefusedEdit refused = m_model->RefusedEdit();
+        if (refused.id == 0 || !refused.value.isValid())
+            return;
+        QTimer::singleShot(0, this, [this, refused] {
+            const int row = m_model->RowOfId(refused.id);
+            if (row < 0)
+                return;
+            const QModelIndex at = m_model->index(row, refused.column);
+            DBGrid->setCurrentIndex(at);
+            DBGrid->edit(at);
+            for (QLineEdit* e : DBGrid->viewport()->findChildren<QLineEdit*>())
+                if (e->isVisible())
+                    e->setText(refused.value.toString());
+        });
     });
     connect(qApp, &QApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (!FClueDatabase)
@@ -746,11 +762,14 @@ void TClueDatabaseManager::EditClueClick()
     const QModelIndex cur = DBGrid->currentIndex();
     if (!FClueDatabase || !cur.isValid())
         return;
-    const int row = cur.row();
-    TEditDataClue d(this, m_model, FClueDatabase, false, row);
+    const int64_t id = m_model->RowId(cur.row());
+    TEditDataClue d(this, m_model, FClueDatabase, false, cur.row());
     ExecModal(d);
-    if (d.HasSaved)
-        AfterRowEdit(row);
+    if (d.HasSaved) {
+        RefreshData();
+        m_model->FetchAll();
+        AfterRowEdit(m_model->RowOfId(id));
+    }
 }
 
 void TClueDatabaseManager::DeleteClueClick()
@@ -760,7 +779,8 @@ void TClueDatabaseManager::DeleteClueClick()
         return;
     try {
         m_model->DeleteRow(cur.row());
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        ReportError(e, QStringLiteral("No se pudo eliminar la pista"));
     }
     RefreshData();
 }

@@ -56,6 +56,13 @@ TEditDataClue::TEditDataClue(QWidget* owner, TClueTableModel* model, TClueDataba
     , IsAdding(isAdding)
     , Row(row)
 {
+    // The clue is edited by its identity: the view may read its rows again
+    // (another program added or deleted some) while this window is open,
+    // and the row number then names another clue.
+    if (!isAdding && model && row >= 0) {
+        ClueId = model->RowId(row);
+        Seen = model->RowValues(row);
+    }
     setObjectName(QStringLiteral("EditDataClue"));
     setWindowTitle(QStringLiteral("Agregar/Editar pista"));
     auto* l = new QVBoxLayout(this);
@@ -235,12 +242,18 @@ bool TEditDataClue::SaveRow()
         AddSuggestion(box, v);
     }
     try {
-        const int row = DataSet->SaveRow(IsAdding ? -1 : Row, values);
-        if (row < 0) {
+        int row = -1;
+        // A row not yet in the table (no id) has no other program's change
+        // to meet.
+        const bool saved = IsAdding || ClueId == 0 ? (row = DataSet->SaveRow(IsAdding ? -1 : Row, values)) >= 0
+                                                   : DataSet->SaveRecord(ClueId, Seen, values, &row);
+        if (!saved) {
             MsgBoxWnd(this, DataSet->LastError(), QStringLiteral("Editar Pista: "), MB_OK | MB_ICONERROR);
             return false;
         }
         SavedRow = row;
+        if (!IsAdding)
+            Seen = DataSet->RowValues(row);
     } catch (const std::exception& e) {
         MsgBoxWnd(this, QString::fromUtf8(e.what()), windowTitle(), MB_OK | MB_ICONERROR);
         return false;

@@ -5,6 +5,9 @@
 // and start the next one.
 
 #include <QDialog>
+#include <QVariant>
+
+#include <cstdint>
 
 #include <vector>
 
@@ -35,6 +38,9 @@ public:
     bool LastDateChecked = false;
     // The row last stored (-1 none).
     int SavedRow = -1;
+    // The clue edited (its row id) and its values as shown when opened.
+    int64_t ClueId = 0;
+    std::vector<QVariant> Seen;
 
     QLineEdit* WordEdit;
     TRichEditFrame* EditFrame;

@@ -5,6 +5,7 @@
 
 #include "TestSupport.h"
 
+#include "base/Exceptions.h"
 #include "base/Random.h"
 #include "grid/Grid.h"
 
@@ -35,6 +36,8 @@ public:
     }
     void ChangeClueDates(const QStringList& ids, const QDateTime& date) override
     {
+        if (!refusal.isEmpty())
+            throw SimpleMessageException(refusal);
         datedIds = ids;
         datedAt = date;
     }
@@ -44,6 +47,7 @@ public:
     QStringList asked;
     QStringList datedIds;
     QDateTime datedAt;
+    QString refusal; // the database step fails with this text
 };
 
 class PoolHost : public IGridFileHost {
@@ -297,4 +301,23 @@ TEST(DatabaseAttach, BorrowedDatabaseIsReturnedAfterUse)
     g->UseCluesFromDatabase(QStringLiteral("Any.cluedatabase"), true, nullptr, nullptr);
     EXPECT_EQ(pool.lent, QStringList{QDir(dir).filePath(QStringLiteral("Any.cluedatabase"))});
     EXPECT_EQ(pool.freed, 1);
+}
+
+// The fault seen: the clues were placed, the database step (the dates of
+// the used clues) failed, and the puzzle was not marked changed, so it
+// closed without a question and the clues were lost.
+TEST(DatabaseClues, CluesPlacedMarkThePuzzleChangedWhenTheDatabaseStepFails)
+{
+    FakeGridHost host;
+    auto g = Grid(&host);
+    g->SetHasChanged(false);
+    FakeDatabase db;
+    db.rows[QStringLiteral("CAT")] = {Row("3", "cat", "never")};
+    db.refusal = QStringLiteral("Otro programa tiene abierta la base de datos");
+    TClueDateUsageOptions opts;
+    opts.TagUsedClues = true;
+    opts.TagUsedDate = QDateTime(QDate(2026, 12, 13), QTime(12, 0));
+    EXPECT_THROW(g->UseCluesFromDatabase(db, true, nullptr, &opts), SimpleMessageException);
+    EXPECT_EQ(g->GetSq(1, 1)->Clue(true)->TextClue, QStringLiteral("never"));
+    EXPECT_TRUE(g->HasChanged());
 }

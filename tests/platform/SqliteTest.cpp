@@ -337,12 +337,17 @@ TEST(Sqlite, AFileCannotReachBeyondItsRows)
                      ESqliteError);
     }
     {
-        // A view of the file cannot call a function of the program.
+        // A view of the file cannot call a function of the program that
+        // could do more than compute from its arguments; the pure ones that
+        // stand in for SQLite's own (upper, lower, like) serve it.
         TSqliteDb db(file, TSqliteDb::Open::Existing);
         db.RegisterCaseFunctions();
-        db.Exec(QStringLiteral("create view v as select upper(a) as u from t"));
+        db.CreateFunction(QStringLiteral("f"), 1, [](const QStringList& a) { return a[0]; });
+        db.Exec(QStringLiteral("create view v as select f(a) as u from t"));
         EXPECT_THROW(db.ScalarText(QStringLiteral("select u from v")), ESqliteError);
-        EXPECT_EQ(db.ScalarText(QStringLiteral("select upper(a) from t")), QStringLiteral("X"));
+        EXPECT_EQ(db.ScalarText(QStringLiteral("select f(a) from t")), QStringLiteral("x"));
+        db.Exec(QStringLiteral("create view w as select upper(a) as u from t where a like 'X'"));
+        EXPECT_EQ(db.ScalarText(QStringLiteral("select u from w")), QStringLiteral("X"));
     }
     {
         // No value past the limit is written or read.

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -668,4 +669,40 @@ TEST_F(ManagerTest, WithoutADatabaseTheMatchingDeleteIsHidden)
     manager->cbbSelectDBSelect();
     manager->pmMenuPopup();
     EXPECT_FALSE(manager->DeleteMatchingMen->isVisible());
+}
+
+// The fault seen: another program's hold on the database made a cell edit
+// fail into the unexpected-error box, and the text typed was lost. The edit
+// waits, says whose hold stopped it, and comes back into its cell.
+TEST_F(ManagerTest, AnEditMeetingAnotherProgramsHoldIsToldAndKeptInItsCell)
+{
+    TSqliteDb holder(File("main"), TSqliteDb::Open::Existing);
+    holder.Exec(QStringLiteral("begin exclusive"));
+    const QModelIndex cell = manager->Model()->index(0, manager->Model()->FieldIndex(QStringLiteral("Clue")));
+    const QString before = manager->Model()->data(cell).toString();
+    MsgBoxes().Clear();
+    EXPECT_FALSE(manager->Model()->setData(cell, QStringLiteral("Escrita a mano")));
+    ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
+    EXPECT_TRUE(MsgBoxes().Asked()[0].text.contains(QStringLiteral("Otro programa tiene abierta la base de datos")))
+        << MsgBoxes().Asked()[0].text.toStdString();
+    EXPECT_EQ(manager->Model()->data(cell).toString(), before);
+    // The typed text is back in the cell's editor, to be entered again.
+    QLineEdit* editor = nullptr;
+    QElapsedTimer guard;
+    guard.start();
+    while (!editor && guard.elapsed() < kPatienceMs) {
+        QApplication::processEvents();
+        for (QLineEdit* e : manager->DBGrid->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible() && e->text() == QStringLiteral("Escrita a mano"))
+                editor = e;
+    }
+    QStringList asked;
+    for (const auto& m : MsgBoxes().Asked())
+        asked << m.text;
+    ASSERT_NE(editor, nullptr) << asked.join(" | ").toStdString() << " editors "
+                               << manager->DBGrid->viewport()->findChildren<QWidget*>().size();
+    holder.Exec(QStringLiteral("rollback"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(Rows("Clue = 'Escrita a mano'"), 1);
 }

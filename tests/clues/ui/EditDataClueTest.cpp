@@ -125,3 +125,49 @@ TEST_F(EditDataClueTest, CustomColumnsGetOneBoxEach)
     d.OKBut->click();
     EXPECT_EQ(Count("Word='elk' and Fuente='Atlas'"), 1);
 }
+
+// The fault seen: while the editor was open another program added a clue,
+// the view was read again, and OK wrote over the clue now at the editor's
+// row number. The editor writes the clue it opened, wherever it now is; one
+// changed or deleted meanwhile is left alone, and the editor says why.
+TEST_F(EditDataClueTest, TheRecordIsSavedByIdentityOrNotAtAll)
+{
+    enum class Meanwhile { Added, Changed, Deleted };
+    for (const Meanwhile m : {Meanwhile::Added, Meanwhile::Changed, Meanwhile::Deleted}) {
+        SCOPED_TRACE(int(m));
+        db->Con().Exec(QStringLiteral("delete from tblClues"));
+        Add({{"cat", "Pet", {}, ""}, {"dog", "Hound", {}, ""}});
+        model.SetQuery(QStringLiteral("select * from tblClues order by EQUIV, id"));
+        TEditDataClue d(nullptr, &model, db.get(), false, 1);
+        QApplication::processEvents();
+        ASSERT_EQ(d.WordEdit->text(), QStringLiteral("dog"));
+        TSqliteDb other(File(QStringLiteral("main")), TSqliteDb::Open::Existing);
+        switch (m) {
+        case Meanwhile::Added:
+            other.Exec(QStringLiteral("insert into tblClues (EQUIV, Word, Clue) values ('BAT', 'bat', 'Flier')"));
+            break;
+        case Meanwhile::Changed:
+            other.Exec(QStringLiteral("update tblClues set Clue = 'Barker' where Word = 'dog'"));
+            break;
+        case Meanwhile::Deleted: other.Exec(QStringLiteral("delete from tblClues where Word = 'dog'")); break;
+        }
+        model.Refresh(); // the manager reads its view again on return
+        d.EditFrame->ClueEdit->setPlainText(QStringLiteral("Best friend"));
+        MsgBoxes().Clear();
+        d.OKBut->click();
+        EXPECT_EQ(Count(QStringLiteral("Word = 'cat' and Clue = 'Pet'")), 1);
+        if (m == Meanwhile::Added) {
+            EXPECT_TRUE(d.HasSaved);
+            EXPECT_EQ(Count(QStringLiteral("Word = 'bat' and Clue = 'Flier'")), 1);
+            EXPECT_EQ(Count(QStringLiteral("Word = 'dog' and Clue = 'Best friend'")), 1);
+            EXPECT_EQ(model.Value(d.SavedRow, QStringLiteral("Word")).toString(), QStringLiteral("dog"));
+        } else {
+            EXPECT_FALSE(d.HasSaved);
+            ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
+            EXPECT_TRUE(MsgBoxes().Asked()[0].text.contains(m == Meanwhile::Changed ? QStringLiteral("cambió")
+                                                                                    : QStringLiteral("eliminó")));
+            EXPECT_EQ(Count(QStringLiteral("Clue = 'Best friend'")), 0);
+            EXPECT_EQ(Count(QStringLiteral("Word = 'dog' and Clue = 'Barker'")), m == Meanwhile::Changed ? 1 : 0);
+        }
+    }
+}
