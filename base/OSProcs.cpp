@@ -22,7 +22,6 @@
 #include <QMutexLocker>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QTemporaryDir>
@@ -500,9 +499,8 @@ public:
                 + QByteArray::number(e.Stamp.MtimeNs) + '\t' + QByteArray::number(e.Stamp.Inode) + '\t' + name.toUtf8()
                 + '\n';
         }
-        QSaveFile f(m_folder + FileName());
-        if (f.open(QIODevice::WriteOnly) && f.write(out) == out.size())
-            f.commit();
+        // A record that cannot be written is only computed again next time.
+        WriteFileChecked(m_folder + FileName(), out);
         m_changed = false;
     }
 

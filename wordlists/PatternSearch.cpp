@@ -7,7 +7,6 @@
 #include <QCollator>
 
 #include <algorithm>
-#include <cctype>
 
 namespace qlx {
 
@@ -322,7 +321,10 @@ QString PatternKeyForm(const char16_t* map, const QString& pattern, bool regEx)
                     last = close;
                 } else if (e == u'x') {
                     qsizetype j = i + 2;
-                    while (j < n && j < i + 4 && std::isxdigit(static_cast<unsigned char>(pattern[j].toLatin1())))
+                    const auto hex = [](char16_t h) {
+                        return (h >= u'0' && h <= u'9') || (h >= u'a' && h <= u'f') || (h >= u'A' && h <= u'F');
+                    };
+                    while (j < n && j < i + 4 && hex(pattern[j].unicode()))
                         ++j;
                     code = pattern.mid(i + 2, j - i - 2).toUInt(&ok, 16);
                     if (j == i + 2) {
@@ -331,8 +333,12 @@ QString PatternKeyForm(const char16_t* map, const QString& pattern, bool regEx)
                     }
                     last = j - 1;
                 }
-                if (ok && last > i && code > 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF)) {
-                    AppendKeyLetter(out, map, char32_t(code), true);
+                if (ok && last > i && code > 0 && code <= 0xFFFF && !(code >= 0xD800 && code <= 0xDFFF)) {
+                    // Still written as an escape, so that the expression
+                    // stays one (and a second pass leaves it as it is).
+                    const char16_t m = map[code];
+                    const char16_t k = m <= 1 || IsOperatorChar(char16_t(code)) ? char16_t(code) : m;
+                    out.append(QStringLiteral("\\x{%1}").arg(unsigned(k), 0, 16));
                     i = last;
                     continue;
                 }
@@ -343,13 +349,16 @@ QString PatternKeyForm(const char16_t* map, const QString& pattern, bool regEx)
             }
             // \Q...\E: literal text.
             if (e == u'Q') {
+                out.append(QStringLiteral("\\Q"));
                 i += 2;
                 while (i < n && !(pattern[i] == u'\\' && i + 1 < n && pattern[i + 1] == u'E')) {
-                    AppendKeyLetter(out, map, pattern[i].unicode(), true);
+                    AppendKeyLetter(out, map, pattern[i].unicode(), false);
                     ++i;
                 }
-                if (i < n)
-                    ++i; // past "\E", which only closed the text
+                if (i < n) {
+                    out.append(QStringLiteral("\\E"));
+                    ++i;
+                }
                 continue;
             }
             out.append(QChar(c));

@@ -989,9 +989,9 @@ TEST_F(MenusTest, CtrlShiftVPastesAWordIntoTheSlotAndUndoRestoresIt)
     EXPECT_EQ(g.GetSq(1, 1)->Clue(true)->Solution, "ice-cream");
     Opened(w, "EditMenu");
     ASSERT_TRUE(Item(w, "Undo1")->isEnabled());
-    Item(w, "Undo1")->trigger(); // the first shows where the change was
-    EXPECT_TRUE(g.GetSq(8, 1)->IsLet() && !g.GetSq(8, 1)->IsBlank());
-    Item(w, "Undo1")->trigger(); // the second undoes the whole word
+    // The word's step ends at its first square, where the cursor stands: the
+    // first Undo has nothing to show and undoes the whole word.
+    Item(w, "Undo1")->trigger();
     for (int x = 1; x <= 8; ++x)
         EXPECT_TRUE(g.GetSq(x, 1)->IsBlank()) << x;
     Opened(w, "EditMenu");
