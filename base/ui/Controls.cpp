@@ -477,6 +477,9 @@ bool FitWindowToRoom(QWidget* window, const QRect& room)
         area->setObjectName(QStringLiteral("ScreenFitArea"));
         area->setFrameShape(QFrame::NoFrame);
         area->setWidgetResizable(true);
+        // The keys go through the window's controls as before: the area
+        // itself takes no focus, and follows the focused control.
+        area->setFocusPolicy(Qt::NoFocus);
         area->setWidget(page);
         auto* outer = new QVBoxLayout(window);
         outer->setContentsMargins(0, 0, 0, 0);
