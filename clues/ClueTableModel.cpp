@@ -366,20 +366,8 @@ bool TClueTableModel::SaveRecord(int64_t id, const std::vector<QVariant>& seen,
                                          "Cierre esta ventana y vuelva a abrir la pista para verla como está ahora.");
             return false;
         }
-        for (const auto& [name, value] : values) {
-            const int c = FieldIndex(name);
-            if (c <= 0)
-                continue;
-            v[size_t(c)] = ValueToStore(c, value);
-        }
-        if (m_wordCol >= 0 && m_equivCol >= 0) {
-            const QString key = m_db->IndexKeyStr(v[size_t(m_wordCol)].toString());
-            if (key.isEmpty()) {
-                m_lastError = QStringLiteral("La palabra no puede estar vacía");
-                return false;
-            }
-            v[size_t(m_equivCol)] = key;
-        }
+        if (!ApplyValues(v, values))
+            return false;
         QStringList sets;
         QVariantList vals;
         for (int c = 1; c < m_fields.size(); ++c) {
@@ -472,6 +460,25 @@ void TClueTableModel::UpdateCell(Row& r, int col, const QVariant& value)
             {value, qlonglong(r.id)});
 }
 
+bool TClueTableModel::ApplyValues(std::vector<QVariant>& v, const std::map<QString, QVariant>& values)
+{
+    for (const auto& [name, value] : values) {
+        const int c = FieldIndex(name);
+        if (c <= 0)
+            continue;
+        v[size_t(c)] = ValueToStore(c, value);
+    }
+    if (m_wordCol >= 0 && m_equivCol >= 0) {
+        const QString key = m_db->IndexKeyStr(v[size_t(m_wordCol)].toString());
+        if (key.isEmpty()) {
+            m_lastError = QStringLiteral("La palabra no puede estar vacía");
+            return false;
+        }
+        v[size_t(m_equivCol)] = key;
+    }
+    return true;
+}
+
 int TClueTableModel::SaveRow(int row, const std::map<QString, QVariant>& values)
 {
     m_lastError.clear();
@@ -485,20 +492,8 @@ int TClueTableModel::SaveRow(int row, const std::map<QString, QVariant>& values)
     else
         r.v.resize(size_t(m_fields.size()));
     std::vector<QVariant>& v = Cells(r);
-    for (const auto& [name, value] : values) {
-        const int c = FieldIndex(name);
-        if (c <= 0)
-            continue;
-        v[size_t(c)] = ValueToStore(c, value);
-    }
-    if (m_wordCol >= 0 && m_equivCol >= 0) {
-        const QString key = m_db->IndexKeyStr(v[size_t(m_wordCol)].toString());
-        if (key.isEmpty()) {
-            m_lastError = QStringLiteral("La palabra no puede estar vacía");
-            return -1;
-        }
-        v[size_t(m_equivCol)] = key;
-    }
+    if (!ApplyValues(v, values))
+        return -1;
     TSqliteDb& db = m_db->Con();
     if (r.id == 0) {
         InsertRow(r);

@@ -141,6 +141,9 @@ private:
     void InsertRow(Row& r);
     void UpdateCell(Row& r, int col, const QVariant& value);
     QVariant ValueToStore(int col, const QVariant& value) const;
+    // The values by field name into a row's cells, with the word's index
+    // key; false (m_lastError says why) for an empty word.
+    bool ApplyValues(std::vector<QVariant>& v, const std::map<QString, QVariant>& values);
     bool WriteCell(const QModelIndex& index, const QVariant& value, int role);
 
     TClueDatabase* m_db = nullptr;
