@@ -704,7 +704,12 @@ bool TMain::eventFilter(QObject* watched, QEvent* event)
         // A dialog fits the screen at any scale: what does not fit scrolls.
         // Once more after the dialog has placed itself.
         auto* dialog = static_cast<QWidget*>(watched);
+        // A dialog not placed yet centres itself over its window as it shows,
+        // after this: fitting it now must not count as placing it.
+        const bool placed = dialog->testAttribute(Qt::WA_Moved);
         FitWindowToScreen(dialog);
+        if (!placed)
+            dialog->setAttribute(Qt::WA_Moved, false);
         QTimer::singleShot(0, dialog, [dialog] { FitWindowToScreen(dialog); });
     }
     if (event->type() == QEvent::Hide && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()

@@ -687,13 +687,18 @@ TEST_F(DialogSizes, ADialogLargerThanTheScreenScrollsOnIt)
     auto* area = d.findChild<QScrollArea*>(QStringLiteral("ScreenFitArea"));
     ASSERT_NE(area, nullptr);
     EXPECT_TRUE(area->widget()->isAncestorOf(ok));
-    // A dialog that fits stays as it is made.
+    // A dialog that fits stays as it is made, centred over its window.
+    main.setGeometry(300, 200, 900, 600);
+    main.show();
     QDialog small(&main);
     auto* smallLayout = new QVBoxLayout(&small);
     smallLayout->addWidget(new QPushButton(QStringLiteral("OK")));
     small.show();
     QApplication::processEvents();
     EXPECT_EQ(small.findChild<QScrollArea*>(QStringLiteral("ScreenFitArea")), nullptr);
+    const QPoint off = small.frameGeometry().center() - main.frameGeometry().center();
+    EXPECT_LE(off.manhattanLength(), 40) << "the dialog shows at " << small.frameGeometry().x() << ","
+                                         << small.frameGeometry().y() << ", not over its window";
 }
 
 // The check itself finds what it is for: a narrow box, a short list, a tab
