@@ -469,6 +469,12 @@ void MetafileCanvas::DoMoveTo(TPoint p)
 
 void MetafileCanvas::DoLine(TPoint from, TPoint to)
 {
+    // A pen that draws nothing only moves: readers that ignore the mix
+    // mode would draw the line.
+    if (PenMode() == pmNop) {
+        DoMoveTo(to);
+        return;
+    }
     SyncPen();
     AddBounds(
         TRect(std::min(from.X, to.X), std::min(from.Y, to.Y), std::max(from.X, to.X) + 1, std::max(from.Y, to.Y) + 1));
@@ -547,9 +553,17 @@ void MetafileCanvas::DoEllipse(const TRect& rect)
 
 void MetafileCanvas::DoArc(const ArcSpec& arc, std::optional<TPoint> lineFrom)
 {
+    const QPointF s = DPtoLPF(arc.start), e = DPtoLPF(arc.end);
+    // With a pen that draws nothing an arc is only a way to move the pen
+    // (to the arc's end when it goes on from the pen): readers that ignore
+    // the mix mode would draw the line and the arc.
+    if (PenMode() == pmNop) {
+        if (lineFrom)
+            DoMoveTo(TPoint(int(std::lround(e.x())), int(std::lround(e.y()))));
+        return;
+    }
     SyncPen();
     AddBounds(arc.box);
-    const QPointF s = DPtoLPF(arc.start), e = DPtoLPF(arc.end);
     TRecord r{lineFrom ? TRecordKind::ArcTo : TRecordKind::Arc};
     r.rect = arc.box;
     r.point = arc.radial1;
