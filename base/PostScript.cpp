@@ -252,6 +252,9 @@ QList<QByteArray> GlyphNames(char32_t c)
            {0x2030, "perthousand"},   {0x2039, "guilsinglleft"},  {0x203A, "guilsinglright"},
            {0x20AC, "Euro"},          {0x2122, "trademark"},      {0x2212, "minus"}};
     QList<QByteArray> out;
+    // The Greek mu by its own name: a reader takes "mu" for the micro sign.
+    if (c == 0x3BC)
+        out << "uni03BC";
     auto at = [&](const QList<QByteArray>& names, char32_t first) {
         const qsizetype i = qsizetype(c - first);
         if (c >= first && i < names.size() && names[i] != "-")

@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 namespace qlx {
@@ -27,6 +29,19 @@ struct Glyph {
     QString c;
 };
 
+// A character as the text writer escapes it ("&#x425;", "&amp;").
+QString Unescaped(const QString& c)
+{
+    if (c.startsWith(QLatin1String("&#x")) && c.endsWith(u';')) {
+        const char32_t code = char32_t(c.mid(3, c.size() - 4).toUInt(nullptr, 16));
+        return QString::fromUcs4(&code, 1);
+    }
+    static const std::map<QString, QString> named
+        = {{"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}};
+    const auto it = named.find(c);
+    return it == named.end() ? c : it->second;
+}
+
 std::vector<Glyph> Glyphs(const QString& xml)
 {
     static const QRegularExpression span(QStringLiteral("<span bbox=\"[^\"]*\" font=\"[^\"]*\" size=\"([\\d.]+)\">"));
@@ -38,8 +53,8 @@ std::vector<Glyph> Glyphs(const QString& xml)
         if (const auto m = span.match(line); m.hasMatch())
             size = m.captured(1).toDouble();
         else if (const auto c = ch.match(line); c.hasMatch())
-            out.push_back(
-                {c.captured(1).toDouble(), c.captured(3).toDouble(), c.captured(2).toDouble(), size, c.captured(4)});
+            out.push_back({c.captured(1).toDouble(), c.captured(3).toDouble(), c.captured(2).toDouble(), size,
+                           Unescaped(c.captured(4))});
     }
     return out;
 }
@@ -140,7 +155,7 @@ TEST_F(EpsClueSquares, EachClueIsReadInsideItsSquare)
         QStringList clues = p.lines;
         const qsizetype split = clues.indexOf(QStringLiteral("-"));
         clues.removeAll(QStringLiteral("-"));
-        EXPECT_EQ(text, Letters(clues.join(u' ')));
+        EXPECT_EQ(text.toStdString(), Letters(clues.join(u' ')).toStdString());
         if (split < 0 || text != Letters(clues.join(u' ')))
             continue;
         // A split square: the upper clue's letters all end above the top of
@@ -170,16 +185,15 @@ TEST_F(EpsClueSquares, NothingIsDrawnOverTheNeighbours)
     const QString eps = Export(places, cols);
     const QString png = dir + QStringLiteral("/clues.png");
     RunTool(gs,
-            {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dEPSCrop", "-sDEVICE=pnggray", "-r144", "-sOutputFile=" + png,
+            {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dEPSCrop", "-sDEVICE=pnggray", "-r288", "-sOutputFile=" + png,
              eps});
     const QImage image(png);
     ASSERT_FALSE(image.isNull());
-    const double cell = double(image.width()) / cols;
+    const double w = double(image.width()) / cols, h = double(image.height()) / 2;
     auto ink = [&](int x, int y) {
         int dark = 0;
-        const int inset = int(cell / 8);
-        for (int py = int((y - 1) * cell) + inset; py < int(y * cell) - inset; ++py)
-            for (int px = int((x - 1) * cell) + inset; px < int(x * cell) - inset; ++px)
+        for (int py = int((y - 1) * h + h / 6); py < int(y * h - h / 6); ++py)
+            for (int px = int((x - 1) * w + w / 6); px < int(x * w - w / 6); ++px)
                 dark += qGray(image.pixel(px, py)) < 160;
         return dark;
     };
