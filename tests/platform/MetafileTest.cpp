@@ -93,6 +93,21 @@ QStringList OnBaseline(QStringList log, int ascent)
     return log;
 }
 
+// And a line under the pen that draws nothing is written as a move.
+QStringList NopLinesAsMoves(QStringList log)
+{
+    bool nop = false;
+    for (qsizetype i = 0; i < log.size(); ++i) {
+        if (log[i].startsWith(QStringLiteral("Pen.Mode "))) {
+            nop = log[i] == QStringLiteral("Pen.Mode pmNop");
+            log.removeAt(i--);
+        } else if (nop && log[i].startsWith(QStringLiteral("LineTo "))) {
+            log[i].replace(0, 6, QStringLiteral("MoveTo"));
+        }
+    }
+    return log;
+}
+
 QStringList DrawingLines(const QStringList& log)
 {
     static const QStringList words
@@ -199,8 +214,9 @@ TEST(MetafilePlayer, PlaybackLogsWhatDirectDrawingLogs)
         }
         RecordingCanvas played;
         ASSERT_TRUE(MetafilePlayer::Play(bytes, played)) << enhanced;
-        EXPECT_EQ(DrawingLines(played.Log()).join("\n").toStdString(),
-                  OnBaseline(DrawingLines(direct.Log()), Ascent(TextFont(0), -30)).join("\n").toStdString())
+        EXPECT_EQ(
+            DrawingLines(played.Log()).join("\n").toStdString(),
+            NopLinesAsMoves(OnBaseline(DrawingLines(direct.Log()), Ascent(TextFont(0), -30))).join("\n").toStdString())
             << enhanced;
         // The text came back in the font's height and code page.
         EXPECT_EQ(played.Font().Size(), -30);
