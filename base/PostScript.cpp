@@ -252,9 +252,12 @@ QList<QByteArray> GlyphNames(char32_t c)
            {0x2030, "perthousand"},   {0x2039, "guilsinglleft"},  {0x203A, "guilsinglright"},
            {0x20AC, "Euro"},          {0x2122, "trademark"},      {0x2212, "minus"}};
     QList<QByteArray> out;
-    // The Greek mu by its own name: a reader takes "mu" for the micro sign.
-    if (c == 0x3BC)
-        out << "uni03BC";
+    const QByteArray hex = QByteArray::number(uint(c), 16).toUpper();
+    const QByteArray uni = c <= 0xFFFF ? "uni" + hex.rightJustified(4, '0') : "u" + hex.rightJustified(5, '0');
+    // Greek letters by their code first: a reader takes "mu" for the micro
+    // sign and "Delta" for the increment.
+    if (c >= 0x384 && c <= 0x3CE)
+        out << uni;
     auto at = [&](const QList<QByteArray>& names, char32_t first) {
         const qsizetype i = qsizetype(c - first);
         if (c >= first && i < names.size() && names[i] != "-")
@@ -268,8 +271,7 @@ QList<QByteArray> GlyphNames(char32_t c)
         out << "afii" + QByteArray::number(n);
     if (const auto it = kPunctuation.find(c); it != kPunctuation.end())
         out << it->second;
-    const QByteArray hex = QByteArray::number(uint(c), 16).toUpper();
-    out << (c <= 0xFFFF ? "uni" + hex.rightJustified(4, '0') : "u" + hex.rightJustified(5, '0'));
+    out << uni;
     return out;
 }
 
