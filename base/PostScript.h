@@ -14,6 +14,9 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace qlx {
 
@@ -54,6 +57,15 @@ public:
     // line); a text of several letters is centred as a whole.
     void CharOut(int x, int y, char c);
     void CharOut(int x, int y, const QByteArray& s);
+    // A line of text in any script, centred on x with its baseline at y, in
+    // the current font's face at the given size, and narrowed to width
+    // where the reader's font is wider than the measure it was laid out
+    // with. Each character gets a code in a copy of the face re-encoded
+    // for this picture; UnicodeFontDefinitions() defines those copies.
+    void UnicodeTextOutC(int x, int y, int width, int size, const QString& text);
+    // The procedures and fonts that UnicodeTextOutC's lines call, to go
+    // in front of the drawing.
+    QStringList UnicodeFontDefinitions() const;
     void SetFont(int size);
     void SetLineWidth(int width);
     void GSave();
@@ -62,6 +74,13 @@ public:
     void SetRGB(uint32_t colour);
 
 private:
+    // Re-encoded faces: the characters beyond ASCII in the order their
+    // codes were given, per face, and where each character went.
+    std::vector<std::vector<char32_t>> m_unicodeFaces;
+    std::map<char32_t, std::pair<int, int>> m_unicodeCodes;
+    QString m_unicodeBase;
+    std::pair<int, int> UnicodeCode(char32_t c);
+
     void Add(const QString& line);
     void Append(const QString& text);
 };

@@ -15,6 +15,7 @@
 #include "platform/BitmapProcs.h"
 #include "platform/Canvas.h"
 #include "platform/MetafilePlayer.h"
+#include "platform/PainterCanvas.h"
 
 #include <QImage>
 #include <QPainter>
@@ -734,6 +735,134 @@ int MinClueCharHeight(int cellSize, bool window)
     return window ? 7 : std::max(1, cellSize * 7 / 30);
 }
 
+// Where a clue square's text goes: the lines of each clue between the
+// dividers, the baseline of each clue's first line and the place of the
+// divider above it, all measured downward from the page's top (multiplied
+// by PrintSgn when drawn). The canvas is left at the font height chosen.
+struct TClueTextLayout {
+    struct Clue {
+        QStringList lines;
+        int firstBase = 0;
+        int dividerAbove = 0; // for every clue but the first
+    };
+    std::vector<Clue> clues;
+    int lineHeight = 1;
+};
+
+TClueTextLayout LayOutClueText(const QStringList& clueLines, int maxLinesSet, bool halfLines, const TRect& n,
+                               int topAbs, int cs, const TGrid& g, TCanvas& canvas)
+{
+    const int H = n.Height();
+    int d = 0;
+    for (const QString& l : clueLines)
+        if (IsDivider(l, false))
+            ++d;
+    const int half = halfLines ? g.Look().HalfLinePercent : 0;
+    const int maxLines = std::max(1, maxLinesSet);
+    int h = std::max(1, 100 * H / (maxLines * 100 + half));
+    const int W = n.Width() - cs / 100;
+    canvas.SetFontHeight(h);
+    // The clues between dividers, as given.
+    std::vector<QStringList> given(1);
+    int givenLines = 0;
+    for (const QString& l : clueLines) {
+        if (IsDivider(l, false)) {
+            given.emplace_back();
+        } else {
+            given.back() << l;
+            ++givenLines;
+        }
+    }
+    // A text too wide for the square is wrapped at its blanks and made
+    // smaller until it fits, but never below a readable size: the lines
+    // that still do not fit give way to an ellipsis; the clue's own
+    // lines stay as they were written.
+    const int minChar = MinClueCharHeight(cs, g.Layout().IsWindow);
+    std::vector<QStringList> clues;
+    auto layOut = [&] {
+        clues.clear();
+        int count = 0;
+        bool narrow = true;
+        for (const QStringList& c : given) {
+            clues.push_back(WrapClueLines(c, W, canvas));
+            count += int(clues.back().size());
+            for (const QString& l : clues.back())
+                narrow = narrow && canvas.TextWidth(l) <= W;
+        }
+        return narrow && count <= std::max(givenLines, H / std::max(1, h));
+    };
+    while (!layOut()) {
+        canvas.SetFontHeight(h - 1);
+        const TTextMetric smaller = canvas.GetTextMetrics();
+        if (h <= 2 || smaller.tmHeight - smaller.tmInternalLeading < minChar) {
+            canvas.SetFontHeight(h);
+            break;
+        }
+        --h;
+    }
+    if (!layOut()) {
+        const int share = std::max(1, H / std::max(1, h) / int(clues.size()));
+        const QString ellipsis = QString(QChar(0x2026));
+        for (QStringList& c : clues) {
+            if (c.size() <= share)
+                continue;
+            c = c.mid(0, share);
+            QString last = c.back();
+            while (!last.isEmpty() && canvas.TextWidth(last + ellipsis) > W)
+                last.chop(1);
+            c.back() = last.trimmed() + ellipsis;
+        }
+    }
+    // A clue reaches from the top of its first line's glyphs to the
+    // bottom of its last line's, so short words sit as evenly as tall
+    // ones; even spacing takes the font's cell for every line instead.
+    const TTextMetric tm = canvas.GetTextMetrics();
+    auto reach = [&](const QString& line, bool up) {
+        if (g.Look().EvenVerticalSpacing)
+            return up ? tm.tmAscent : tm.tmDescent;
+        int ascent = 0, descent = 0;
+        canvas.GlyphExtents(line, ascent, descent);
+        return up ? ascent : descent;
+    };
+    std::vector<int> heights, firstAscents;
+    int used = 0;
+    for (const auto& c : clues) {
+        const int ascent = c.isEmpty() ? 0 : reach(c.front(), true);
+        const int ch = c.isEmpty() ? 0 : ascent + reach(c.back(), false) + (int(c.size()) - 1) * h;
+        firstAscents.push_back(ascent);
+        heights.push_back(ch);
+        used += ch;
+    }
+    const int F = H - used;
+    TClueTextLayout out;
+    out.lineHeight = h;
+    int above = 0;
+    for (size_t k = 0; k < clues.size(); ++k) {
+        TClueTextLayout::Clue clue;
+        clue.dividerAbove = topAbs + F * int(k) / (d + 1) + above;
+        clue.firstBase = topAbs + F * (2 * int(k) + 1) / (2 * d + 2) + above + firstAscents[k];
+        clue.lines = std::move(clues[k]);
+        out.clues.push_back(std::move(clue));
+        above += heights[k];
+    }
+    return out;
+}
+
+// The face a PostScript font name stands for, for measuring: the family
+// before the style, with its weight and slant.
+TFont PsMeasureFont(const QString& fontString)
+{
+    const QString name = fontString.startsWith(u'/') ? fontString.mid(1) : fontString;
+    const QString family = name.section(u'-', 0, 0);
+    const QString style = name.section(u'-', 1);
+    uint8_t styles = 0;
+    if (style.contains(QStringLiteral("Bold")))
+        styles |= fsBold;
+    if (style.contains(QStringLiteral("Italic")) || style.contains(QStringLiteral("Oblique")))
+        styles |= fsItalic;
+    return TFont(family.isEmpty() ? QStringLiteral("Helvetica") : family, 10, styles);
+}
+
 } // namespace
 
 std::vector<double> TClueSquare::GetLinePositions(bool lenient) const
@@ -815,103 +944,21 @@ void TClueSquare::Draw(int cellSize, int /*letterHeight*/, TCanvas& canvas)
         if (!ownColour && placeholder)
             textColour = filled != clNone ? ReadableTextOn(set.NewClueSqCol, filled, 3.0) : set.NewClueSqCol;
         const TRect n = rect.Normalized();
-        const int H = n.Height();
         // The layout runs downward from the cell's top; y values are
         // multiplied by PrintSgn when drawn.
         const int topAbs = s > 0 ? n.Top : -n.Bottom;
-        int d = 0;
-        for (const QString& l : AClueLines)
-            if (IsDivider(l, false))
-                ++d;
         const int inset = g.Look().FullLengthClueDividers ? 0 : cs / 7;
-        const int half = HalfLines() ? g.Look().HalfLinePercent : 0;
-        const int maxLines = std::max(1, MaxLines());
-        int h = std::max(1, 100 * H / (maxLines * 100 + half));
-        const int W = n.Width() - cs / 100;
         const int oldHeight = canvas.FontHeight();
         const unsigned oldAlign = canvas.TextAlign();
-        canvas.SetFontHeight(h);
-        // The clues between dividers, as given.
-        std::vector<QStringList> given(1);
-        int givenLines = 0;
-        for (const QString& l : AClueLines) {
-            if (IsDivider(l, false)) {
-                given.emplace_back();
-            } else {
-                given.back() << l;
-                ++givenLines;
-            }
-        }
-        // A text too wide for the square is wrapped at its blanks and made
-        // smaller until it fits, but never below a readable size: the lines
-        // that still do not fit give way to an ellipsis; the clue's own
-        // lines stay as they were written.
-        const int minChar = MinClueCharHeight(cs, g.Layout().IsWindow);
-        std::vector<QStringList> clues;
-        auto layOut = [&] {
-            clues.clear();
-            int count = 0;
-            bool narrow = true;
-            for (const QStringList& c : given) {
-                clues.push_back(WrapClueLines(c, W, canvas));
-                count += int(clues.back().size());
-                for (const QString& l : clues.back())
-                    narrow = narrow && canvas.TextWidth(l) <= W;
-            }
-            return narrow && count <= std::max(givenLines, H / std::max(1, h));
-        };
-        while (!layOut()) {
-            canvas.SetFontHeight(h - 1);
-            const TTextMetric smaller = canvas.GetTextMetrics();
-            if (h <= 2 || smaller.tmHeight - smaller.tmInternalLeading < minChar) {
-                canvas.SetFontHeight(h);
-                break;
-            }
-            --h;
-        }
-        if (!layOut()) {
-            const int share = std::max(1, H / std::max(1, h) / int(clues.size()));
-            const QString ellipsis = QString(QChar(0x2026));
-            for (QStringList& c : clues) {
-                if (c.size() <= share)
-                    continue;
-                c = c.mid(0, share);
-                QString last = c.back();
-                while (!last.isEmpty() && canvas.TextWidth(last + ellipsis) > W)
-                    last.chop(1);
-                c.back() = last.trimmed() + ellipsis;
-            }
-        }
-        // A clue reaches from the top of its first line's glyphs to the
-        // bottom of its last line's, so short words sit as evenly as tall
-        // ones; even spacing takes the font's cell for every line instead.
-        const TTextMetric tm = canvas.GetTextMetrics();
-        auto reach = [&](const QString& line, bool up) {
-            if (g.Look().EvenVerticalSpacing)
-                return up ? tm.tmAscent : tm.tmDescent;
-            int ascent = 0, descent = 0;
-            canvas.GlyphExtents(line, ascent, descent);
-            return up ? ascent : descent;
-        };
-        std::vector<int> heights, firstAscents;
-        int used = 0;
-        for (const auto& c : clues) {
-            const int ascent = c.isEmpty() ? 0 : reach(c.front(), true);
-            const int ch = c.isEmpty() ? 0 : ascent + reach(c.back(), false) + (int(c.size()) - 1) * h;
-            firstAscents.push_back(ascent);
-            heights.push_back(ch);
-            used += ch;
-        }
-        const int F = H - used;
+        const TClueTextLayout layout = LayOutClueText(AClueLines, MaxLines(), HalfLines(), n, topAbs, cs, g, canvas);
         canvas.SetFontColor(textColour);
         canvas.SetBkMode(TRANSPARENT);
         canvas.SetTextAlign(TA_CENTER | TA_BASELINE);
         const int cx = (n.Left + n.Right) / 2;
-        int above = 0;
-        for (size_t k = 0; k < clues.size(); ++k) {
+        for (size_t k = 0; k < layout.clues.size(); ++k) {
+            const TClueTextLayout::Clue& clue = layout.clues[k];
             if (k > 0) {
-                // Divider k between clue k-1 and clue k.
-                const int dy = topAbs + F * int(k) / (d + 1) + above;
+                const int dy = clue.dividerAbove;
                 canvas.SetPenColor(textColour);
                 canvas.SetPenWidth(std::max(1, cs * g.Look().ClueSqDividerWidth / 100));
                 canvas.MoveTo(n.Left + inset - 1, dy * s);
@@ -919,13 +966,11 @@ void TClueSquare::Draw(int cellSize, int /*letterHeight*/, TCanvas& canvas)
                 canvas.SetPenWidth(1);
                 canvas.SetPenColor(g.Look().GridColor);
             }
-            const int start = topAbs + F * (2 * int(k) + 1) / (2 * d + 2) + above;
-            int base = start + firstAscents[k];
-            for (const QString& line : clues[k]) {
+            int base = clue.firstBase;
+            for (const QString& line : clue.lines) {
                 canvas.TextOut(cx, base * s, line);
-                base += h;
+                base += layout.lineHeight;
             }
-            above += heights[k];
         }
         canvas.SetFontHeight(oldHeight);
         canvas.SetTextAlign(oldAlign);
@@ -976,30 +1021,33 @@ void TClueSquare::DrawPS(int cellSize, TScripter& ps)
         ps.SetRGB(HasColour(g.Look().FDefClueBackCol) ? ReadableTextOn(g.Look().Font.Color(), g.Look().FDefClueBackCol)
                                                       : g.Look().Font.Color());
     }
-    if (!(g.ViewState().SolutionView && !g.Look().ClueSquaresInSol) && !(g.ViewState().FPuzView && BlankInPuz())) {
-        const int maxLines = std::max(1, MaxLines());
-        const int a = std::max(1, std::abs(r.Height()) / maxLines);
-        int textLines = 0, dividers = 0;
-        for (const QString& l : AClueLines)
-            IsDivider(l, false) ? ++dividers : ++textLines;
-        const int offset = ((maxLines - textLines) * a + a / 5 * dividers) / 2 - 3;
+    const bool editing = g.ViewState().EditView && !g.ViewState().FPuzView && !g.ViewState().SolutionView;
+    if (!(g.ViewState().SolutionView && !g.Look().ClueSquaresInSol) && !(g.ViewState().FPuzView && BlankInPuz())
+        && !(!HasWrittenClue() && !editing) && !AClueLines.isEmpty()) {
+        // Laid out as the grid lays it out, measured with the face the
+        // reader sets it in (the lines are still narrowed to the square
+        // where the reader's face is wider).
+        QImage measure(8, 8, QImage::Format_ARGB32_Premultiplied);
+        PainterCanvas canvas(&measure);
+        canvas.SetFont(PsMeasureFont(ps.FontString));
+        const TRect n = r.Normalized();
+        const int topAbs = s > 0 ? n.Top : -n.Bottom;
+        const TClueTextLayout layout = LayOutClueText(AClueLines, MaxLines(), HalfLines(), n, topAbs, cs, g, canvas);
+        const TTextMetric tm = canvas.GetTextMetrics();
+        const int size = std::max(1, tm.tmHeight - tm.tmInternalLeading);
         const int inset = g.Look().FullLengthClueDividers ? 0 : cs / 7;
-        const int top = (cs * (Y() - 1)) * s;
-        const int cx = (r.Left + r.Right) / 2;
-        ps.SetFont(a);
-        int i = 0, seen = 0;
-        for (const QString& l : AClueLines) {
-            // Positions as on a page whose y axis points up (PrintSgn -1).
-            const int pos = top - s * (seen * a / 5 - offset - a * (i + 1));
-            if (IsDivider(l, false)) {
-                const int ly = pos + s * (cs / 16);
-                ps.SetLineWidth(std::max(1, cs / 50));
-                ps.MoveTo(r.Left + inset, ly);
-                ps.LineTo(r.Right - inset, ly);
-                ++seen;
-            } else {
-                ps.TextOutC(cx, pos, PsText(g, l));
-                ++i;
+        const int cx = (n.Left + n.Right) / 2, width = n.Width() - cs / 100;
+        for (size_t k = 0; k < layout.clues.size(); ++k) {
+            const TClueTextLayout::Clue& clue = layout.clues[k];
+            if (k > 0) {
+                ps.SetLineWidth(std::max(1, cs * g.Look().ClueSqDividerWidth / 100));
+                ps.MoveTo(n.Left + inset, clue.dividerAbove * s);
+                ps.LineTo(n.Right - inset, clue.dividerAbove * s);
+            }
+            int base = clue.firstBase;
+            for (const QString& line : clue.lines) {
+                ps.UnicodeTextOutC(cx, base * s, width, size, line);
+                base += layout.lineHeight;
             }
         }
     }

@@ -115,6 +115,11 @@ QByteArray TGrid::EPSPicture(TExportWhat A, const QString& title, const QString&
     const qsizetype dLine = L.size() - 1;
     ps.SetRGB(Look().Font.Color());
     DrawPS(ps);
+    // Text of any script (clue squares) goes through faces re-encoded for
+    // the characters this picture holds, defined before the drawing.
+    const QStringList unicode = ps.UnicodeFontDefinitions();
+    for (qsizetype i = 0; i < unicode.size(); ++i)
+        L.insert(dLine + 1 + i, unicode[i]);
     L << QStringLiteral("grestore") << QStringLiteral("%%EndDocument");
     if (!ps.HasColors)
         L[dLine].replace(QStringLiteral(" 0 0 0 st"), QString());

@@ -469,6 +469,12 @@ void MetafileCanvas::DoMoveTo(TPoint p)
 
 void MetafileCanvas::DoLine(TPoint from, TPoint to)
 {
+    // A pen that draws nothing only moves: readers that ignore the mix
+    // mode would draw the line.
+    if (PenMode() == pmNop) {
+        DoMoveTo(to);
+        return;
+    }
     SyncPen();
     AddBounds(
         TRect(std::min(from.X, to.X), std::min(from.Y, to.Y), std::max(from.X, to.X) + 1, std::max(from.Y, to.Y) + 1));
@@ -545,17 +551,44 @@ void MetafileCanvas::DoEllipse(const TRect& rect)
     Write(r);
 }
 
+namespace {
+
+// Where the ray from the box's centre through a radial point meets the
+// ellipse in the box, in the box's own units: the same point on the device
+// under any mapping, and free of a mapping whose device units are too
+// coarse to hold it (a picture's window far larger than its viewport).
+TPoint OnEllipse(const TRect& box, TPoint radial)
+{
+    const double cx = (box.Left + box.Right) / 2.0, cy = (box.Top + box.Bottom) / 2.0;
+    const double rx = std::abs(box.Right - box.Left) / 2.0, ry = std::abs(box.Bottom - box.Top) / 2.0;
+    const double dx = radial.X - cx, dy = radial.Y - cy;
+    if (rx == 0 || ry == 0 || (dx == 0 && dy == 0))
+        return TPoint(int(std::lround(cx + rx)), int(std::lround(cy)));
+    const double t = 1 / std::sqrt((dx / rx) * (dx / rx) + (dy / ry) * (dy / ry));
+    return TPoint(int(std::lround(cx + dx * t)), int(std::lround(cy + dy * t)));
+}
+
+} // namespace
+
 void MetafileCanvas::DoArc(const ArcSpec& arc, std::optional<TPoint> lineFrom)
 {
+    const TPoint start = OnEllipse(arc.box, arc.radial1), end = OnEllipse(arc.box, arc.radial2);
+    // With a pen that draws nothing an arc is only a way to move the pen
+    // (to the arc's end when it goes on from the pen): readers that ignore
+    // the mix mode would draw the line and the arc.
+    if (PenMode() == pmNop) {
+        if (lineFrom)
+            DoMoveTo(end);
+        return;
+    }
     SyncPen();
     AddBounds(arc.box);
-    const QPointF s = DPtoLPF(arc.start), e = DPtoLPF(arc.end);
     TRecord r{lineFrom ? TRecordKind::ArcTo : TRecordKind::Arc};
     r.rect = arc.box;
     r.point = arc.radial1;
     r.point2 = arc.radial2;
-    r.start = TPoint(int(std::lround(s.x())), int(std::lround(s.y())));
-    r.end = TPoint(int(std::lround(e.x())), int(std::lround(e.y())));
+    r.start = start;
+    r.end = end;
     Write(r);
 }
 

@@ -24,6 +24,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <utility>
 
 namespace qlx {
 
@@ -72,6 +74,40 @@ bool OnlyDigits(const QString& s)
     return std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
+// The lines of a laid-out document from the line holding character from:
+// the character after the last whole line that fits in room (at least one
+// line, so a clue always moves on) and the height of that band; the
+// document's end when the rest fits.
+std::pair<int, int> LinesThatFit(const QTextDocument& doc, int from, int room)
+{
+    const QAbstractTextDocumentLayout* layout = doc.documentLayout();
+    double top = -1;
+    int end = from, height = 0;
+    for (QTextBlock block = doc.findBlock(from); block.isValid(); block = block.next()) {
+        const QTextLayout* tl = block.layout();
+        if (!tl)
+            continue;
+        const double blockTop = layout->blockBoundingRect(block).top();
+        for (int i = 0; i < tl->lineCount(); ++i) {
+            const QTextLine line = tl->lineAt(i);
+            const int start = block.position() + line.textStart();
+            const int stop = start + line.textLength();
+            if (stop <= from && !(start == from && line.textLength() == 0))
+                continue;
+            if (top < 0)
+                top = blockTop + line.y();
+            const int bottom = int(std::ceil(blockTop + line.y() + line.height() - top));
+            if (bottom > room && end > from)
+                return {end, height};
+            end = stop;
+            height = bottom;
+        }
+        // The block's separator belongs to its last line.
+        end = std::max(end, block.position() + block.length());
+    }
+    return {std::max(end, from + 1), height};
+}
+
 constexpr int Across = 0;
 constexpr int Down = 1;
 size_t ResumeSlot(bool across)
@@ -103,6 +139,9 @@ struct TPrintout::ClueRun {
     int savedLeftMar = 0;
     std::array<int, 2> resume{0, 0};
     std::array<bool, 2> headed{false, false}; // the direction's heading is out
+    // Where a clue taller than a page goes on in the next column or page
+    // (a character of its document), per direction; 0 = from its start.
+    std::array<int, 2> goesOn{0, 0};
     bool joinRow = false; // by position without answers: a row is one entry
 
     TRichTextBuffer edit; // the clue being printed
@@ -236,6 +275,26 @@ struct TPrintout::ClueRun {
     }
     bool m_rowStarted = false;
 
+    // The label: a chain's head shows the chain's number text.
+    void DrawLabel(const TClue* c, QString label, bool hanging)
+    {
+        if (c->Links && c->Links->PreviousPos.x() == 0 && !c->Links->NumberText.isEmpty())
+            label = c->Links->NumberText;
+        if (label.isEmpty())
+            return;
+        label += numSuffix;
+        C().SetFont(labelFont);
+        C().SetFontHeight(-lineHeight);
+        if (hanging)
+            DrawLine(P.LeftMar, curY - 1, TA_LEFT, label);
+        else if (props.NumAlign == TClueNumAlign::numAlignRight)
+            DrawLine(P.LeftMar + labelX, curY - 1, TA_RIGHT, label);
+        else
+            DrawLine(P.LeftMar, curY - 1, TA_LEFT, label);
+        C().SetFont(clueFont);
+        C().SetFontHeight(-lineHeight);
+    }
+
     // Prints one entry; false when it does not fit (the caller resumes at it).
     bool PrintClue(TClue* clue, const QPoint& pos, bool across, QString label)
     {
@@ -296,11 +355,17 @@ struct TPrintout::ClueRun {
         const int room = Bottom() - curY;
         const int height = DocumentHeight(doc);
         bool fits = room >= lineHeight && height <= room;
+        // A clue taller than a page goes on from the line that did not fit,
+        // in the next column or page; its label and answer go with its
+        // first part.
+        int& from = goesOn[ResumeSlot(across)];
+        const bool tall = from > 0 || (height > room && AtPageTop());
 
         // The answer beside the clue.
         int answerHeight = 0;
-        const bool withAnswer = answers && !continuation;
-        if (withAnswer && fits) {
+        const bool withAnswer = answers && !continuation && from == 0;
+        const int aLeft = P.LeftMar + colWidth + P.TotW * P.Host().CluePrintout().GutterRatio / 100;
+        if (withAnswer && (fits || tall)) {
             QString word = G.GetSolutionWord(pos, across, false, false);
             if (P.Host().UppercaseAnswers().Has(TUpperCaseAnswer::UpperReview))
                 word = QLocale().toUpper(word);
@@ -311,48 +376,43 @@ struct TPrintout::ClueRun {
                 extra << clue->Citation;
             if (!extra.isEmpty())
                 word += QStringLiteral("   (") + extra.join(QStringLiteral("; ")) + QLatin1Char(')');
-            const int aLeft = P.LeftMar + colWidth + P.TotW * P.Host().CluePrintout().GutterRatio / 100;
             PrepareDocument(answer, clueFont, P.LeftMar + P.TotW - aLeft);
             answer.setPlainText(word);
             answerHeight = DocumentHeight(answer);
-            fits = curY + answerHeight <= Bottom();
+            fits = fits && curY + answerHeight <= Bottom();
         }
-        bool clipped = false;
-        if (!fits) {
-            if (!AtPageTop())
-                return false;
-            // Taller than a whole page: printed once, cut at the bottom margin.
-            clipped = true;
+        auto drawAnswer = [&] {
+            if (withAnswer && !answer.isEmpty())
+                C().DrawDocument(TRect(aLeft, -(P.TopMar + curY), P.LeftMar + P.TotW,
+                                       -(P.TopMar + curY + std::min(answerHeight, room))),
+                                 answer, answerHeight > room);
+        };
+        if (tall) {
+            const int end = doc.characterCount() - 1;
+            const auto [to, band] = LinesThatFit(doc, from, std::max(room, 1));
+            const bool last = to >= end;
+            if (!(answers && isPlaceholder))
+                C().DrawDocumentLines(TRect(left, -(P.TopMar + curY), right, -(P.TopMar + curY + std::min(band, room))),
+                                      doc, from, std::min(to, end));
+            if (from == 0) {
+                drawAnswer();
+                DrawLabel(c, label, hanging);
+            }
+            curY = last ? curY + std::max(band, withAnswer ? answerHeight : 0) + between : Bottom();
+            from = last ? 0 : to;
+            return last;
         }
-        if (withAnswer && clipped && answer.isEmpty())
-            answerHeight = 0;
+        if (!fits && !AtPageTop())
+            return false;
+        // A clue whose answer is taller than a page: cut at the bottom margin.
+        const bool clipped = !fits;
 
         if (!(answers && isPlaceholder))
             C().DrawDocument(TRect(left, -(P.TopMar + curY), right, -(P.TopMar + curY + std::min(height, room))), doc,
                              clipped);
-        if (withAnswer && !answer.isEmpty()) {
-            const int aLeft = P.LeftMar + colWidth + P.TotW * P.Host().CluePrintout().GutterRatio / 100;
-            C().DrawDocument(
-                TRect(aLeft, -(P.TopMar + curY), P.LeftMar + P.TotW, -(P.TopMar + curY + std::min(answerHeight, room))),
-                answer, clipped);
-        }
+        drawAnswer();
 
-        // The label: a chain's head shows the chain's number text.
-        if (c->Links && c->Links->PreviousPos.x() == 0 && !c->Links->NumberText.isEmpty())
-            label = c->Links->NumberText;
-        if (!label.isEmpty()) {
-            label += numSuffix;
-            C().SetFont(labelFont);
-            C().SetFontHeight(-lineHeight);
-            if (hanging)
-                DrawLine(P.LeftMar, curY - 1, TA_LEFT, label);
-            else if (props.NumAlign == TClueNumAlign::numAlignRight)
-                DrawLine(P.LeftMar + labelX, curY - 1, TA_RIGHT, label);
-            else
-                DrawLine(P.LeftMar, curY - 1, TA_LEFT, label);
-            C().SetFont(clueFont);
-            C().SetFontHeight(-lineHeight);
-        }
+        DrawLabel(c, label, hanging);
         curY = std::max(curY + height, curY + answerHeight) + between;
         if (clipped)
             curY = std::max(curY, Bottom());

@@ -1,5 +1,10 @@
 #include "base/PostScript.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace qlx;
@@ -142,4 +147,72 @@ TEST(PostScript, SystemColoursAreResolved)
     s.SetRGB(0x80000005); // window background: white
     EXPECT_EQ(lines, QStringList{QStringLiteral(" 1 1 1 st")});
     EXPECT_FALSE(s.HasColors);
+}
+
+namespace {
+
+// The text Ghostscript reads from a page, with its escapes undone.
+QString ReadBack(const QStringList& body)
+{
+    const QString gs = QStandardPaths::findExecutable(QStringLiteral("gs"));
+    QTemporaryDir dir;
+    QFile f(dir.path() + QStringLiteral("/t.ps"));
+    if (!f.open(QIODevice::WriteOnly))
+        return QString();
+    f.write((body.join(u'\n') + QStringLiteral("\nshowpage\n")).toLatin1());
+    f.close();
+    QProcess p;
+    p.start(gs, {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=txtwrite", "-sOutputFile=-", f.fileName()});
+    p.waitForFinished(120000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+// Lines in any script come back from Ghostscript in their own letters,
+// also past the codes of one re-encoded face, with what a PostScript
+// string must escape and controls (which stand as blanks); a text of ASCII
+// alone still has its procedures.
+TEST(PostScript, LinesInAnyScriptReadBackAsWritten)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("gs")).isEmpty())
+        GTEST_SKIP() << "Ghostscript (gs) is not installed";
+    QString greek, cyrillic, latin;
+    for (char16_t c = 0x391; c <= 0x3A9; ++c)
+        if (c != 0x3A2)
+            greek += QChar(c);
+    for (char16_t c = 0x3B1; c <= 0x3C9; ++c)
+        greek += QChar(c);
+    for (char16_t c = 0x410; c <= 0x44F; ++c)
+        cyrillic += QChar(c);
+    for (char16_t c = 0x100; c <= 0x17F; ++c)
+        latin += QChar(c);
+    const QStringList texts = {QStringLiteral("Ave (rapaz) \\ 100%"),
+                               greek.left(24),
+                               greek.mid(24),
+                               cyrillic.left(32),
+                               cyrillic.mid(32),
+                               QStringLiteral("Ñandú cigüeña «águila» ŁŒ€"),
+                               latin.left(64),
+                               latin.mid(64),
+                               QStringLiteral("a\nb\tc")};
+    for (bool asciiOnly : {true, false}) {
+        SCOPED_TRACE(asciiOnly);
+        QStringList body, drawing;
+        TScripter s(&drawing);
+        s.FontString = QStringLiteral("/Helvetica");
+        const QStringList shown = asciiOnly ? texts.mid(0, 1) : texts;
+        for (qsizetype i = 0; i < shown.size(); ++i)
+            s.UnicodeTextOutC(300, 750 - 40 * int(i), 560, 12, shown[i]);
+        body << s.UnicodeFontDefinitions() << drawing;
+        // More letters than one face has codes for: a second face.
+        EXPECT_EQ(body.join(u'\n').contains(QStringLiteral("/U1 ")), !asciiOnly);
+        const QStringList read = ReadBack(body).split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(read.size(), shown.size()) << ReadBack(body).toStdString();
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            QString expected = shown[i];
+            expected.replace(u'\n', u' ').replace(u'\t', u' ');
+            EXPECT_EQ(read[i].simplified().toStdString(), expected.simplified().toStdString());
+        }
+    }
 }

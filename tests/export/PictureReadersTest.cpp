@@ -440,3 +440,65 @@ TEST_F(PictureReaders, AFailingPostScriptConverterIsToldAsItFailed)
 
 } // namespace
 } // namespace qlx
+
+namespace qlx {
+namespace {
+
+// The ink of a picture inside each cell of a grid that fills it, leaving
+// out a band along the cell's lines.
+std::vector<std::vector<int>> InkByCell(const QImage& source, int cols, int rows)
+{
+    const QImage img = Inked(source);
+    const double w = double(img.width()) / cols, h = double(img.height()) / rows;
+    std::vector<std::vector<int>> out(size_t(rows), std::vector<int>(size_t(cols), 0));
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols; ++x)
+            for (int py = int(y * h + h / 8); py < int((y + 1) * h - h / 8); ++py)
+                for (int px = int(x * w + w / 8); px < int((x + 1) * w - w / 8); ++px)
+                    out[size_t(y)][size_t(x)] += qGray(img.pixel(px, py)) < 160;
+    return out;
+}
+
+// The word-search solution's circles in LibreOffice, from both metafiles:
+// the circled word's end cells hold the capsule's ink, every other cell
+// none (the pen that only moves drew a stray line and a circle of its own
+// there, and the arcs of the plain metafile met lines that ended elsewhere).
+TEST(WordSearchPictures, LibreOfficeDrawsExactlyTheCircles)
+{
+    if (Reader("soffice").isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed: metafiles not checked";
+    TGrid g(5, 5);
+    g.Kind().PuzzleStyle = TPuzzleStyle::pzWordSearch;
+    auto k = std::make_unique<TKeyWord>();
+    k->StartP = {2, 3};
+    k->EndP = {4, 3};
+    g.KeyWords.push_back(std::move(k));
+    const QString dir = test::TempDir();
+    for (const char* ext : {"emf", "wmf"}) {
+        SCOPED_TRACE(ext);
+        TExporter ex(nullptr);
+        ex.TheGrid = &g;
+        const QString file = dir + QStringLiteral("/w.") + ext;
+        ex.ExportFormat(ExportFormatFromName(QStringLiteral("Metarchivo")), Options("Metarchivo", ext, {}), file);
+        ASSERT_TRUE(Office(dir, QStringLiteral("png"), file));
+        const QImage image(dir + QStringLiteral("/w.png"));
+        ASSERT_FALSE(image.isNull());
+        const auto ink = InkByCell(image, 5, 5);
+        for (int y = 1; y <= 5; ++y)
+            for (int x = 1; x <= 5; ++x) {
+                SCOPED_TRACE(QStringLiteral("cell %1,%2").arg(x).arg(y).toStdString());
+                // The capsule's ends curve through the end cells; its sides
+                // run along the middle cell's lines.
+                const int found = ink[size_t(y - 1)][size_t(x - 1)];
+                if (y == 3 && (x == 2 || x == 4)) {
+                    EXPECT_GT(found, 0);
+                } else if (!(y == 3 && x == 3)) {
+                    EXPECT_EQ(found, 0);
+                }
+            }
+        QFile::remove(dir + QStringLiteral("/w.png"));
+    }
+}
+
+} // namespace
+} // namespace qlx

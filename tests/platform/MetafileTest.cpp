@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <climits>
 #include <functional>
@@ -88,6 +89,21 @@ QStringList OnBaseline(QStringList log, int ascent)
             l = QStringLiteral("SetTextAlign TA_CENTER|TA_BASELINE");
         if (l.startsWith(QStringLiteral("TextOut 100,200 ")))
             l.replace(QStringLiteral("TextOut 100,200 "), QStringLiteral("TextOut 100,%1 ").arg(200 + ascent));
+    }
+    return log;
+}
+
+// And a line under the pen that draws nothing is written as a move.
+QStringList NopLinesAsMoves(QStringList log)
+{
+    bool nop = false;
+    for (qsizetype i = 0; i < log.size(); ++i) {
+        if (log[i].startsWith(QStringLiteral("Pen.Mode "))) {
+            nop = log[i] == QStringLiteral("Pen.Mode pmNop");
+            log.removeAt(i--);
+        } else if (nop && log[i].startsWith(QStringLiteral("LineTo "))) {
+            log[i].replace(0, 6, QStringLiteral("MoveTo"));
+        }
     }
     return log;
 }
@@ -198,8 +214,9 @@ TEST(MetafilePlayer, PlaybackLogsWhatDirectDrawingLogs)
         }
         RecordingCanvas played;
         ASSERT_TRUE(MetafilePlayer::Play(bytes, played)) << enhanced;
-        EXPECT_EQ(DrawingLines(played.Log()).join("\n").toStdString(),
-                  OnBaseline(DrawingLines(direct.Log()), Ascent(TextFont(0), -30)).join("\n").toStdString())
+        EXPECT_EQ(
+            DrawingLines(played.Log()).join("\n").toStdString(),
+            NopLinesAsMoves(OnBaseline(DrawingLines(direct.Log()), Ascent(TextFont(0), -30))).join("\n").toStdString())
             << enhanced;
         // The text came back in the font's height and code page.
         EXPECT_EQ(played.Font().Size(), -30);
@@ -222,6 +239,46 @@ TEST(WmfCanvas, ArcToIsALineAnArcAndAMove)
     EXPECT_TRUE(lines[1].startsWith("LineTo 99,50") || lines[1].startsWith("LineTo 100,50")) << lines[1].toStdString();
     EXPECT_TRUE(lines[2].startsWith("Arc 0,0,100,100")) << lines[2].toStdString();
     EXPECT_TRUE(lines[3].startsWith("MoveTo 0,50")) << lines[3].toStdString();
+}
+
+// A pen that draws nothing only moves: the metafile holds the move, never
+// the line or arc, which readers that ignore the mix mode would draw (a
+// word-search circle's stray line and extra circle).
+TEST(MetafileCanvas, APenThatDrawsNothingOnlyMoves)
+{
+    for (bool enhanced : {false, true}) {
+        SCOPED_TRACE(enhanced);
+        auto draw = [](TCanvas& c) {
+            c.MoveTo(0, 0);
+            c.SetPenMode(pmNop);
+            c.ArcTo(0, 0, 100, 100, 100, 50, 100, 50);
+            c.Arc(0, 0, 100, 100, 100, 50, 0, 50);
+            c.LineTo(0, 90);
+            c.SetPenMode(pmCopy);
+            c.LineTo(50, 90);
+        };
+        QByteArray bytes;
+        if (enhanced) {
+            EmfCanvas emf(100, 100, TSize{1000, 1000}, QString(), QString());
+            draw(emf);
+            bytes = emf.Bytes();
+        } else {
+            WmfCanvas wmf(100, 100);
+            draw(wmf);
+            bytes = wmf.Bytes();
+        }
+        RecordingCanvas played;
+        ASSERT_TRUE(MetafilePlayer::Play(bytes, played));
+        const QStringList lines
+            = DrawingLines(played.Log()).filter(QRegularExpression(QStringLiteral("^(MoveTo|LineTo|Arc)")));
+        ASSERT_EQ(lines.size(), 4) << lines.join(u'\n').toStdString();
+        EXPECT_EQ(lines[0], "MoveTo 0,0");
+        // The arc's end, where it meets the radial to (100, 50).
+        EXPECT_TRUE(lines[1].startsWith("MoveTo 99,50") || lines[1].startsWith("MoveTo 100,50"))
+            << lines[1].toStdString();
+        EXPECT_EQ(lines[2], "MoveTo 0,90");
+        EXPECT_TRUE(lines[3].startsWith("LineTo 50,90")) << lines[3].toStdString();
+    }
 }
 
 TEST(MetafileCanvas, TextInTheFontsCodePageOrUtf16)

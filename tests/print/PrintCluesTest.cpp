@@ -3,9 +3,12 @@
 #include "print/Printout.h"
 #include "grid/Clue.h"
 #include "grid/Grid.h"
+#include "tests/common/TestSupport.h"
 #include "tests/print/PrintFixtures.h"
 
 #include <QRegularExpression>
+
+#include <numeric>
 
 #include <gtest/gtest.h>
 
@@ -227,27 +230,71 @@ TEST(PrintClues, ManyCluesRunOverPagesOnceEachInOrder)
     }
 }
 
-TEST(PrintClues, AClueTallerThanThePageIsPrintedOnceClipped)
+// A clue taller than a page goes on in the next column or page from the
+// line that did not fit: every word is printed once, nothing is cut, and
+// the clues after it follow.
+TEST(PrintClues, AClueTallerThanThePageGoesOnOverThePages)
 {
-    TGrid g(5, 5);
-    MakePuzzle(g);
-    QString huge;
-    for (int i = 0; i < 3000; ++i)
-        huge += QStringLiteral("palabra ");
-    ClueAt(g, 1, 1, true).TextClue = huge;
-    ClueAt(g, 1, 2, true).TextClue = QStringLiteral("Siguiente");
-    ListRun r;
-    r.o.PrintPuz = true;
-    r.Print(g);
-    EXPECT_LE(r.target.PageCount(), 4);
-    const QStringList clipped = [&] {
-        QStringList l;
-        for (int i = 0; i < r.target.PageCount(); ++i)
-            l << r.target.Page(i).filter(QStringLiteral(" clip"));
-        return l;
-    }();
-    EXPECT_EQ(clipped.size(), 1);
-    EXPECT_TRUE(r.text.contains(QStringLiteral("Siguiente")));
+    for (bool answers : {false, true}) {
+        SCOPED_TRACE(answers);
+        TGrid g(5, 5);
+        MakePuzzle(g);
+        QString huge;
+        for (int i = 0; i < 3000; ++i)
+            huge += QStringLiteral("palabra%1 ").arg(i);
+        ClueAt(g, 1, 1, true).TextClue = huge;
+        ClueAt(g, 1, 2, true).TextClue = QStringLiteral("Siguiente");
+        ListRun r;
+        r.o.PrintPuz = true;
+        r.Print(g, answers);
+        EXPECT_GE(r.target.PageCount(), 3);
+        QString printed;
+        int parts = 0;
+        for (int i = 0; i < r.target.PageCount(); ++i) {
+            EXPECT_TRUE(r.target.Page(i).filter(QStringLiteral(" clip")).isEmpty()) << i;
+            for (const QString& line : r.target.Page(i).filter(QRegularExpression(QStringLiteral("^DrawLines ")))) {
+                printed += line.section(u'"', 1, -2);
+                ++parts;
+            }
+        }
+        EXPECT_GE(parts, 3);
+        // The parts follow each other with no word lost or repeated.
+        EXPECT_EQ(printed.simplified(), huge.simplified());
+        EXPECT_TRUE(r.text.contains(QStringLiteral("Siguiente")));
+    }
+}
+
+// The same in the PDF, read back: every word of the long clue once, in
+// order.
+TEST(PrintClues, AClueTallerThanThePageIsWholeInThePdf)
+{
+    for (bool answers : {false, true}) {
+        SCOPED_TRACE(answers);
+        TGrid g(5, 5);
+        MakePuzzle(g);
+        QString huge;
+        for (int i = 0; i < 6000; ++i)
+            huge += QStringLiteral("w%1 ").arg(i);
+        ClueAt(g, 1, 1, true).TextClue = huge;
+        ClueAt(g, 1, 2, true).TextClue = QStringLiteral("Siguiente");
+        PrintHost host;
+        TPrintOptions o;
+        o.Clues = true;
+        o.WithAnswers = answers;
+        TPrintout p(&host);
+        p.Opts = &o;
+        const QString file = test::TempDir() + QStringLiteral("/tall.pdf");
+        p.WritePDF(g, file);
+        const QString text = test::RunTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+        static const QRegularExpression word(QStringLiteral("\\bw(\\d+)\\b"));
+        std::vector<int> seen;
+        for (auto it = word.globalMatch(text); it.hasNext();)
+            seen.push_back(it.next().captured(1).toInt());
+        std::vector<int> expected(6000);
+        std::iota(expected.begin(), expected.end(), 0);
+        EXPECT_EQ(seen, expected) << text.left(400).toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Siguiente")));
+    }
 }
 
 // Every clue's text is "c" and its answer, so the printed order shows which
