@@ -615,6 +615,81 @@ window.addEventListener("load", function () { setTimeout(function () {
     EXPECT_EQ(r[QStringLiteral("touched")].toString(), QStringLiteral("2-3 3-3"));
 }
 
+// A square of several letters is typed as in the program's grid: Ctrl+I
+// (or Insert) opens its entry, the letters show in the square as they come,
+// Enter puts them in and goes on along the word, Escape leaves the square as
+// it was. "Comprobación" takes the square's letters as right and only them,
+// the completion that waits for a right grid is reached, and the letters
+// saved in the browser come back whole.
+TEST_F(PlayerPages, AMultiLetterSquareIsTypedCheckedSavedAndCompleted)
+{
+    auto g = WebCrossword(host);
+    g->GetSq(2, 1)->SetLetterText(QStringLiteral("QU"));
+    Export(*g, QStringLiteral("rebus.html"), {"JCheck", "JSave"}, [](TJavaAppProps& p) {
+        p.JavaCompleteIfCorrect = true;
+        p.CompletionMessage = QStringLiteral("Completo");
+    });
+    const QJsonObject r = Play(QStringLiteral("rebus.html"), R"JS(
+function ctrl(k) { document.dispatchEvent(new KeyboardEvent("keydown", { key: k, ctrlKey: true, bubbles: true })); }
+function stroke(x, y) { return document.getElementById("QxCell-" + x + "-" + y).getAttribute("stroke-width"); }
+function squares() {
+  var rows = [];
+  for (var y = 1; y <= 3; y++) {
+    var row = [];
+    for (var x = 1; x <= 3; x++) { var t = document.getElementById("QxLetter-" + x + "-" + y); row.push(t ? t.textContent || "." : "#"); }
+    rows.push(row.join(" "));
+  }
+  return rows.join("/");
+}
+window.addEventListener("load", function () { setTimeout(function () {
+  var out = {};
+  // One letter where the puzzle holds two is wrong.
+  clickCell(1, 1); typeText("CQT");
+  press("check");
+  out.oneLetterWrong = wrongCells();
+  // The entry opened on the square: the letters show as they are typed,
+  // Shift does not end it, Escape leaves the square as it was.
+  clickCell(2, 1); ctrl("i"); key("Shift"); typeText("xy");
+  out.whileTyping = document.getElementById("QxLetter-2-1").textContent;
+  out.markedEdge = stroke(2, 1);
+  key("Escape");
+  out.afterEscape = document.getElementById("QxLetter-2-1").textContent;
+  out.edgeAfterEscape = stroke(2, 1);
+  // Insert opens it again; Backspace takes back a letter; Enter puts them
+  // in and the next letter goes to the next square.
+  key("Insert"); typeText("quo"); key("Backspace"); key("Enter");
+  var t = document.getElementById("QxLetter-2-1").getBBox(), c = cellRect(2, 1);
+  out.fits = t.width > 0 && t.width <= c.width;
+  press("check");
+  out.wrongAfter = wrongCells();
+  typeText("T");
+  clickCell(3, 2); typeText("O");
+  clickCell(1, 2); typeText("A");
+  out.messageBeforeEnd = message();
+  clickCell(1, 3); key("ArrowRight"); typeText("BOW");
+  out.typed = squares();
+  out.done = message();
+  // Saved in the browser and read back by the player made anew.
+  press("save");
+  $("#QuorlexPuz").Quorlex(CrosswordPuzzleData, null, {});
+  out.restored = squares();
+  report(out);
+}, 100); });
+)JS");
+    ASSERT_FALSE(r.isEmpty()) << dom.toStdString();
+    EXPECT_EQ(r[QStringLiteral("oneLetterWrong")].toString(), QStringLiteral("2-1"));
+    EXPECT_EQ(r[QStringLiteral("whileTyping")].toString(), QStringLiteral("XY"));
+    EXPECT_EQ(r[QStringLiteral("markedEdge")].toString(), QStringLiteral("3"));
+    EXPECT_EQ(r[QStringLiteral("afterEscape")].toString(), QStringLiteral("Q"));
+    EXPECT_EQ(r[QStringLiteral("edgeAfterEscape")].toString(), QStringLiteral("1"));
+    EXPECT_TRUE(r[QStringLiteral("fits")].toBool());
+    EXPECT_EQ(r[QStringLiteral("wrongAfter")].toString(), QString());
+    EXPECT_EQ(r[QStringLiteral("messageBeforeEnd")].toString(), QString());
+    EXPECT_EQ(r[QStringLiteral("typed")].toString(), QStringLiteral("C QU T/A # O/B O W"));
+    EXPECT_EQ(r[QStringLiteral("done")].toString(), QStringLiteral("Completo"));
+    EXPECT_EQ(r[QStringLiteral("restored")].toString(), QStringLiteral("C QU T/A # O/B O W"));
+}
+
 // Below the grid the clue list keeps its height and scrolls; its scroll
 // bar is the page's own, so it shows also where the system's bars appear
 // only while scrolling, and scrolling it brings the last clue into view.
