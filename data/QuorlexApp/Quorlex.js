@@ -840,6 +840,12 @@
     Player.prototype.type = function (ch) {
         // A complete grid stays open: the solver goes on correcting it.
         if (!this.cursor) return;
+        // A letter of the alphabet bar goes into an open multi-letter entry.
+        if (this.rebus) {
+            this.rebusKey(ch, false);
+            this.redraw();
+            return;
+        }
         var up = ch.toUpperCase();
         if (this.enforceAlphabet && this.alphabet.toUpperCase().indexOf(up) < 0) return;
         if (!this.enforceAlphabet && !/[\p{L}\p{N}]/u.test(ch)) return;

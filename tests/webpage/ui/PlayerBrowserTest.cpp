@@ -644,7 +644,7 @@ function squares() {
 window.addEventListener("load", function () { setTimeout(function () {
   var out = {};
   // One letter where the puzzle holds two is wrong.
-  clickCell(1, 1); typeText("CQT");
+  typeText("CQT");
   press("check");
   out.oneLetterWrong = wrongCells();
   // The entry opened on the square: the letters show as they are typed,
@@ -663,10 +663,10 @@ window.addEventListener("load", function () { setTimeout(function () {
   press("check");
   out.wrongAfter = wrongCells();
   typeText("T");
+  clickCell(1, 3); typeText("BOW");
   clickCell(3, 2); typeText("O");
-  clickCell(1, 2); typeText("A");
   out.messageBeforeEnd = message();
-  clickCell(1, 3); key("ArrowRight"); typeText("BOW");
+  clickCell(1, 2); typeText("A");
   out.typed = squares();
   out.done = message();
   // Saved in the browser and read back by the player made anew.
