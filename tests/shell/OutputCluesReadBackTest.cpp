@@ -548,7 +548,6 @@ QLX_PROP(OutputCluesReadBack, EveryRoadShowsEveryClueInItsOwnLetters, 80, ())
         RC_ASSERT(!refused.isEmpty() || !MsgBoxes().Asked().empty());
         RC_ASSERT(written.isEmpty());
         RC_TAG("refused");
-        fprintf(stderr, "DBG refused %s\n", qPrintable(refused));
         return;
     }
     RC_ASSERT(written.size() == 1);
