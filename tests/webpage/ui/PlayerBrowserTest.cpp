@@ -7,6 +7,7 @@
 #include "export/ui/AppletExportDi.h"
 
 #include "platform/Registry.h"
+#include "tests/common/Property.h"
 #include "tests/export/WebFixtures.h"
 #include "tests/webpage/BrowserSite.h"
 
@@ -1033,6 +1034,86 @@ window.addEventListener("load", function () { setTimeout(function () {
         } else {
             EXPECT_EQ(QString(shown).remove(u' '), clue);
         }
+    }
+}
+
+// Letters only: what wrapping and blanks leave of a text.
+QString LettersOf(const QString& s)
+{
+    QString out;
+    for (const QChar c : s)
+        if (!c.isSpace() && c != u'-')
+            out += c;
+    return out;
+}
+
+// Generated clue texts in Latin letters with accents, Greek and Cyrillic,
+// of one to four words, on a crossword's list and in an arrow word's clue
+// squares: the page shows each where the solver reads it, in its own
+// letters (in a clue square whole, or cut with an ellipsis where the square
+// cannot hold it; the bar above the grid then shows it whole).
+QLX_PROP_F(PlayerPages, GeneratedCluesAreReadInTheirOwnLetters, 6, ())
+{
+    if (chromium.isEmpty())
+        RC_SUCCEED("chromium is not installed");
+    static const std::vector<std::vector<QString>> words
+        = {{QStringLiteral("Ave"), QStringLiteral("rapaz"), QStringLiteral("Órgano"), QStringLiteral("ñandú"),
+            QStringLiteral("pingüino"), QStringLiteral("façade")},
+           {QStringLiteral("Θεός"), QStringLiteral("ποταμός"), QStringLiteral("Ήλιος"), QStringLiteral("θάλασσα")},
+           {QStringLiteral("Река"), QStringLiteral("птица"), QStringLiteral("ночная"), QStringLiteral("Солнце")}};
+    auto pick = [](int n) {
+        return *rc::gen::resize(rc::kNominalSize, rc::gen::inRange(0, n));
+    };
+    auto text = [&] {
+        const auto& script = words[size_t(pick(int(words.size())))];
+        QStringList out;
+        for (int i = 0, n = 1 + pick(4); i < n; ++i)
+            out << script[size_t(pick(int(script.size())))];
+        return out.join(u' ');
+    };
+    const bool squares = pick(2) == 1;
+    auto g = squares ? ArrowWords(host) : WordSquare(host);
+    QStringList want;
+    for (int i = 0; i < g->xmaxymax(); ++i) {
+        TSquare* sq = g->Square(i);
+        if (squares && sq->IsClueSquare()) {
+            auto* cs = static_cast<TClueSquare*>(sq);
+            QStringList lines;
+            for (int k = 0, n = int(cs->ClueLines().count(QStringLiteral("-"))) + 1; k < n; ++k) {
+                if (k > 0)
+                    lines << QStringLiteral("-");
+                lines << text();
+                want << lines.back();
+            }
+            cs->SetClueLines(lines);
+        } else if (!squares) {
+            for (bool across : {true, false})
+                if (sq->IsLet() && sq->HasStart(across)) {
+                    sq->GetMakeClue(across)->TextClue = text();
+                    want << sq->Clue(across)->TextClue;
+                }
+        }
+    }
+    for (const QString& t : want)
+        RC_LOG() << t.toStdString() << "\n";
+    Export(
+        *g, QStringLiteral("pistas.html"), {"JIClues", "JCheck"}, [](TJavaAppProps&) {}, 40);
+    const QJsonObject r = Play(QStringLiteral("pistas.html"), R"JS(
+window.addEventListener("load", function () { setTimeout(function () { report({ clues: visibleClues() }); }, 100); });
+)JS");
+    RC_ASSERT(!r.isEmpty());
+    QStringList shown;
+    for (const QJsonValue& v : r[QStringLiteral("clues")].toArray())
+        shown << v.toString();
+    RC_LOG() << "shown: " << shown.join(u'|').toStdString() << "\n";
+    for (const QString& t : want) {
+        const QString letters = LettersOf(t);
+        const bool found = std::any_of(shown.begin(), shown.end(), [&](const QString& s) {
+            const QString got = LettersOf(s);
+            return got == letters
+                || (squares && got.endsWith(QChar(0x2026)) && got.size() > 1 && letters.startsWith(got.chopped(1)));
+        });
+        RC_ASSERT(found);
     }
 }
 
