@@ -330,6 +330,8 @@
         } : null;
         this.cheatsUsed = 0;
         this.pencilMode = false;
+        // The multi-letter entry open on a square: { key, text, before, fresh }.
+        this.rebus = null;
         this.done = false;
         this.cursor = null;
         this.across = true;
@@ -462,6 +464,7 @@
         });
         svgHost.on("click", function (e) {
             if (self.kind === "word-search") return;
+            self.closeRebus(false);
             var key = self.cellAt(e);
             if (key && self.cells[key].type === "clue") {
                 // A clue clicked in its square: the cursor goes to its word.
@@ -696,10 +699,27 @@
     };
 
     Player.prototype.key = function (e) {
-        if (this.kind === "word-search" || !this.cursor || e.ctrlKey || e.altKey || e.metaKey) return;
+        if (this.kind === "word-search" || !this.cursor || e.altKey || e.metaKey) return;
         var target = e.target && e.target.tagName;
         if (target === "INPUT" || target === "TEXTAREA") return;
         var k = e.key;
+        // Ctrl+I (as in the program's grid) or Insert opens the multi-letter
+        // entry of the cursor square.
+        var rebusKey = this.kind !== "sudoku" && (k === "Insert" || e.ctrlKey && (k === "i" || k === "I"));
+        if (e.ctrlKey && !rebusKey) return;
+        if (this.rebus) {
+            if (this.rebusKey(k, rebusKey)) {
+                e.preventDefault();
+                this.redraw();
+                this.checkDone();
+                return;
+            }
+        } else if (rebusKey) {
+            this.openRebus();
+            e.preventDefault();
+            this.redraw();
+            return;
+        }
         if (k === "ArrowLeft" || k === "ArrowRight" || k === "ArrowUp" || k === "ArrowDown") {
             var horiz = k === "ArrowLeft" || k === "ArrowRight";
             // The first press across the current direction turns the
@@ -731,6 +751,67 @@
         this.redraw();
     };
 
+    // The longest text a multi-letter square takes: as many letters as the
+    // program's own entry, or as the square's solution when it holds more.
+    var REBUS_LETTERS = 10;
+    function letterCount(t) {
+        return Array.from(t || "").length;
+    }
+
+    // Starts the multi-letter entry on the cursor square: its letters are
+    // shown in the square as they are typed; the first letter replaces what
+    // the square held, as the program's entry starts with its text selected.
+    Player.prototype.openRebus = function () {
+        var c = this.cells[this.cursor];
+        if (!c || c.type !== "letter" || c.hint) return;
+        this.rebus = { key: this.cursor, text: c.value, before: c.value, fresh: true };
+    };
+
+    // A key while the multi-letter entry is open; false when the key is not
+    // the entry's (the entry is then closed with what was typed, and the key
+    // does what it does elsewhere).
+    Player.prototype.rebusKey = function (k, toggle) {
+        var r = this.rebus, c = this.cells[r.key];
+        // The keys that only make up a letter leave the entry open.
+        if (/^(Shift|Control|Alt|AltGraph|Meta|CapsLock|Dead|Compose|Process|Unidentified)$/.test(k)) return true;
+        if (k === "Escape") {
+            this.rebus = null;
+            return true;
+        }
+        if (k === "Enter" || toggle) {
+            this.closeRebus(true);
+            return true;
+        }
+        if (k === "Backspace") {
+            r.text = r.fresh ? "" : Array.from(r.text).slice(0, -1).join("");
+            r.fresh = false;
+            return true;
+        }
+        if (k && letterCount(k) === 1) {
+            var up = k.toUpperCase();
+            if (this.enforceAlphabet ? this.alphabet.toUpperCase().indexOf(up) < 0 : !/[\p{L}\p{N}]/u.test(k))
+                return true;
+            var text = r.fresh ? "" : r.text;
+            if (letterCount(text) < Math.max(REBUS_LETTERS, letterCount(c.solution))) r.text = text + up;
+            r.fresh = false;
+            if (this.timer && !this.timer.running && !this.timer.stopped) this.startTimer();
+            return true;
+        }
+        this.closeRebus(false);
+        return false;
+    };
+
+    // Puts the letters typed into the square; with next, the cursor goes on
+    // along its word as after a single letter.
+    Player.prototype.closeRebus = function (next) {
+        var r = this.rebus;
+        if (!r) return;
+        this.rebus = null;
+        if (r.text === r.before) return;
+        this.setValue(r.key, r.text, this.pencilMode);
+        if (next && r.text && r.key === this.cursor) this.step(1);
+    };
+
     Player.prototype.move = function (dx, dy) {
         var c = this.cells[this.cursor];
         var x = c.x + dx, y = c.y + dy;
@@ -759,6 +840,12 @@
     Player.prototype.type = function (ch) {
         // A complete grid stays open: the solver goes on correcting it.
         if (!this.cursor) return;
+        // A letter of the alphabet bar goes into an open multi-letter entry.
+        if (this.rebus) {
+            this.rebusKey(ch, false);
+            this.redraw();
+            return;
+        }
         var up = ch.toUpperCase();
         if (this.enforceAlphabet && this.alphabet.toUpperCase().indexOf(up) < 0) return;
         if (!this.enforceAlphabet && !/[\p{L}\p{N}]/u.test(ch)) return;
@@ -803,6 +890,7 @@
 
     Player.prototype.action = function (a) {
         var self = this;
+        this.closeRebus(false);
         switch (a.name) {
         case "reveal-word": {
             var w = this.currentWord();
@@ -933,11 +1021,20 @@
             return;
         }
         try {
-            localStorage.setItem(this.storageKey(), this.progress());
+            localStorage.setItem(this.storageKey(), this.storedProgress());
             this.message.text("Guardado.");
         } catch (err) {
             this.message.text("No se pudo guardar.");
         }
+    };
+
+    // The progress as kept in the browser: a letter a square, or, once a
+    // square holds several letters, the list of the squares' texts.
+    Player.prototype.storedProgress = function () {
+        var self = this, values = this.letterKeys().map(function (k) { return self.cells[k].value || ""; });
+        if (this.kind === "word-search" || values.every(function (v) { return letterCount(v) <= 1; }))
+            return this.progress();
+        return JSON.stringify(values);
     };
 
     Player.prototype.restore = function () {
@@ -954,8 +1051,19 @@
             this.keywords.forEach(function (w, i) { w.found = saved.charAt(i) === "1"; });
             return;
         }
-        this.letterKeys().forEach(function (k, i) {
-            var c = self.cells[k], v = saved.charAt(i);
+        var keys = this.letterKeys(), values = null;
+        if (saved.charAt(0) === "[") {
+            try {
+                values = JSON.parse(saved);
+            } catch (err) {
+                values = null;
+            }
+            if (!Array.isArray(values) || values.length !== keys.length
+                || !values.every(function (v) { return typeof v === "string"; }))
+                values = null;
+        }
+        keys.forEach(function (k, i) {
+            var c = self.cells[k], v = values ? values[i] : saved.charAt(i);
             if (!c.hint && v && v !== " ") c.value = v;
         });
     };
@@ -1066,12 +1174,13 @@
             } else if (inWord.indexOf(k) >= 0) {
                 fill = this.selectedColour;
             }
-            var shown = (this.kind === "word-search" ? c.solution : c.value) || "";
+            var entering = this.rebus && this.rebus.key === k;
+            var shown = (this.kind === "word-search" ? c.solution : entering ? this.rebus.text : c.value) || "";
             var colour = c.wrong && (this.markWrong || this.buttons && this.buttons.check) ? this.wrongColour
                 : c.pencil ? this.pencilColour : c.hint && this.kind === "sudoku" ? "#000" : "#222";
             // Given letters stand out from the solver's own.
             var weight = c.hint && this.kind !== "word-search" ? "bold" : "normal";
-            var look = fill + "|" + shown + "|" + colour + "|" + c.wrong + "|" + weight;
+            var look = fill + "|" + shown + "|" + colour + "|" + c.wrong + "|" + weight + "|" + !!entering;
             // Only the squares that change are drawn again: setting a text
             // lays it out anew, which for every square of a large grid made
             // each key press slow.
@@ -1080,7 +1189,12 @@
             shape.rect.attr({ fill: fill });
             // A marked square's letter keeps readable on the mark's colour.
             if (fill !== "#fff") colour = readableOn(colour, fill);
-            shape.letter.attr({ text: shown, fill: colour, "font-weight": weight });
+            // Several letters are made smaller until they fit the square.
+            var size = Math.round(this.sq * 0.6);
+            if (letterCount(shown) > 1) size = Math.max(4, Math.min(size, size * (this.sq - 4) / textWidth(shown, size)));
+            shape.letter.attr({ text: shown, fill: colour, "font-weight": weight, "font-size": size });
+            // The square being given several letters has a marked edge.
+            shape.rect.attr({ stroke: entering ? "#0000ff" : "#000", "stroke-width": entering ? 3 : 1 });
             // The number stays readable on the mark as well.
             if (shape.number) shape.number.attr({ fill: textOn(fill) });
             shape.rect.node.setAttribute("class", c.wrong ? "QxWrong" : "");

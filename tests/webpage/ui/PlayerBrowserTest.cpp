@@ -7,6 +7,7 @@
 #include "export/ui/AppletExportDi.h"
 
 #include "platform/Registry.h"
+#include "tests/common/Property.h"
 #include "tests/export/WebFixtures.h"
 #include "tests/webpage/BrowserSite.h"
 
@@ -615,6 +616,81 @@ window.addEventListener("load", function () { setTimeout(function () {
     EXPECT_EQ(r[QStringLiteral("touched")].toString(), QStringLiteral("2-3 3-3"));
 }
 
+// A square of several letters is typed as in the program's grid: Ctrl+I
+// (or Insert) opens its entry, the letters show in the square as they come,
+// Enter puts them in and goes on along the word, Escape leaves the square as
+// it was. "Comprobación" takes the square's letters as right and only them,
+// the completion that waits for a right grid is reached, and the letters
+// saved in the browser come back whole.
+TEST_F(PlayerPages, AMultiLetterSquareIsTypedCheckedSavedAndCompleted)
+{
+    auto g = WebCrossword(host);
+    g->GetSq(2, 1)->SetLetterText(QStringLiteral("QU"));
+    Export(*g, QStringLiteral("rebus.html"), {"JCheck", "JSave"}, [](TJavaAppProps& p) {
+        p.JavaCompleteIfCorrect = true;
+        p.CompletionMessage = QStringLiteral("Completo");
+    });
+    const QJsonObject r = Play(QStringLiteral("rebus.html"), R"JS(
+function ctrl(k) { document.dispatchEvent(new KeyboardEvent("keydown", { key: k, ctrlKey: true, bubbles: true })); }
+function stroke(x, y) { return document.getElementById("QxCell-" + x + "-" + y).getAttribute("stroke-width"); }
+function squares() {
+  var rows = [];
+  for (var y = 1; y <= 3; y++) {
+    var row = [];
+    for (var x = 1; x <= 3; x++) { var t = document.getElementById("QxLetter-" + x + "-" + y); row.push(t ? t.textContent || "." : "#"); }
+    rows.push(row.join(" "));
+  }
+  return rows.join("/");
+}
+window.addEventListener("load", function () { setTimeout(function () {
+  var out = {};
+  // One letter where the puzzle holds two is wrong.
+  typeText("CQT");
+  press("check");
+  out.oneLetterWrong = wrongCells();
+  // The entry opened on the square: the letters show as they are typed,
+  // Shift does not end it, Escape leaves the square as it was.
+  clickCell(2, 1); ctrl("i"); key("Shift"); typeText("xy");
+  out.whileTyping = document.getElementById("QxLetter-2-1").textContent;
+  out.markedEdge = stroke(2, 1);
+  key("Escape");
+  out.afterEscape = document.getElementById("QxLetter-2-1").textContent;
+  out.edgeAfterEscape = stroke(2, 1);
+  // Insert opens it again; Backspace takes back a letter; Enter puts them
+  // in and the next letter goes to the next square.
+  key("Insert"); typeText("quo"); key("Backspace"); key("Enter");
+  var t = document.getElementById("QxLetter-2-1").getBBox(), c = cellRect(2, 1);
+  out.fits = t.width > 0 && t.width <= c.width;
+  press("check");
+  out.wrongAfter = wrongCells();
+  typeText("T");
+  clickCell(1, 3); typeText("BOW");
+  clickCell(3, 2); typeText("O");
+  out.messageBeforeEnd = message();
+  clickCell(1, 2); typeText("A");
+  out.typed = squares();
+  out.done = message();
+  // Saved in the browser and read back by the player made anew.
+  press("save");
+  $("#QuorlexPuz").Quorlex(CrosswordPuzzleData, null, {});
+  out.restored = squares();
+  report(out);
+}, 100); });
+)JS");
+    ASSERT_FALSE(r.isEmpty()) << dom.toStdString();
+    EXPECT_EQ(r[QStringLiteral("oneLetterWrong")].toString(), QStringLiteral("2-1"));
+    EXPECT_EQ(r[QStringLiteral("whileTyping")].toString(), QStringLiteral("XY"));
+    EXPECT_EQ(r[QStringLiteral("markedEdge")].toString(), QStringLiteral("3"));
+    EXPECT_EQ(r[QStringLiteral("afterEscape")].toString(), QStringLiteral("Q"));
+    EXPECT_EQ(r[QStringLiteral("edgeAfterEscape")].toString(), QStringLiteral("1"));
+    EXPECT_TRUE(r[QStringLiteral("fits")].toBool());
+    EXPECT_EQ(r[QStringLiteral("wrongAfter")].toString(), QString());
+    EXPECT_EQ(r[QStringLiteral("messageBeforeEnd")].toString(), QString());
+    EXPECT_EQ(r[QStringLiteral("typed")].toString(), QStringLiteral("C QU T/A # O/B O W"));
+    EXPECT_EQ(r[QStringLiteral("done")].toString(), QStringLiteral("Completo"));
+    EXPECT_EQ(r[QStringLiteral("restored")].toString(), QStringLiteral("C QU T/A # O/B O W"));
+}
+
 // Below the grid the clue list keeps its height and scrolls; its scroll
 // bar is the page's own, so it shows also where the system's bars appear
 // only while scrolling, and scrolling it brings the last clue into view.
@@ -958,6 +1034,86 @@ window.addEventListener("load", function () { setTimeout(function () {
         } else {
             EXPECT_EQ(QString(shown).remove(u' '), clue);
         }
+    }
+}
+
+// Letters only: what wrapping and blanks leave of a text.
+QString LettersOf(const QString& s)
+{
+    QString out;
+    for (const QChar c : s)
+        if (!c.isSpace() && c != u'-')
+            out += c;
+    return out;
+}
+
+// Generated clue texts in Latin letters with accents, Greek and Cyrillic,
+// of one to four words, on a crossword's list and in an arrow word's clue
+// squares: the page shows each where the solver reads it, in its own
+// letters (in a clue square whole, or cut with an ellipsis where the square
+// cannot hold it; the bar above the grid then shows it whole).
+QLX_PROP_F(PlayerPages, GeneratedCluesAreReadInTheirOwnLetters, 6, ())
+{
+    if (chromium.isEmpty())
+        RC_SUCCEED("chromium is not installed");
+    static const std::vector<std::vector<QString>> words
+        = {{QStringLiteral("Ave"), QStringLiteral("rapaz"), QStringLiteral("Órgano"), QStringLiteral("ñandú"),
+            QStringLiteral("pingüino"), QStringLiteral("façade")},
+           {QStringLiteral("Θεός"), QStringLiteral("ποταμός"), QStringLiteral("Ήλιος"), QStringLiteral("θάλασσα")},
+           {QStringLiteral("Река"), QStringLiteral("птица"), QStringLiteral("ночная"), QStringLiteral("Солнце")}};
+    auto pick = [](int n) {
+        return *rc::gen::resize(rc::kNominalSize, rc::gen::inRange(0, n));
+    };
+    auto text = [&] {
+        const auto& script = words[size_t(pick(int(words.size())))];
+        QStringList out;
+        for (int i = 0, n = 1 + pick(4); i < n; ++i)
+            out << script[size_t(pick(int(script.size())))];
+        return out.join(u' ');
+    };
+    const bool squares = pick(2) == 1;
+    auto g = squares ? ArrowWords(host) : WordSquare(host);
+    QStringList want;
+    for (int i = 0; i < g->xmaxymax(); ++i) {
+        TSquare* sq = g->Square(i);
+        if (squares && sq->IsClueSquare()) {
+            auto* cs = static_cast<TClueSquare*>(sq);
+            QStringList lines;
+            for (int k = 0, n = int(cs->ClueLines().count(QStringLiteral("-"))) + 1; k < n; ++k) {
+                if (k > 0)
+                    lines << QStringLiteral("-");
+                lines << text();
+                want << lines.back();
+            }
+            cs->SetClueLines(lines);
+        } else if (!squares) {
+            for (bool across : {true, false})
+                if (sq->IsLet() && sq->HasStart(across)) {
+                    sq->GetMakeClue(across)->TextClue = text();
+                    want << sq->Clue(across)->TextClue;
+                }
+        }
+    }
+    for (const QString& t : want)
+        RC_LOG() << t.toStdString() << "\n";
+    Export(
+        *g, QStringLiteral("pistas.html"), {"JIClues", "JCheck"}, [](TJavaAppProps&) {}, 40);
+    const QJsonObject r = Play(QStringLiteral("pistas.html"), R"JS(
+window.addEventListener("load", function () { setTimeout(function () { report({ clues: visibleClues() }); }, 100); });
+)JS");
+    RC_ASSERT(!r.isEmpty());
+    QStringList shown;
+    for (const QJsonValue& v : r[QStringLiteral("clues")].toArray())
+        shown << v.toString();
+    RC_LOG() << "shown: " << shown.join(u'|').toStdString() << "\n";
+    for (const QString& t : want) {
+        const QString letters = LettersOf(t);
+        const bool found = std::any_of(shown.begin(), shown.end(), [&](const QString& s) {
+            const QString got = LettersOf(s);
+            return got == letters
+                || (squares && got.endsWith(QChar(0x2026)) && got.size() > 1 && letters.startsWith(got.chopped(1)));
+        });
+        RC_ASSERT(found);
     }
 }
 
