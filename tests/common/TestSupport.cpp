@@ -1,12 +1,14 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
+#include <map>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
 #include <QDir>
 #include <QSettings>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -122,6 +124,32 @@ bool WaitPatiently(const std::function<bool()>& pred, const std::function<void()
 bool PumpPatiently(const std::function<bool()>& pred)
 {
     return WaitPatiently(pred, [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); });
+}
+
+QString ReaderTextUnescaped(const QString& text)
+{
+    static const QRegularExpression entity(QStringLiteral("&(#x[0-9A-Fa-f]+|#[0-9]+|amp|lt|gt|quot|apos);"));
+    static const std::map<QString, QString> named = {{QStringLiteral("amp"), QStringLiteral("&")},
+                                                     {QStringLiteral("lt"), QStringLiteral("<")},
+                                                     {QStringLiteral("gt"), QStringLiteral(">")},
+                                                     {QStringLiteral("quot"), QStringLiteral("\"")},
+                                                     {QStringLiteral("apos"), QStringLiteral("'")}};
+    QString out;
+    qsizetype from = 0;
+    for (auto it = entity.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += text.mid(from, m.capturedStart() - from);
+        const QString name = m.captured(1);
+        if (name.startsWith(u'#')) {
+            const bool hex = name.startsWith(QLatin1String("#x"));
+            const char32_t code = char32_t(name.mid(hex ? 2 : 1).toUInt(nullptr, hex ? 16 : 10));
+            out += QString::fromUcs4(&code, 1);
+        } else {
+            out += named.at(name);
+        }
+        from = m.capturedEnd();
+    }
+    return out + text.mid(from);
 }
 
 QString RunTool(const QString& program, const QStringList& args)

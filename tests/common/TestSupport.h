@@ -118,6 +118,10 @@ QString TestPath(const QString& key);
 // text naming the failure, which no test expects.
 QString RunTool(const QString& program, const QStringList& args);
 
+// A text as the readers' XML output writes it ("&#xd3;rgano", "&amp;"),
+// with its character references and the five named entities read.
+QString ReaderTextUnescaped(const QString& text);
+
 // Converts the files into the folder dir with LibreOffice ("pdf", "png",
 // "txt:Text (encoded):UTF8" ...), all in one run and under a profile of
 // their own in dir, so that runs of other tests never meet; true when

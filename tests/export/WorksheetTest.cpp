@@ -386,10 +386,7 @@ TPdfWords PdfWords(const QString& pdf)
             continue;
         }
         QString text = m.captured(6);
-        text.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
-            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
-            .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
-            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        text = test::ReaderTextUnescaped(text);
         out.words << TPageWord{int(out.pageWidths.size()), m.captured(2).toDouble(), m.captured(3).toDouble(),
                                m.captured(4).toDouble(),   m.captured(5).toDouble(), text};
     }

@@ -29,19 +29,6 @@ struct Glyph {
     QString c;
 };
 
-// A character as the text writer escapes it ("&#x425;", "&amp;").
-QString Unescaped(const QString& c)
-{
-    if (c.startsWith(QLatin1String("&#x")) && c.endsWith(u';')) {
-        const char32_t code = char32_t(c.mid(3, c.size() - 4).toUInt(nullptr, 16));
-        return QString::fromUcs4(&code, 1);
-    }
-    static const std::map<QString, QString> named
-        = {{"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}};
-    const auto it = named.find(c);
-    return it == named.end() ? c : it->second;
-}
-
 std::vector<Glyph> Glyphs(const QString& xml)
 {
     static const QRegularExpression span(QStringLiteral("<span bbox=\"[^\"]*\" font=\"[^\"]*\" size=\"([\\d.]+)\">"));
@@ -54,7 +41,7 @@ std::vector<Glyph> Glyphs(const QString& xml)
             size = m.captured(1).toDouble();
         else if (const auto c = ch.match(line); c.hasMatch())
             out.push_back({c.captured(1).toDouble(), c.captured(3).toDouble(), c.captured(2).toDouble(), size,
-                           Unescaped(c.captured(4))});
+                           test::ReaderTextUnescaped(c.captured(4))});
     }
     return out;
 }

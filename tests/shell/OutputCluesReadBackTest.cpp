@@ -226,10 +226,7 @@ std::vector<TGlyph> EpsGlyphs(const QString& file, QSizeF& size)
         if (!c.hasMatch())
             continue;
         QString text = c.captured(5);
-        text.replace(QStringLiteral("&quot;"), QStringLiteral("\""))
-            .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
-            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
-            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        text = ReaderTextUnescaped(text);
         const double base = c.captured(2).toDouble();
         glyphs.push_back({text, c.captured(1).toDouble(), c.captured(3).toDouble(), base - fontSize * 0.7, base});
     }
@@ -253,10 +250,7 @@ std::vector<TGlyph> PdfWords(const QString& file, QSizeF& size)
     for (auto it = word.globalMatch(out); it.hasNext();) {
         const QRegularExpressionMatch w = it.next();
         QString text = w.captured(5);
-        text.replace(QStringLiteral("&quot;"), QStringLiteral("\""))
-            .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
-            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
-            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        text = ReaderTextUnescaped(text);
         words.push_back({text, w.captured(1).toDouble(), w.captured(3).toDouble(), w.captured(2).toDouble(),
                          w.captured(4).toDouble()});
     }
@@ -588,15 +582,10 @@ QLX_PROP(OutputCluesReadBack, EveryRoadShowsEveryClueInItsOwnLetters, 80, ())
     // where the puzzle shows them there.
     if (!kind.clueSquares || (OptionsToWhat(options) == ExpSolution && !g->Look().ClueSquaresInSol))
         return;
-    // The basic EPS writer does not yet draw clue-square text (wrapped in
-    // its square, in the puzzle's script); its mending goes in apart. Until
-    // it is in, that one combination is logged and tagged, not asserted:
-    // set this to false then.
-    constexpr bool kBasicEpsClueSquaresAwaited = true;
     const bool basicEps = writtenFormat == ExfEPS && Option(options, QStringLiteral("EPSAdvancedPS")) != u"1"
         && BasicEPSCapable(*g, OptionsToWhat(options));
-    if (basicEps && kBasicEpsClueSquaresAwaited)
-        RC_TAG("basic EPS of clue squares: awaited");
+    if (basicEps)
+        RC_TAG("basic EPS of clue squares");
     if (writtenFormat == ExfEPS && !basicEps) {
         // The advanced writer keeps the fonts' glyphs without their letters
         // (no text reader reads them back): Ghostscript's pixels of each
@@ -638,8 +627,6 @@ QLX_PROP(OutputCluesReadBack, EveryRoadShowsEveryClueInItsOwnLetters, 80, ())
         const QString inSquare = TextInSquare(glyphs, cell, spilled);
         RC_LOG() << "square " << at.x() << "," << at.y() << ": " << inSquare.toStdString() << " (wants "
                  << clues.join(u'|').toStdString() << ")\n";
-        if (basicEps && kBasicEpsClueSquaresAwaited)
-            continue;
         RC_ASSERT(ShowsClues(inSquare, clues));
         RC_ASSERT(spilled.isEmpty());
     }

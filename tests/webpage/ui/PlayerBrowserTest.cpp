@@ -155,10 +155,7 @@ protected:
         if (!m.hasMatch())
             return {};
         QString json = m.captured(1);
-        json.replace(QStringLiteral("&quot;"), QStringLiteral("\""))
-            .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
-            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
-            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        json = ReaderTextUnescaped(json);
         return QJsonDocument::fromJson(json.toUtf8()).object();
     }
 
