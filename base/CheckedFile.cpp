@@ -183,6 +183,19 @@ std::optional<long> OwnTempOwner(const QString& fileName)
     return m.captured(1).toLong();
 }
 
+std::optional<long> LeftoverOwner(const QString& fileName)
+{
+    if (const auto own = OwnTempOwner(fileName))
+        return own;
+    static const QRegularExpression restoreStaged(QStringLiteral("^\\.qlxrestore-([1-9]\\d{0,9})-[A-Za-z0-9]{6}$"));
+    static const QRegularExpression restoreAside(QStringLiteral("^\\.qlxold-([1-9]\\d{0,9})-\\d+-.+$"));
+    static const QRegularExpression setupStaged(QStringLiteral("^\\.qlxsetup-([1-9]\\d{0,9})-.+$"));
+    for (const QRegularExpression* re : {&restoreStaged, &restoreAside, &setupStaged})
+        if (const auto m = re->match(fileName); m.hasMatch())
+            return m.captured(1).toLong();
+    return std::nullopt;
+}
+
 bool IsOwnTempName(const QString& fileName)
 {
     static const QRegularExpression own(QStringLiteral("^\\.qlx(tmp|done|restore|old)-[1-9]\\d{0,9}-."));

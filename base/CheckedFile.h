@@ -57,6 +57,11 @@ QString NewOwnTempName(const QString& folder, const QString& tail = QString());
 // The process number of one of the program's temporary names; empty when
 // the name is not one.
 std::optional<long> OwnTempOwner(const QString& fileName);
+// The process number of a file the program or its setup leaves only when
+// killed: a temporary name (above), a restore's staged or set-aside file,
+// or the setup's second name of a file it replaces. Empty for any other
+// name: such a file is a user's.
+std::optional<long> LeftoverOwner(const QString& fileName);
 // Whether the program of that process number has ended (a number that
 // cannot be a process: false, the file is kept).
 bool ProcessEnded(long pid);

@@ -235,7 +235,10 @@ bool TBack::MakeFolders()
         DataFolder + QStringLiteral("Clue Databases"),
     };
     for (const QString& folder : folders) {
-        if (!MakePath(folder)) {
+        // One that a link of the user's would put elsewhere is left out,
+        // and told with the files that would go there.
+        const qsizetype leftOut = m_leftOut.size();
+        if (!MakePath(folder) && m_leftOut.size() == leftOut) {
             SetupBox(QStringLiteral("No se pudo crear la carpeta %1").arg(folder), QStringLiteral("Instalar"),
                      MB_OK | MB_ICONERROR);
             return false;
@@ -260,6 +263,10 @@ bool TBack::MakePath(const QString& folder)
         f = parent;
     }
     for (const QString& f : missing) {
+        // A folder below the setup's folders whose parent is a link that
+        // leads elsewhere is not made there.
+        if (!StaysInside(f))
+            break;
         if (!QDir().mkdir(f))
             break;
         m_madeFolders << f;
@@ -410,10 +417,53 @@ bool TBack::MayReplace(const QString& target, const QString& shownName, bool ask
     return answer == kReplaceYes || answer == kReplaceYesToAll;
 }
 
+bool TBack::StaysInside(const QString& path)
+{
+    const QString clean = QDir::cleanPath(path);
+    bool below = false;
+    for (const QString& own : {InstallFolder, DataFolder, PuzzleFolder}) {
+        const QString o = QDir::cleanPath(own);
+        below = below || (!own.isEmpty() && clean.startsWith(o == QStringLiteral("/") ? o : o + u'/'));
+    }
+    // Above or beside the setup's folders (their parents, made as they
+    // are named) nothing is followed.
+    if (!below)
+        return true;
+    m_manifest.SetOwnFolders({InstallFolder, DataFolder, PuzzleFolder});
+    if (m_manifest.Inside(clean))
+        return true;
+    if (!m_leftOut.contains(clean))
+        m_leftOut << clean;
+    return false;
+}
+
+void TBack::TellLeftOut()
+{
+    if (m_leftOut.isEmpty())
+        return;
+    QStringList shown;
+    for (const QString& f : m_leftOut.mid(0, 20))
+        shown << QDir::toNativeSeparators(f);
+    if (m_leftOut.size() > shown.size())
+        shown << QStringLiteral("... y %1 más").arg(m_leftOut.size() - shown.size());
+    SetupBox(QStringLiteral("No se instalaron estos archivos y carpetas, porque su carpeta es un enlace que lleva "
+                            "fuera de las carpetas del programa:\n")
+                 + shown.join(u'\n'),
+             QStringLiteral("Instalar"), MB_OK | MB_ICONWARNING);
+    m_leftOut.clear();
+}
+
 void TBack::WriteOver(const QString& target, const std::function<void()>& write, const QString& keepOldAs)
 {
+    if (!StaysInside(target))
+        throw SimpleMessageException(
+            QStringLiteral("%1: su carpeta es un enlace que lleva fuera de las carpetas del programa").arg(target));
     const QFileInfo info(target);
     const bool existed = info.exists() || info.isSymLink();
+    // A link in the setup's folders may name a file anywhere: the new file
+    // takes the link's place, and the link keeps its second name until the
+    // run is kept or undone.
+    const bool link = info.isSymLink();
     QString old;
     if (existed) {
         old = SetupStageName(target);
@@ -421,11 +471,17 @@ void TBack::WriteOver(const QString& target, const std::function<void()>& write,
         QString why;
         if (!AddSecondName(target, old, &why))
             throw SimpleMessageException(QStringLiteral("No se pudo conservar %1: %2").arg(target, why));
+        if (link && !QFile::remove(target)) {
+            QFile::remove(old);
+            throw SimpleMessageException(QStringLiteral("No se pudo sustituir el enlace %1").arg(target));
+        }
     }
     try {
         write();
     } catch (...) {
-        if (existed)
+        if (link)
+            MoveFileOver(old, target);
+        else if (existed)
             QFile::remove(old);
         throw;
     }
@@ -545,13 +601,15 @@ void TBack::CopyTree(const QString& from, const QString& to)
             CopyTree(info.filePath(), target);
             continue;
         }
+        if (!StaysInside(target))
+            continue;
         // A file that cannot be copied keeps its old copy and is told
         // about, so that the setup ends as failed.
         const bool existed = QFileInfo::exists(target) || QFileInfo(target).isSymLink();
         if (existed && !QFileInfo(target).isSymLink() && FilesEqual(info.filePath(), target)) {
-            // What an earlier run cut short wrote is the setup's as well.
-            if (!m_manifest.Contains(target))
-                m_manifest.Record(target, info.size(), FileMD5(target));
+            // What an earlier run cut short wrote is the setup's as well,
+            // as it now lies (the record may still name the older bytes).
+            m_manifest.Record(target, info.size(), FileMD5(target));
             continue;
         }
         if (existed && !MayReplace(target, info.fileName(), false))
@@ -589,6 +647,7 @@ void TBack::CopyAllFiles()
     }
     for (const QFileInfo& f : files)
         InstallFile(f.filePath());
+    TellLeftOut();
 }
 
 void TBack::InstallFile(const QString& source)
@@ -647,6 +706,11 @@ void TBack::InstallFile(const QString& source)
         else
             target = InstallFolder + (scrambled ? name.left(name.size() - 1) : name);
 
+        // A folder of the setup's that the user made a link to a folder
+        // elsewhere: nothing is written there.
+        if (!StaysInside(target) || !StaysInside(ShortTargetName(target, FNameLength)))
+            return;
+
         // The bytes to install and their digest: of the file as installed,
         // also for a scrambled one.
         QByteArray content;
@@ -666,13 +730,12 @@ void TBack::InstallFile(const QString& source)
             return GetFileSize(target) == (scrambled ? content.size() : info.size()) && FileMD5(target) == digest;
         };
         // A target that holds these bytes already is left as it is: there
-        // is nothing to write (on a full disk, nothing to fail), and its
-        // record stays as it was.
+        // is nothing to write (on a full disk, nothing to fail).
         if (QFileInfo(target).isFile() && !QFileInfo(target).isSymLink() && sameAsTarget()) {
             // A file an earlier run cut short wrote is recorded as the
-            // setup's, so that the uninstaller knows it.
-            if (!m_manifest.Contains(target))
-                m_manifest.Record(target, GetFileSize(target), digest);
+            // setup's, with these bytes (the record may still name the ones
+            // it replaced), so that the uninstaller knows it.
+            m_manifest.Record(target, GetFileSize(target), digest);
             return;
         }
 

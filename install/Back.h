@@ -160,7 +160,15 @@ private:
     // copy an old file there keeps a second name until the run is kept or
     // undone. With keepOldAs, the old file keeps that name as well (it must
     // not exist).
+    // A target that is a link is replaced by the new file, never written
+    // through; one whose folder leads out of the setup's folders is refused.
     void WriteOver(const QString& target, const std::function<void()>& write, const QString& keepOldAs = {});
+    // Whether a file or folder at path stays in the setup's folders with
+    // every link of its folder followed; a target that does not is noted as
+    // left out, to be told once the copy ends.
+    bool StaysInside(const QString& path);
+    // Tells the files left out because their folder leads elsewhere.
+    void TellLeftOut();
     void SaveManifest();
 
     // What this run made, in the order it made it: files with the digest of
@@ -169,6 +177,7 @@ private:
     std::vector<std::pair<QString, QString>> m_madeFiles;
     QStringList m_madeFolders;
     std::vector<std::pair<QString, QString>> m_replacedFiles;
+    QStringList m_leftOut; // targets whose folder leads out of the setup's folders
     TInstallManifest m_manifest;
     bool m_copyFailed = false;
     bool m_inCopy = false;

@@ -3,6 +3,7 @@
 #include "platform/OutsideProgram.h"
 #include "base/LookupFolder.h"
 #include "base/FileDigest.h"
+#include "base/CheckedFile.h"
 #include "base/GeneralProcs.h"
 #include "base/Language.h"
 #include "base/OSProcs.h"
@@ -18,6 +19,7 @@
 #include <QProcess>
 
 #include <cstdio>
+#include <unistd.h>
 #include <set>
 
 namespace qlx {
@@ -94,6 +96,33 @@ QStringList FilesLeftIn(const QStringList& folders, const QString& root, const Q
         }
     }
     return QStringList(found.begin(), found.end());
+}
+
+// Removes what a killed setup or program left under its own staging names
+// in the folders (directly in the install root, and below its player's
+// folder and the other folders; links not followed): such a file is theirs,
+// not the user's, and goes with them.
+void RemoveLeftovers(const QStringList& folders, const QString& root)
+{
+    const auto walk = [](const QString& folder, bool deep) {
+        if (folder.isEmpty() || !QFileInfo(folder).isDir() || QFileInfo(folder).isSymLink())
+            return;
+        QStringList found;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                        deep ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+        while (it.hasNext()) {
+            it.next();
+            const QFileInfo info = it.fileInfo();
+            const auto pid = LeftoverOwner(info.fileName());
+            if (pid && !info.isSymLink() && info.ownerId() == ::getuid() && ProcessEnded(*pid))
+                found << info.filePath();
+        }
+        for (const QString& f : found)
+            DeleteOne(f);
+    };
+    for (const QString& folder : folders)
+        walk(folder, Clean(folder) != Clean(root));
+    walk(root + QStringLiteral("/QuorlexApp"), true);
 }
 
 // The report of what the removal left, at most a screenful of names.
@@ -323,6 +352,10 @@ int Uninstall(const QString& folder, const QString& ownFolder)
     }
     QFile::remove(root + u'/' + TInstallManifest::OlderFileName());
     QFile::remove(root + u'/' + TInstallManifest::FileName());
+    RemoveLeftovers(QStringList{root, dataFolder, listDir, templateDir,
+                                settingsFile.isEmpty() ? QString() : QFileInfo(settingsFile).path(), databaseDir}
+                        + puzzleFolders,
+                    root);
 
     // Word lists: the user's lists only after Yes.
     if (!listDir.isEmpty() && QFileInfo(listDir).isDir()) {

@@ -726,17 +726,8 @@ QStringList RemoveLeftovers(const QStringList& folders, const QStringList& deepF
     // Only names the program gives its own files, each carrying the number
     // of the process that made it; whatever else a folder holds is a user's,
     // however random its name looks.
-    static const QRegularExpression restoreStaged(QStringLiteral("^\\.qlxrestore-([1-9]\\d{0,9})-[A-Za-z0-9]{6}$"));
-    static const QRegularExpression restoreAside(QStringLiteral("^\\.qlxold-([1-9]\\d{0,9})-\\d+-.+$"));
-    // The setup's second names of the files it replaces.
-    static const QRegularExpression setupStaged(QStringLiteral("^\\.qlxsetup-([1-9]\\d{0,9})-.+$"));
-    const auto owner = [](const QString& name) -> std::optional<long> {
-        if (const auto own = OwnTempOwner(name))
-            return own;
-        for (const QRegularExpression* re : {&restoreStaged, &restoreAside, &setupStaged})
-            if (const auto m = re->match(name); m.hasMatch())
-                return m.captured(1).toLong();
-        return std::nullopt;
+    const auto owner = [](const QString& name) {
+        return LeftoverOwner(name);
     };
     QStringList removed;
     QSet<QString> seen;

@@ -218,11 +218,13 @@ bool TMain::SyncWordLists(const QString& listDir)
             files << fi.fileName();
     }
     bool changed = false;
-    // Lists whose file has gone.
+    // Lists whose file has gone. Each file is one list by its exact name:
+    // two whose names differ only in capitals (one restored beside the
+    // other, or copied in) are both listed, neither hides the other.
     for (int i = LoadedLists.Count() - 1; i >= 0; --i) {
-        const QString file = LoadedLists.Name(i) + QStringLiteral(".lst");
-        const bool present = std::any_of(files.begin(), files.end(),
-                                         [&](const QString& f) { return f.compare(file, Qt::CaseInsensitive) == 0; });
+        const QString name = LoadedLists.Name(i);
+        const bool present
+            = std::any_of(files.begin(), files.end(), [&](const QString& f) { return f.chopped(4) == name; });
         if (!present) {
             LoadedLists.Delete(i);
             changed = true;
@@ -231,7 +233,7 @@ bool TMain::SyncWordLists(const QString& listDir)
     for (const QString& file : files) {
         const QString name = file.chopped(4);
         const QString path = QDir(listDir).filePath(file);
-        const int at = LoadedLists.IndexOf(name);
+        const int at = LoadedLists.IndexOfExact(name);
         try {
             if (at < 0) {
                 auto list = std::make_unique<TWordList>(path, [this]() -> void* { return this; });

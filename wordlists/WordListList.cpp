@@ -88,8 +88,19 @@ TWordList* TWordListList::TopScoringList(const QString& s, int& score) const
     return best;
 }
 
+int TWordListNameList::IndexOfExact(const QString& name) const
+{
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        if (m_items[i].Name == name)
+            return int(i);
+    }
+    return -1;
+}
+
 int TWordListNameList::IndexOf(const QString& name) const
 {
+    if (const int exact = IndexOfExact(name); exact >= 0)
+        return exact;
     for (size_t i = 0; i < m_items.size(); ++i) {
         if (m_items[i].Name.compare(name, Qt::CaseInsensitive) == 0)
             return int(i);

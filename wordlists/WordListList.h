@@ -47,7 +47,12 @@ public:
 
     int Count() const { return int(m_items.size()); }
     const QString& Name(int index) const { return m_items.at(size_t(index)).Name; }
+    // The list of that name: spelt exactly so, else the first whose name
+    // differs only in letter case (two files of such names are both listed,
+    // and each is reached by its own spelling).
     int IndexOf(const QString& name) const;
+    // The list spelt exactly so, or -1.
+    int IndexOfExact(const QString& name) const;
     int Add(const QString& name, std::unique_ptr<TWordList> list);
     // Adds before the first name that sorts after it without regard to case.
     int AddSorted(const QString& name, std::unique_ptr<TWordList> list);

@@ -10,6 +10,7 @@
 #include "install/Back.h"
 #include "install/SetupState.h"
 #include "install/XdgFiles.h"
+#include "platform/MsgBox.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -432,6 +433,61 @@ TEST(SetupReplace, IdenticalFilesAndSilentRunsAskNothing)
     s.back.InstallFile(s.Src(QStringLiteral("Default.ctm")));
     EXPECT_TRUE(s.ui.asked.isEmpty());
     EXPECT_EQ(ReadTestFile(s.r.UserData() + QStringLiteral("/Templates/Default.ctm")), QByteArray("mine"));
+}
+
+// Links the user made in the setup's folders: to a folder of his (the theme
+// lists, the player's folder) and from installed files to files of his.
+// Answering Yes to every question, nothing is written where a link leads:
+// a file that is a link is replaced by the new file, the link's file stays;
+// nothing new lands in a linked folder, which is told; the rest installs.
+TEST(SetupReplace, NothingIsWrittenThroughALinkInTheSetupsFolders)
+{
+    BackFixture f;
+    const QString mine = f.r.documents + QStringLiteral("/Mios");
+    const std::map<QString, QByteArray> his = {
+        {mine + QStringLiteral("/Temas/Animals.txt"), "mis animales\n"},
+        {mine + QStringLiteral("/App/notas.txt"), "notas\n"},
+        {mine + QStringLiteral("/leeme.txt"), "mi leeme\n"},
+        {mine + QStringLiteral("/plantilla.ctm"), "mi plantilla\n"},
+    };
+    for (const auto& [path, bytes] : his)
+        WriteTestFile(path, bytes);
+    const QString themes = f.r.UserData() + QStringLiteral("/Word Lists/Themes");
+    ASSERT_TRUE(QDir(themes).removeRecursively());
+    ASSERT_TRUE(QFile::link(mine + QStringLiteral("/Temas"), themes));
+    ASSERT_TRUE(QFile::link(mine + QStringLiteral("/App"), f.back.InstallFolder + QStringLiteral("QuorlexApp")));
+    ASSERT_TRUE(QFile::link(mine + QStringLiteral("/leeme.txt"), f.back.InstallFolder + QStringLiteral("README.txt")));
+    ASSERT_TRUE(QFile::link(mine + QStringLiteral("/plantilla.ctm"),
+                            f.r.UserData() + QStringLiteral("/Templates/Default.ctm")));
+    WriteTestFile(f.Src(QStringLiteral("Nuevo.txt")), "tema nuevo\n");
+    WriteTestFile(f.Src(QStringLiteral("QuorlexApp/Quorlex.js")), "player\n");
+    f.ui.answers = std::deque<int>(20, kReplaceYes);
+    MsgBoxes().Clear();
+    f.back.CopyFiles();
+
+    for (const auto& [path, bytes] : his)
+        EXPECT_EQ(ReadTestFile(path), bytes) << path.toStdString();
+    EXPECT_EQ(QDir(mine + QStringLiteral("/Temas")).entryList(QDir::Files | QDir::Hidden), QStringList{"Animals.txt"});
+    EXPECT_EQ(QDir(mine + QStringLiteral("/App")).entryList(QDir::Files | QDir::Hidden), QStringList{"notas.txt"});
+    EXPECT_EQ(QDir(mine).entryList(QDir::Files | QDir::Hidden), (QStringList{"leeme.txt", "plantilla.ctm"}));
+    // The files that were links are the new files now; the links to folders stay.
+    for (const auto& [installed, bytes] :
+         {std::pair{f.back.InstallFolder + QStringLiteral("README.txt"), QByteArray("read me\n")},
+          std::pair{f.r.UserData() + QStringLiteral("/Templates/Default.ctm"), QByteArray("template\n")}}) {
+        EXPECT_FALSE(QFileInfo(installed).isSymLink()) << installed.toStdString();
+        EXPECT_EQ(ReadTestFile(installed), bytes);
+    }
+    EXPECT_TRUE(QFileInfo(themes).isSymLink());
+    EXPECT_EQ(ReadTestFile(f.back.InstallFolder + QStringLiteral("qlx")), ReadTestFile(f.Src(QStringLiteral("qlx"))));
+    EXPECT_FALSE(SetupFailed());
+    ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
+    EXPECT_TRUE(MsgBoxes().Asked()[0].text.startsWith(
+        QStringLiteral("No se instalaron estos archivos y carpetas, porque su carpeta es un enlace que lleva fuera "
+                       "de las carpetas del programa:\n")));
+    for (const QString& left : {themes + QStringLiteral("/Nuevo.txt"), themes + QStringLiteral("/Animals.txt"),
+                                f.back.InstallFolder + QStringLiteral("QuorlexApp/Quorlex.js")})
+        EXPECT_TRUE(MsgBoxes().Asked()[0].text.contains(left)) << left.toStdString();
+    MsgBoxes().Clear();
 }
 
 TEST(SetupFiles, ShortNames)

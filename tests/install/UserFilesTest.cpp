@@ -217,6 +217,36 @@ std::map<QString, QString> StartRow(const TSetupRoot& r, TStart start)
     return users;
 }
 
+// The user opened a puzzle in a folder of his own, which the program then
+// names as its puzzle folder; his files there, with their digests.
+std::map<QString, QString> MovePuzzleDir(const TSetupRoot& r)
+{
+    const std::map<QString, QString> files
+        = WriteUserFiles(r, r.UserInstall(),
+                         {{"home/Documents/Trabajo/encargo.qlx", "encargo"},
+                          {"home/Documents/Trabajo/Web/index.html", "<html>mio</html>"},
+                          {"home/Documents/Trabajo/Web/foto.jpg", "foto"}});
+    TRegistry reg(HKEY_CURRENT_USER);
+    RC_ASSERT(reg.OpenKey(QStringLiteral("\\Software\\Quorlex\\11"), false));
+    reg.WriteString(QStringLiteral("Puzzle Dir"), r.documents + QStringLiteral("/Trabajo"));
+    return files;
+}
+
+// The install as an older setup left it: its record only, "path=digest"
+// for every file it wrote.
+void ToOlderRecord(const TSetupRoot& r)
+{
+    const QString manifest = r.UserInstall() + QStringLiteral("/install_manifest.txt");
+    QByteArray record;
+    for (const QByteArray& line : ReadTestFile(manifest).split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() == 3)
+            record += fields[2] + '=' + fields[1] + '\n';
+    }
+    WriteTestFile(r.UserInstall() + QStringLiteral("/install_files.txt"), record);
+    RC_ASSERT(QFile::remove(manifest));
+}
+
 } // namespace
 
 TEST(SetupUserFiles, NothingOfTheUsersIsGoneOrChanged)
@@ -313,29 +343,10 @@ QLX_PROP(SetupUserFiles, AnUninstallKeepsAnyUserWork, 16,
     const std::map<QString, QString> users = WriteUserFiles(r, r.UserInstall(), chosen);
     // Files of the user's that no question is about.
     std::map<QString, QString> elsewhere;
-    const QString work = r.documents + QStringLiteral("/Trabajo");
-    if (moved) {
-        elsewhere = WriteUserFiles(r, r.UserInstall(),
-                                   {{"home/Documents/Trabajo/encargo.qlx", "encargo"},
-                                    {"home/Documents/Trabajo/Web/index.html", "<html>mio</html>"},
-                                    {"home/Documents/Trabajo/Web/foto.jpg", "foto"}});
-        TRegistry reg(HKEY_CURRENT_USER);
-        RC_ASSERT(reg.OpenKey(QStringLiteral("\\Software\\Quorlex\\11"), false));
-        reg.WriteString(QStringLiteral("Puzzle Dir"), work);
-    }
-    if (older) {
-        // An install of an older setup: its record only, "path=digest" for
-        // every file it wrote.
-        const QString manifest = r.UserInstall() + QStringLiteral("/install_manifest.txt");
-        QByteArray record;
-        for (const QByteArray& line : ReadTestFile(manifest).split('\n')) {
-            const QList<QByteArray> fields = line.split('\t');
-            if (fields.size() == 3)
-                record += fields[2] + '=' + fields[1] + '\n';
-        }
-        WriteTestFile(r.UserInstall() + QStringLiteral("/install_files.txt"), record);
-        RC_ASSERT(QFile::remove(manifest));
-    }
+    if (moved)
+        elsewhere = MovePuzzleDir(r);
+    if (older)
+        ToOlderRecord(r);
     if (link) {
         // A folder of the install replaced by a link to the user's copies.
         const QString themes = r.UserData() + QStringLiteral("/Word Lists/Themes");
@@ -357,6 +368,48 @@ QLX_PROP(SetupUserFiles, AnUninstallKeepsAnyUserWork, 16,
     // The program itself is gone, whichever record it had.
     RC_ASSERT(!QFileInfo::exists(r.UserInstall() + QStringLiteral("/qlx")));
 }
+
+namespace {
+
+// Every file below the folders with its bytes; links are not followed.
+std::map<QString, QByteArray> BytesBelow(const QStringList& folders)
+{
+    std::map<QString, QByteArray> out;
+    for (const QString& folder : folders) {
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (!it.fileInfo().isSymLink())
+                out[path] = ReadTestFile(path);
+        }
+    }
+    return out;
+}
+
+// The number of a process that has ended.
+long EndedProcess()
+{
+    QProcess p;
+    p.start(QStringLiteral("true"), QStringList());
+    const long pid = p.waitForStarted() ? long(p.processId()) : 0;
+    p.waitForFinished();
+    return pid;
+}
+
+// The files below the folders, by their names, links not followed.
+QStringList FilesBelow(const QStringList& folders)
+{
+    QStringList out;
+    for (const QString& folder : folders) {
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << it.next();
+    }
+    out.sort();
+    return out;
+}
+
+} // namespace
 
 // A first install killed at any point leaves some of its files, under their
 // names or the setup's own staged ones, and no record, key or uninstaller.
@@ -391,7 +444,7 @@ QLX_PROP(SetupUserFiles, AFirstInstallKilledAnywhereIsTakenUpAgain, 8, (const st
     }
     // A file the kill caught half written, under the setup's own name.
     if (staged)
-        WriteTestFile(r.UserInstall() + QStringLiteral("/.qlxtmp-4242-qlx"), "half");
+        WriteTestFile(r.UserInstall() + QStringLiteral("/.qlxtmp-%1-qLx4Ab").arg(EndedProcess()), "half");
     RC_LOG() << "left: " << keep.size() << " of " << written.size() << " files\n";
     MsgBoxes().Clear();
     RC_ASSERT(SilentInstall(r) == 0);
@@ -399,18 +452,187 @@ QLX_PROP(SetupUserFiles, AFirstInstallKilledAnywhereIsTakenUpAgain, 8, (const st
     AnswerEveryQuestion(IDNO);
     RC_ASSERT(RunUninstall(r.UserInstall(), true) == 0);
     MsgBoxes().decide = nullptr;
-    // Every file of the program went with it.
+    // Every file of the program went with it, the half-written one too.
     QStringList left;
     QDirIterator after(r.UserInstall(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (after.hasNext()) {
-        const QString f = after.next();
-        if (!QFileInfo(f).fileName().startsWith(QStringLiteral(".qlxtmp-")))
-            left << f;
-    }
+    while (after.hasNext())
+        left << after.next();
     for (const QString& f : left)
         RC_LOG() << "left behind: " << f.toStdString() << "\n";
     RC_ASSERT(left.isEmpty());
     RC_ASSERT(LostOf(users).isEmpty());
+}
+
+// What a killed setup or program left under their own staging names (a
+// half-written file, the setup's second name of a file it replaced) is
+// theirs: the uninstaller takes it and does not name it among the user's
+// files. A running program's staging file, and a user's file whose name
+// only looks like one, stay.
+TEST(SetupUserFiles, StagedFilesOfAKilledRunAreNotTheUsers)
+{
+    TSetupRoot r;
+    ASSERT_EQ(SilentInstall(r), 0);
+    const long ended = EndedProcess();
+    ASSERT_GT(ended, 0);
+    const QString lists = r.UserData() + QStringLiteral("/Word Lists");
+    const QStringList theirs = {
+        r.UserInstall() + QStringLiteral("/.qlxtmp-%1-Ab12Cd").arg(ended),
+        r.UserInstall() + QStringLiteral("/.qlxsetup-%1-qlx").arg(ended),
+        lists + QStringLiteral("/.qlxtmp-%1-Zx98Yw").arg(ended),
+    };
+    for (const QString& f : theirs)
+        WriteTestFile(f, "a medias");
+    const std::map<QString, QString> kept
+        = WriteUserFiles(r, r.UserInstall(),
+                         {{"@/.qlxtmp-notas", "mias"},
+                          {"home/.local/share/Quorlex 11/Word Lists/.qlxtmp-1-Ab12Cd", "de un programa que sigue"}});
+    MsgBoxes().Clear();
+    AnswerEveryQuestion(IDNO);
+    EXPECT_EQ(RunUninstall(r.UserInstall(), false), 0);
+    MsgBoxes().decide = nullptr;
+    for (const QString& f : theirs)
+        EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
+    EXPECT_EQ(LostOf(kept), QStringList());
+    ASSERT_FALSE(MsgBoxes().Asked().empty());
+    const QString done = MsgBoxes().Asked().back().text;
+    EXPECT_TRUE(done.startsWith(QStringLiteral("Desinstalación completa.")));
+    for (const QString& f : theirs)
+        EXPECT_FALSE(done.contains(QFileInfo(f).fileName())) << done.toStdString();
+    for (const auto& [f, digest] : kept)
+        EXPECT_TRUE(done.contains(QFileInfo(f).fileName())) << done.toStdString();
+    MsgBoxes().Clear();
+}
+
+// Generated histories before a newer edition: the user's changes and new
+// files; the puzzle folder the program last used moved to a folder of his
+// (he opened a puzzle there); an install that holds only the older record;
+// a folder of the install made a link to a folder of his (holding copies of
+// installed files and his own), or an installed file a link to a file of
+// his; an earlier run of the newer edition killed at a generated point (the
+// files before it new, their old contents under the setup's second names,
+// the next one half written under its staging name, the record as before).
+// The newer edition, run silently, replaces the program and changes nothing
+// of the user's, and nothing where a link leads; the uninstaller then takes
+// every file of the setup's, leaving only the user's.
+QLX_PROP(SetupUserFiles, ANewerEditionReplacesTheProgramAndNothingOfTheUsers, 12,
+         (const std::vector<std::pair<int, int>>& picks, bool moved, bool older, int link, int killedAt))
+{
+    TSetupRoot r;
+    RC_ASSERT(SilentInstall(r) == 0);
+    const QStringList own = {r.UserInstall(), r.UserData(), r.documents + QStringLiteral("/Rompecabezas")};
+    const int kinds = static_cast<int>(std::size(kUserWork));
+    std::vector<TUserFile> chosen;
+    std::vector<QByteArray> contents;
+    contents.reserve(picks.size());
+    for (const auto& [kind, content] : picks) {
+        const TUserFile& f = kUserWork[static_cast<unsigned>(kind) % static_cast<unsigned>(kinds)];
+        contents.push_back("mine " + QByteArray::number(content));
+        chosen.push_back({f.path, contents.back().constData()});
+    }
+    std::map<QString, QString> users = WriteUserFiles(r, r.UserInstall(), chosen);
+    std::map<QString, QString> elsewhere;
+    if (moved)
+        elsewhere = MovePuzzleDir(r);
+    const QString mine = r.documents + QStringLiteral("/Mios");
+    switch ((link % 3 + 3) % 3) {
+    case 1: {
+        // The theme lists' folder a link to a folder of his.
+        const QString themes = r.UserData() + QStringLiteral("/Word Lists/Themes");
+        for (const QString& name : QDir(themes).entryList(QDir::Files)) {
+            WriteTestFile(mine + u'/' + name, ReadTestFile(themes + u'/' + name));
+            users.erase(themes + u'/' + name);
+        }
+        WriteTestFile(mine + QStringLiteral("/propio.txt"), "propio\n");
+        QDir(themes).removeRecursively();
+        RC_ASSERT(QFile::link(mine, themes));
+        break;
+    }
+    case 2: {
+        // Installed files links to files of his.
+        for (const QString& installed : {r.UserInstall() + QStringLiteral("/README.txt"),
+                                         r.UserData() + QStringLiteral("/Templates/Default.ctm")}) {
+            const QString his = mine + u'/' + QFileInfo(installed).fileName();
+            WriteTestFile(his, "suyo\n");
+            QFile::remove(installed);
+            RC_ASSERT(QFile::link(his, installed));
+            users[installed] = FileMD5(installed);
+        }
+        break;
+    }
+    default: break;
+    }
+    for (const QString& f : FilesBelow({mine}))
+        elsewhere[f] = FileMD5(f);
+    const QStringList elsewhereFolders = {mine, r.documents + QStringLiteral("/Trabajo")};
+    const QStringList elsewhereBefore = FilesBelow(elsewhereFolders);
+    NewEdition(r);
+    WriteTestFile(r.source + QStringLiteral("/Nuevo.txt"), "tema nuevo\n");
+
+    if (killedAt >= 0) {
+        // The run that was killed: what it changes, in the order it does.
+        const std::map<QString, QByteArray> before = BytesBelow(own);
+        MsgBoxes().Clear();
+        RC_ASSERT(SilentInstall(r) == 0);
+        const std::map<QString, QByteArray> after = BytesBelow(own);
+        QStringList changed;
+        for (const auto& [path, bytes] : after) {
+            const QString name = QFileInfo(path).fileName();
+            const auto was = before.find(path);
+            if ((was == before.end() || was->second != bytes) && name != QStringLiteral("install_manifest.txt")
+                && name != QStringLiteral("install_files.txt"))
+                changed << path;
+        }
+        for (const auto& [path, bytes] : before)
+            WriteTestFile(path, bytes, QFileInfo(path).isExecutable());
+        const int cut = changed.isEmpty() ? 0 : killedAt % (changed.size() + 1);
+        const long pid = EndedProcess();
+        RC_ASSERT(pid > 0);
+        for (int i = 0; i < changed.size(); ++i) {
+            const QString& path = changed[i];
+            const QFileInfo info(path);
+            const auto was = before.find(path);
+            if (i < cut) {
+                if (was != before.end())
+                    WriteTestFile(info.path() + QStringLiteral("/.qlxsetup-%1-").arg(pid) + info.fileName(),
+                                  was->second);
+                WriteTestFile(path, after.at(path), info.isExecutable());
+            } else if (was == before.end()) {
+                QFile::remove(path);
+            }
+        }
+        if (cut < changed.size())
+            WriteTestFile(QFileInfo(changed[cut]).path() + QStringLiteral("/.qlxtmp-%1-Ab12Cd").arg(pid),
+                          after.at(changed[cut]).left(3));
+        RC_LOG() << "killed after " << cut << " of " << changed.size() << " files\n";
+    }
+    if (older)
+        ToOlderRecord(r);
+
+    MsgBoxes().Clear();
+    RC_ASSERT(SilentInstall(r) == 0);
+    // The program is the newer edition's, wherever its old copy was.
+    const QString program = r.UserInstall() + QStringLiteral("/qlx");
+    RC_ASSERT(!QFileInfo(program).isSymLink());
+    RC_ASSERT(ReadTestFile(program) == ReadTestFile(r.source + QStringLiteral("/qlx")));
+    for (const QString& f : LostOf(users))
+        RC_LOG() << "changed: " << f.toStdString() << "\n";
+    RC_ASSERT(LostOf(users).isEmpty());
+    RC_ASSERT(LostOf(elsewhere).isEmpty());
+    RC_ASSERT(FilesBelow(elsewhereFolders) == elsewhereBefore);
+
+    // The uninstaller leaves the user's files and nothing else.
+    AnswerEveryQuestion(IDNO);
+    RC_ASSERT(RunUninstall(r.UserInstall(), true) == 0);
+    MsgBoxes().decide = nullptr;
+    QStringList others;
+    for (const QString& f : FilesBelow(own))
+        if (!users.contains(f) && !elsewhere.contains(f))
+            others << f;
+    for (const QString& f : others)
+        RC_LOG() << "left behind: " << f.toStdString() << "\n";
+    RC_ASSERT(others.isEmpty());
+    RC_ASSERT(LostOf(users).isEmpty());
+    RC_ASSERT(LostOf(elsewhere).isEmpty());
 }
 
 // The setup programs that refuse or fail, run as their own processes: each

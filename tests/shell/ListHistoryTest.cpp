@@ -4,11 +4,15 @@
 // trimmed as the program does it: 20 seconds after the last backup, so that
 // steps closer than that meet no trim between them. The limits are those
 // the settings page shows, confirmed or never confirmed, across the page's
-// whole range; or a size limit small enough to bind. No version the list
-// ever had is lost while it is younger than the age limit (and, with a size
-// limit that binds, the version before the last change is kept): it is the
-// list itself, one of its backups or, where no backup could be written, the
-// copy the trash took, byte for byte.
+// whole range, and both bind: gaps as long as the age limit let versions
+// and older backups of another list grow past it, and those backups fill
+// the folder to about its size limit; or a size limit small enough that the
+// list's own versions pass it. Every trim deletes only what the limits the
+// page shows call for, and stops at them. No version the list ever had is
+// lost while it is younger than the age limit and no trim had to make room
+// (and where one did, the version before the last change is kept): it is
+// the list itself, one of its backups or, where no backup could be written,
+// the copy the trash took, byte for byte.
 
 #include "tests/wordlists/ListHelpers.h"
 #include "Property.h"
@@ -187,6 +191,27 @@ public:
         m_trimDue = true;
     }
 
+    // Backups of another list that fill the folder: sparse files of the
+    // sizes given, each as old as given (seconds).
+    void Pad(const std::vector<std::pair<qint64, qint64>>& sizesAndAges)
+    {
+        int n = 0;
+        for (const auto& [size, age] : sizesAndAges) {
+            const QString path = F.ListBackupDir + QStringLiteral("/%1.2020-01-01-%2.lst").arg(kPadList).arg(++n);
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly) || !f.resize(size))
+                throw std::runtime_error("no pad");
+            f.close();
+            const QByteArray name = QFile::encodeName(path);
+            struct stat st { };
+            ::stat(name.constData(), &st);
+            timespec times[2] = {st.st_atim, st.st_mtim};
+            times[0].tv_sec -= age;
+            times[1].tv_sec -= age;
+            ::utimensat(AT_FDCWD, name.constData(), times, 0);
+        }
+    }
+
     // The end of the run: the last trim comes.
     void Finish(const TListBackupLimits& limits)
     {
@@ -199,10 +224,21 @@ public:
     // The version the list had before its last change, if any.
     const QByteArray& Previous() const { return m_previous; }
 
+    // How long ago the bytes were last the list.
+    qint64 LastSeenAgo(const QByteArray& bytes) const
+    {
+        const auto it = m_versions.find(bytes);
+        return it == m_versions.end() ? 0 : Now - it->second;
+    }
+
     // Whether the bytes are the list, a backup or a copy in the trash.
     bool Recoverable(const QByteArray& bytes) const { return Kept().contains(bytes); }
 
     qint64 MostAfterTrim = 0; // the backup folder's largest size after a trim
+    bool SizeBound = false; // a trim found more than the size limit
+    bool AgeLimitIgnored = false; // a trim kept a backup the age limit takes
+    bool TrimmedPastTheLimits = false; // a trim took what no limit called for
+    static constexpr const char* kPadList = "otra";
     int Refused = 0; // steps refused for want of a backup
     bool ChangedWithoutBackup = false;
 
@@ -283,27 +319,76 @@ private:
         Now += seconds;
     }
 
+    struct TBackupFile {
+        qint64 Size;
+        double AgeSeconds;
+        QString List;
+    };
+    std::map<QString, TBackupFile> Backups() const
+    {
+        std::map<QString, TBackupFile> out;
+        const QDateTime now = QDateTime::currentDateTime();
+        for (const QString& f : ListBackupFiles(F.ListBackupDir)) {
+            const QFileInfo fi(F.ListBackupDir + u'/' + f);
+            out[f] = {fi.size(), double(fi.lastModified().msecsTo(now)) / 1000.0, BackupListName(f).toLower()};
+        }
+        return out;
+    }
+
     void Trim(const TListBackupLimits& limits)
     {
+        const std::map<QString, TBackupFile> before = Backups();
         TPruneListBackups trim;
         trim.Folder = F.ListBackupDir + u'/';
         trim.Limits = limits;
         trim.RefusedFolders = {F.ListDir, F.ThemeListDir};
         const std::atomic<bool> cancel{false};
         PruneListBackups(trim, cancel);
+        const std::map<QString, TBackupFile> after = Backups();
         qint64 total = 0;
-        for (const QString& f : ListBackupFiles(F.ListBackupDir))
-            total += QFileInfo(F.ListBackupDir + u'/' + f).size();
+        for (const auto& [name, f] : after)
+            total += f.Size;
         MostAfterTrim = std::max(MostAfterTrim, total);
         m_trimDue = false;
+
+        // What the trim took, against the limits the page shows: past the
+        // age limit a backup goes unless it is its list's only one (a few
+        // seconds either side of the limit may go either way); for size,
+        // only while the folder holds more than the limit, and no more
+        // than takes it below.
+        const double ageLimit = limits.MaxAgeMonths * kBackupMonthDays * 86400.0;
+        const qint64 sizeLimit = std::llround(limits.MaxSizeGB * double(qint64(1) << 30));
+        std::map<QString, int> perList;
+        for (const auto& [name, f] : before)
+            ++perList[f.List];
+        qint64 kept = 0;
+        qint64 largestForSize = 0;
+        for (const auto& [name, f] : before) {
+            const bool old = f.AgeSeconds > ageLimit + 5 && perList[f.List] > 1;
+            const bool young = f.AgeSeconds < ageLimit - 5 || perList[f.List] == 1;
+            const bool gone = !after.contains(name);
+            if (old && !gone)
+                AgeLimitIgnored = true;
+            if (!old)
+                kept += f.Size;
+            if (gone && young && f.Size < sizeLimit)
+                largestForSize = std::max(largestForSize, f.Size);
+        }
+        if (kept > sizeLimit)
+            SizeBound = true;
+        if (largestForSize > 0 && (kept <= sizeLimit || total + largestForSize < sizeLimit))
+            TrimmedPastTheLimits = true;
     }
 
     std::set<QByteArray> Kept() const
     {
         std::set<QByteArray> kept{Bytes(Path)};
         QDirIterator it(F.ListBackupDir, QDir::Files | QDir::Hidden);
-        while (it.hasNext())
-            kept.insert(Bytes(it.next()));
+        while (it.hasNext()) {
+            const QString f = it.next();
+            if (!it.fileName().startsWith(QLatin1String(kPadList) + u'.'))
+                kept.insert(Bytes(f));
+        }
         for (const QString& f : TrashFiles())
             if (!m_trashBefore.contains(f))
                 kept.insert(Bytes(f));
@@ -325,19 +410,21 @@ private:
     int m_sources = 0;
 };
 
-rc::Gen<TStep> StepGen()
+rc::Gen<TStep> StepGen(double ageLimitSeconds)
 {
     // Seconds apart (within the trim's 20 seconds, or past them), hours
-    // apart, or days apart; one step in six with a backup folder that takes
-    // no file.
+    // apart, days apart, or a tenth to six tenths of the age limit apart;
+    // one step in six with a backup folder that takes no file.
     return rc::gen::apply(
-        [](int kind, int scale, int amount, int pick, int blocked) {
+        [ageLimitSeconds](int kind, int scale, int amount, int pick, int blocked) {
+            if (scale == 4)
+                return TStep{kind, std::llround(ageLimitSeconds * (100 + amount % 501) / 1000.0), pick, blocked == 0};
             const qint64 unit = scale == 3 ? 86400 : scale == 2 ? 3600 : 1;
             const qint64 first = scale == 1 ? kTrimDelaySeconds : 1;
             const qint64 most = scale == 0 ? kTrimDelaySeconds - 1 : scale == 1 ? 300 : scale == 2 ? 48 : 90;
             return TStep{kind, unit * (first + amount % (most - first + 1)), pick, blocked == 0};
         },
-        rc::gen::inRange(0, int(kStepKinds)), rc::gen::inRange(0, 4), rc::gen::inRange(0, 1000),
+        rc::gen::inRange(0, int(kStepKinds)), rc::gen::inRange(0, 5), rc::gen::inRange(0, 1000),
         rc::gen::inRange(0, 100000), rc::gen::inRange(0, 6));
 }
 
@@ -378,9 +465,6 @@ QLX_PROP(ListHistory, EveryVersionYoungerThanTheAgeLimitIsTheListOrABackup, 20, 
 {
     const TPreferenceRange& ageRange = *PreferenceRangeOf(QStringLiteral("List backup max age"));
     const TPreferenceRange& sizeRange = *PreferenceRangeOf(QStringLiteral("List backup max size"));
-    auto steps = *rc::gen::container<std::vector<TStep>>(StepGen());
-    if (steps.size() > 12)
-        steps.resize(12);
     TListLife life;
     // The limits: the page's, confirmed across its whole range or never
     // confirmed; or a size limit of a few versions, which binds.
@@ -402,16 +486,46 @@ QLX_PROP(ListHistory, EveryVersionYoungerThanTheAgeLimitIsTheListOrABackup, 20, 
         RC_ASSERT(limits.MaxAgeMonths == (confirmed ? confirmed->MaxAgeMonths : ageRange.Default));
     }
     RC_LOG() << "limits: " << limits.MaxAgeMonths << " months, " << limits.MaxSizeGB << " GB\n";
+    const double ageLimitSeconds = limits.MaxAgeMonths * kBackupMonthDays * 86400.0;
+    const qint64 limitBytes = std::llround(limits.MaxSizeGB * double(qint64(1) << 30));
+    auto steps = *rc::gen::container<std::vector<TStep>>(StepGen(ageLimitSeconds));
+    if (steps.size() > 12)
+        steps.resize(12);
+    // All the time that passes at most three times the age limit, and with
+    // the other list's backups no more than 110 years, the dates the file
+    // system keeps.
+    double budget = std::min(ageLimitSeconds * 3.0, 110 * 365.25 * 86400.0 - ageLimitSeconds * 0.35);
+    for (TStep& st : steps) {
+        st.GapSeconds = std::min<qint64>(st.GapSeconds, std::max<qint64>(1, std::llround(budget)));
+        budget -= double(st.GapSeconds);
+    }
+    if (how != 2) {
+        // Backups of another list, older than any of this one's (up to a
+        // third of the age limit), fill the folder to about its size limit:
+        // from half of it to half again.
+        const int pads = *rc::gen::inRange(2, 5);
+        const double fill = *rc::gen::inRange(500, 1501) / 1000.0;
+        std::vector<std::pair<qint64, qint64>> sizesAndAges;
+        for (int i = 0; i < pads; ++i)
+            sizesAndAges.push_back({std::llround(double(limitBytes) * fill / pads),
+                                    std::llround(ageLimitSeconds * *rc::gen::inRange(1, 351) / 1000.0)});
+        life.Pad(sizesAndAges);
+        RC_LOG() << pads << " backups of another list, " << fill << " of the size limit\n";
+    }
     for (const TStep& s : steps)
         life.Run(s, limits);
     life.Finish(limits);
+    RC_TAG(life.SizeBound ? "size limit bound" : "size limit not reached");
     RC_ASSERT(!life.ChangedWithoutBackup);
-    const qint64 limitBytes = std::llround(limits.MaxSizeGB * double(qint64(1) << 30));
     RC_ASSERT(life.MostAfterTrim <= limitBytes);
-    if (how == 2) {
-        // The version before the last change outlives every trim.
+    RC_ASSERT(!life.AgeLimitIgnored);
+    RC_ASSERT(!life.TrimmedPastTheLimits);
+    if (how == 2 || life.SizeBound) {
+        // The version before the last change outlives every trim while it
+        // is younger than the age limit.
         const QByteArray& previous = life.Previous();
-        RC_ASSERT(previous.isEmpty() || previous.size() >= limitBytes || life.Recoverable(previous));
+        RC_ASSERT(previous.isEmpty() || previous.size() >= limitBytes
+                  || double(life.LastSeenAgo(previous)) > ageLimitSeconds - 3600.0 || life.Recoverable(previous));
         return;
     }
     const auto lost = life.Lost(limits.MaxAgeMonths);

@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QListWidget>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,51 @@ TEST(WordListManager, TheWordsMenuOpensItAndItsEditsAreSavedOnClosing)
     EXPECT_EQ(main.WordManDi(), nullptr);
     EXPECT_EQ(list->GetWordScore(QStringLiteral("casa")), 50);
     EXPECT_LT(list->GetWordScore(QStringLiteral("cosa")), 0);
+    MsgBoxes().Clear();
+}
+
+// A list restored or copied in beside the user's under a name that differs
+// only in capitals: both are listed, and each row shows its own words.
+TEST(WordListManager, ListsWhoseNamesDifferOnlyInCapitalsAreBothReached)
+{
+    MsgBoxes().Clear();
+    TMain main;
+    const QString dir = TempDir();
+    main.S.ListDir = dir;
+    MakeList(dir + "/spanish.lst", kCharsetUTF8, {{"casa", 50}, {"cosa", 40}, {"mesa", 60}});
+    MakeList(dir + "/SPANISH.lst", kCharsetUTF8, {{"perro", 50}});
+    ASSERT_TRUE(main.SyncWordLists(dir));
+    EXPECT_EQ(main.WordLists, (QStringList{"SPANISH", "spanish"}));
+    for (const QString& name : {QStringLiteral("spanish"), QStringLiteral("SPANISH")}) {
+        const int at = main.LoadedLists.IndexOf(name);
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(main.LoadedLists.Name(at), name);
+        EXPECT_EQ(QFileInfo(main.LoadedLists.GetList(at)->FileName).fileName(), name + ".lst");
+    }
+    // Another spelling still finds a list of that name.
+    EXPECT_GE(main.LoadedLists.IndexOf(QStringLiteral("Spanish")), 0);
+    EXPECT_FALSE(main.SyncWordLists(dir)); // both stay as they are
+
+    std::vector<std::pair<QString, int>> shown;
+    const TModalResponder previous = SetModalResponder([&](QDialog& d) {
+        auto* man = qobject_cast<TWordListDi*>(&d);
+        if (!man)
+            return int(QDialog::Rejected);
+        for (int row = 0; row < man->TheLists->count(); ++row) {
+            ClickRow(man->TheLists, row);
+            shown.push_back({man->TheLists->item(row)->text(), man->SortList.Count()});
+        }
+        man->reject();
+        return man->result();
+    });
+    main.findChild<QAction*>(QStringLiteral("MainWordListManMen"))->trigger();
+    SetModalResponder(previous);
+    EXPECT_EQ(shown, (std::vector<std::pair<QString, int>>{{"SPANISH", 1}, {"spanish", 3}}));
+
+    // The restored one deleted: the user's stays listed.
+    ASSERT_TRUE(QFile::remove(dir + "/SPANISH.lst"));
+    EXPECT_TRUE(main.SyncWordLists(dir));
+    EXPECT_EQ(main.WordLists, (QStringList{"spanish"}));
     MsgBoxes().Clear();
 }
 
