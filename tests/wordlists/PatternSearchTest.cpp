@@ -242,6 +242,18 @@ TEST_F(PatternSearch, CancelEndsQuietly)
     list->WantsCancel = false;
 }
 
+// Found by the generated queries: the punctuation-sensitive "*" (every
+// word) is refused as too vague, not listed, whatever marks come first.
+TEST_F(PatternSearch, EveryWordWithMarksIsRefusedAsTooVague)
+{
+    for (const char* p : {";*", ":;*", ";:*"}) {
+        test::MsgBoxes().Clear();
+        EXPECT_THROW(Find(QString::fromUtf8(p)), EAbort) << p;
+        ASSERT_EQ(test::MsgBoxes().Asked().size(), 1u) << p;
+        EXPECT_EQ(test::MsgBoxes().Asked()[0].text, QStringLiteral("Search is too vague"));
+    }
+}
+
 TEST_F(PatternSearch, BadExpressionRaisesTheLibraryError)
 {
     EXPECT_THROW(Find("(CAT"), ERegExError);
