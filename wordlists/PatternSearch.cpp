@@ -194,12 +194,25 @@ QString WildcardToRegEx(const QString& s, bool punctSensitive)
             out.append(u'\\');
         out.append(c);
     };
+    // "One letter not in the set" is a letter: never a blank or a mark
+    // where those are matched as written.
+    const QString notMarks = punctSensitive ? QStringLiteral(" \\-'\\.") : QString();
+    bool inNegated = false;
     QString out = QStringLiteral("^");
     for (qsizetype i = 0; i < p.size(); ++i) {
         const QChar c = p[i];
-        if (c == u'^' && i + 1 < p.size() && !(i > 0 && p[i - 1] == u'[')) {
+        if (inNegated && c == u']') {
+            out.append(notMarks);
+            out.append(c);
+            inNegated = false;
+        } else if (c == u'[' && i + 1 < p.size() && p[i + 1] == u'^') {
+            out.append(QStringLiteral("[^"));
+            inNegated = true;
+            ++i;
+        } else if (c == u'^' && i + 1 < p.size() && !(i > 0 && p[i - 1] == u'[')) {
             out.append(QStringLiteral("[^"));
             literal(out, p[i + 1]);
+            out.append(notMarks);
             out.append(u']');
             ++i;
         } else if (c == u'*') {
@@ -730,24 +743,24 @@ void TFinder::GetPatternOfLen(TFoundWords& target, int len, bool invert, int min
         if (!utf8)
             std::copy_n(WordList->SingleByteChars(), byteChars.size(), byteChars.begin());
         char16_t chars[lst::MaxFormBytes * 2 + 2];
-        uint32_t counter = 0;
         auto readRange = [&](const TStartEnd& range, const QByteArray& prefill) {
             const QByteArray data = WordList->ReadFrom(range);
-            const bool ok = DecodeRecords(
-                reinterpret_cast<const uint8_t*>(data.constData()), uint32_t(data.size()), range.Pos1, len, prefill,
-                [&](const uint8_t* form, int n, uint8_t score, uint32_t) {
-                    if ((++counter & 0xFFF) == 0 && WordList->WantsCancel.load(std::memory_order_relaxed))
-                        throw EAbort();
-                    int k = n;
-                    if (utf8) {
-                        k = DecodeUtf8(form, n, chars);
-                    } else {
-                        for (int i = 0; i < n; ++i)
-                            chars[i] = byteChars[form[i]];
-                    }
-                    consider(chars, k, score, true);
-                    return true;
-                });
+            const bool ok
+                = DecodeRecords(reinterpret_cast<const uint8_t*>(data.constData()), uint32_t(data.size()), range.Pos1,
+                                len, prefill, [&](const uint8_t* form, int n, uint8_t score, uint32_t) {
+                                    // Every word: one slow expression can take long on each.
+                                    if (WordList->WantsCancel.load(std::memory_order_relaxed))
+                                        throw EAbort();
+                                    int k = n;
+                                    if (utf8) {
+                                        k = DecodeUtf8(form, n, chars);
+                                    } else {
+                                        for (int i = 0; i < n; ++i)
+                                            chars[i] = byteChars[form[i]];
+                                    }
+                                    consider(chars, k, score, true);
+                                    return true;
+                                });
             if (!ok)
                 throw SimpleMessageException(
                     QStringLiteral("La lista de palabras está incompleta o dañada:\n%1").arg(WordList->FileName));
@@ -804,7 +817,12 @@ void TFinder::GetPatternOfLen(TFoundWords& target, int len, bool invert, int min
 void TFinder::GetPatternMatches(TFoundWords& target, int minLen, int maxLen, bool invert, int minScore,
                                 const TScoreSet& scores, bool sortByLen)
 {
-    WordList->OpenForRead(true);
+    try {
+        // A list held elsewhere is waited for until the user cancels.
+        WordList->OpenForReadCancellable(true);
+    } catch (const EAbort&) {
+        return;
+    }
     TFoundWords temp;
     temp.EquivList = target.EquivList;
     m_baseCount = 0;
@@ -868,6 +886,10 @@ void TWordFinder::InitFinder(TWordList* list, const QString& searchSt, const QSt
     }
     if (caseSensitive)
         s.remove(0, 1);
+    else if (list && IsRegExPattern(s) && s.startsWith(u'\\'))
+        // The leading backslash only marks an expression: what follows it
+        // is read as the expression it is, "\\x{f1}" as the letter.
+        s = u'\\' + PatternKeyForm(list->Map(), s.mid(1), true);
     else if (list)
         s = PatternKeyForm(list->Map(), s, IsRegExPattern(s));
     const bool punct = semi || s.contains(u' ') || s.contains(u'-') || s.contains(u'\'');

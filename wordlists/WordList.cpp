@@ -94,10 +94,15 @@ bool TWordList::HeldByMe() const
     return CurrentFileLock.load(std::memory_order_acquire) == ThisThreadId();
 }
 
-void TWordList::AcquireLock()
+void TWordList::AcquireLock(bool cancellable)
 {
     std::unique_lock<std::mutex> lk(m_monitor);
-    m_free.wait(lk, [this] { return CurrentFileLock.load(std::memory_order_relaxed) == 0; });
+    m_free.wait(lk, [this, cancellable] {
+        return CurrentFileLock.load(std::memory_order_relaxed) == 0
+            || (cancellable && WantsCancel.load(std::memory_order_relaxed));
+    });
+    if (CurrentFileLock.load(std::memory_order_relaxed) != 0)
+        throw EAbort(); // cancelled while the list was held elsewhere
     CurrentFileLock.store(ThisThreadId(), std::memory_order_release);
     m_depth = 0;
     m_holds = 0;
@@ -135,12 +140,27 @@ void TWordList::OpenForRead(bool checkModified)
     Open(checkModified, false);
 }
 
+void TWordList::OpenForReadCancellable(bool checkModified)
+{
+    Open(checkModified, false, true);
+}
+
 void TWordList::OpenForWrite(bool checkModified)
 {
     Open(checkModified, true);
 }
 
-void TWordList::Open(bool checkModified, bool forWrite)
+void TWordList::CancelChange()
+{
+    {
+        // Under the monitor, so that a waiting open cannot miss the wake-up.
+        std::lock_guard<std::mutex> lk(m_monitor);
+        WantsCancel = true;
+    }
+    m_free.notify_all();
+}
+
+void TWordList::Open(bool checkModified, bool forWrite, bool cancellable)
 {
     const bool mine = HeldByMe();
     if (mine && m_file && (!forWrite || m_file->isWritable())) {
@@ -150,7 +170,7 @@ void TWordList::Open(bool checkModified, bool forWrite)
         return;
     }
     if (!mine)
-        AcquireLock();
+        AcquireLock(cancellable);
     try {
         if (checkModified && m_wasRead && FileModified())
             ReadFile();

@@ -166,6 +166,9 @@ public:
     // Locking. Nested opens on the holding thread only count; the outermost
     // close frees the stream and, unless leaveLocked, the lock.
     void OpenForRead(bool checkModified = true);
+    // As OpenForRead, but a cancel (CancelChange) while the list is held
+    // elsewhere ends the wait with EAbort: for a search the user may stop.
+    void OpenForReadCancellable(bool checkModified = true);
     void OpenForWrite(bool checkModified = true);
     void CloseForRead(bool leaveLocked = false);
     // The list open for reading for the guard's life: it is closed however
@@ -226,7 +229,8 @@ public:
     void GetScoreTally(std::array<int, 101>& tally, std::array<int, 51>& counts);
     bool HasStartLet(QChar c) const;
     void GetFormatCounts(TFormatFilterArray& counts, std::vector<int64_t>& lets);
-    void CancelChange() { WantsCancel = true; }
+    // Also wakes a cancellable open that waits for the list.
+    void CancelChange();
     void ClearCancel() { WantsCancel = false; }
 
     // Rewrites the list with exactly these words (kept settings and
@@ -421,9 +425,10 @@ private:
 
     void ReadFile();
     void ScanSingleByteRuns(QFile& f, int len);
-    void Open(bool checkModified, bool forWrite);
+    void Open(bool checkModified, bool forWrite, bool cancellable = false);
     void OpenStream(bool write);
-    void AcquireLock();
+    // With cancellable, a cancel while waiting raises EAbort.
+    void AcquireLock(bool cancellable = false);
     void ReleaseLock();
     bool HeldByMe() const;
     void ReplaceFileBytes(const QByteArray& bytes);

@@ -89,6 +89,8 @@ TEST_F(PatternSearch, PatternLanguageTable)
         {"^caf\\x{e9}$", {"café"}},
         {"^caf\\xe9$", {"café"}},
         {"^\\Qcat\\E$", {"cat"}},
+        // The backslash that marks an expression leaves an escape after it whole.
+        {"\\\\x{63}at$", {"cat"}},
         {"^(?<c>c)(?:a|o)t$", {"cat", "cot"}},
         {"^(?i)cat$", {"cat"}},
         {"^[[:alpha:]]{3}$", {"act", "ant", "cat", "cot", "cut", "eat", "tea"}},
@@ -101,6 +103,21 @@ TEST_F(PatternSearch, PatternLanguageTable)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Find(QString::fromUtf8(c.pattern)), c.expected) << c.pattern;
+}
+
+// Where blanks and marks are matched as written, "one letter not in the
+// set" and "any letter but x" are letters too: never a hyphen or a blank.
+TEST(PatternSearchMarks, NegatedLettersAreNoMarks)
+{
+    auto l = MakeList(test::TempDir() + QStringLiteral("/marks.lst"), kCharsetUTF8,
+                      {{"a-c d", 50}, {"axc d", 50}, {"abc d", 50}});
+    for (const char* p : {"A^BC D", "A[^B]C D", "A^[B]C D"}) {
+        TWordFinder wf;
+        wf.InitFinder(l.get(), QString::fromUtf8(p), kVowels);
+        TFoundWords found;
+        wf.GetSortedMatches(l.get(), found, 1, 50, nullptr, 0, false);
+        EXPECT_EQ(found.Words(), QStringList{"axc d"}) << p;
+    }
 }
 
 TEST_F(PatternSearch, ScoresBelowTheDefaultMinimumAreLeftOut)
@@ -223,6 +240,18 @@ TEST_F(PatternSearch, CancelEndsQuietly)
     list->WantsCancel = true;
     EXPECT_EQ(Find("*"), QStringList{});
     list->WantsCancel = false;
+}
+
+// Found by the generated queries: the punctuation-sensitive "*" (every
+// word) is refused as too vague, not listed, whatever marks come first.
+TEST_F(PatternSearch, EveryWordWithMarksIsRefusedAsTooVague)
+{
+    for (const char* p : {";*", ":;*", ";:*"}) {
+        test::MsgBoxes().Clear();
+        EXPECT_THROW(Find(QString::fromUtf8(p)), EAbort) << p;
+        ASSERT_EQ(test::MsgBoxes().Asked().size(), 1u) << p;
+        EXPECT_EQ(test::MsgBoxes().Asked()[0].text, QStringLiteral("Search is too vague"));
+    }
 }
 
 TEST_F(PatternSearch, BadExpressionRaisesTheLibraryError)

@@ -13,8 +13,10 @@
 #include "base/ui/FileDialogs.h"
 #include "platform/CrashReport.h"
 #include "platform/MsgBox.h"
+#include "wordlists/ListUpdate.h"
 #include "wordlists/WordList.h"
 #include "wordlists/WordListLetterMaps.h"
+#include "wordlists/ui/ListUpdateDialogs.h"
 #include "wordlists/ui/ListView.h"
 
 #include <QAbstractListModel>
@@ -402,8 +404,37 @@ void TWordFindDiQX::PostUpdate()
         Qt::QueuedConnection);
 }
 
+void TWordFindDiQX::RunSearch(const std::function<void(const std::atomic<bool>& cancelled)>& search,
+                              const std::vector<TWordList*>& lists)
+{
+    TWordListList held;
+    held.assign(lists.begin(), lists.end());
+    // The flags a Cancel raises go down again, so that later readers of the
+    // lists (the suggestions, the fill) are not stopped by it.
+    struct ClearFlags {
+        const TWordListList& Lists;
+        ~ClearFlags()
+        {
+            for (TWordList* l : Lists)
+                l->ClearCancel();
+        }
+    } clear{held};
+    if (ListUpdateRunning()) {
+        // Lists are being rewritten behind their own wait window.
+        const std::atomic<bool> notCancelled{false};
+        search(notCancelled);
+        return;
+    }
+    RunListUpdate(search, this, held, QStringLiteral("Buscando..."));
+}
+
 void TWordFindDiQX::UpdateMatches()
 {
+    if (m_searching) {
+        // Asked again while a search runs (events are handled meanwhile).
+        m_updateAgain = true;
+        return;
+    }
     const bool newPattern = HasMatches.empty();
     if (newPattern)
         HasMatches.assign(size_t(WordLists->count()), 0);
@@ -415,8 +446,18 @@ void TWordFindDiQX::UpdateMatches()
     }
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     struct Restore {
-        ~Restore() { QGuiApplication::restoreOverrideCursor(); }
-    } restore;
+        TWordFindDiQX* Di;
+        ~Restore()
+        {
+            QGuiApplication::restoreOverrideCursor();
+            Di->m_searching = false;
+            if (Di->m_updateAgain) {
+                Di->m_updateAgain = false;
+                Di->PostUpdate();
+            }
+        }
+    } restore{this};
+    m_searching = true;
     MatchList.Clear();
     m_model->Reset();
     CurList = name;
@@ -430,15 +471,33 @@ void TWordFindDiQX::UpdateMatches()
         failed = true;
     }
     MatchList.EquivList = list;
+    bool cancelled = false;
     if (!SearchString.isEmpty() && (list || failed)) {
         MatchesLabel->setText(QStringLiteral("Buscando..."));
         try {
             if (failed)
                 throw EReadError(QStringLiteral("No se pudo abrir archivos de palabra"));
-            TWordFinder finder;
-            finder.InitFinder(list, SearchString, Vowels);
-            finder.GetSortedMatches(list, MatchList, MinWordLen->value(), MaxWordLen->value(), nullptr, 0,
-                                    ByLen->isChecked());
+            // The matches gather apart and come to the window's list when
+            // the search has ended.
+            TFoundWords found;
+            found.EquivList = list;
+            const QString pattern = SearchString;
+            const QString vowels = Vowels;
+            const int minLen = MinWordLen->value(), maxLen = MaxWordLen->value();
+            const bool byLen = ByLen->isChecked();
+            RunSearch(
+                [&](const std::atomic<bool>& stop) {
+                    TWordFinder finder;
+                    finder.InitFinder(list, pattern, vowels);
+                    try {
+                        finder.GetSortedMatches(list, found, minLen, maxLen, nullptr, 0, byLen);
+                    } catch (const EMaxAdded&) {
+                    } catch (const std::bad_alloc&) {
+                    }
+                    cancelled = stop.load();
+                },
+                {list});
+            MatchList.Items = std::move(found.Items);
         } catch (const EMaxAdded&) {
         } catch (const std::bad_alloc&) {
         } catch (const EAbort&) {
@@ -467,13 +526,17 @@ void TWordFindDiQX::UpdateMatches()
     m_model->Reset();
     const int count = MatchList.Count();
     SetMatchesCaption(MatchList.Count());
+    // A cancelled search leaves it open whether the list has matches.
     if (row >= 0 && size_t(row) < HasMatches.size())
-        HasMatches[size_t(row)] = count + 1;
+        HasMatches[size_t(row)] = cancelled ? 0 : count + 1;
     UpdateCopyButton();
     MatchList.EquivList = nullptr;
     temporary.reset();
 
-    if (CheckAll->isChecked() && newPattern && !SearchString.isEmpty()) {
+    if (CheckAll->isChecked() && newPattern && !SearchString.isEmpty() && !cancelled) {
+        // The other lists, read on this thread; searched in one run.
+        std::vector<std::unique_ptr<TWordList>> holders;
+        std::vector<std::pair<int, TWordList*>> others;
         for (int i = 0; i < WordLists->count(); ++i) {
             if (i == row)
                 continue;
@@ -491,17 +554,44 @@ void TWordFindDiQX::UpdateMatches()
                     HasMatches[size_t(i)] = 1;
                     continue;
                 }
-                TWordFinder finder;
-                finder.InitFinder(other, SearchString, Vowels);
-                HasMatches[size_t(i)]
-                    = finder.ListHasMatches(other, MinWordLen->value(), MaxWordLen->value(), nullptr) ? 2 : 1;
+                others.push_back({i, other});
+                holders.push_back(std::move(holder));
             } catch (...) {
                 HasMatches[size_t(i)] = 0;
             }
         }
+        std::vector<int> marks(others.size(), 0);
+        std::vector<TWordList*> searched;
+        for (const auto& o : others)
+            searched.push_back(o.second);
+        const QString pattern = SearchString;
+        const QString vowels = Vowels;
+        const int minLen = MinWordLen->value(), maxLen = MaxWordLen->value();
+        try {
+            RunSearch(
+                [&](const std::atomic<bool>& stop) {
+                    for (size_t k = 0; k < others.size() && !stop.load(); ++k) {
+                        try {
+                            TWordFinder finder;
+                            finder.InitFinder(others[k].second, pattern, vowels);
+                            const bool has = finder.ListHasMatches(others[k].second, minLen, maxLen, nullptr);
+                            // A search the user stopped tells nothing.
+                            marks[k] = stop.load() ? 0 : has ? 2 : 1;
+                        } catch (...) {
+                            marks[k] = 0;
+                        }
+                    }
+                },
+                searched);
+        } catch (...) {
+            std::fill(marks.begin(), marks.end(), 0);
+        }
+        for (size_t k = 0; k < others.size(); ++k)
+            if (size_t(others[k].first) < HasMatches.size())
+                HasMatches[size_t(others[k].first)] = marks[k];
         if (row >= 0 && count == 0) {
             for (int i = 0; i < WordLists->count(); ++i) {
-                if (HasMatches[size_t(i)] != 1) {
+                if (size_t(i) < HasMatches.size() && HasMatches[size_t(i)] != 1) {
                     const bool blocked = WordLists->blockSignals(true);
                     WordLists->setCurrentRow(i);
                     WordLists->blockSignals(blocked);

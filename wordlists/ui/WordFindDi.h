@@ -12,6 +12,8 @@
 
 #include <QWidget>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -121,6 +123,11 @@ private:
     // "n palabras coincidentes:" with the list's mnemonic.
     void SetMatchesCaption(int count);
     void PostUpdate();
+    // Runs a search off the window's thread: after a moment a wait window
+    // offers "Cancelar", which stops it with what it found so far. The
+    // search is told whether the user cancelled.
+    void RunSearch(const std::function<void(const std::atomic<bool>& cancelled)>& search,
+                   const std::vector<TWordList*>& lists);
     QString WordAt(int row) const;
     // The list of a row: its open object, else one opened from the list
     // folder into holder (null when the file cannot be read).
@@ -131,6 +138,10 @@ private:
     std::shared_ptr<IWordFindGrid> m_grid;
     TFoundWordsModel* m_model = nullptr;
     bool m_updatePosted = false;
+    // A search runs (the window handles events meanwhile); another update
+    // asked for in that time runs after it.
+    bool m_searching = false;
+    bool m_updateAgain = false;
 };
 
 } // namespace qlx

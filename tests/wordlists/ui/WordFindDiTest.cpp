@@ -7,6 +7,8 @@
 #include "TestSupport.h"
 
 #include "ScriptedFileDialogs.h"
+#include "platform/Event.h"
+#include "wordlists/ui/ListUpdateDialogs.h"
 #include "wordlists/ui/WordFindDi.h"
 
 #include <QApplication>
@@ -20,8 +22,11 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace qlx;
 using qlx::test::FileBytes;
@@ -301,6 +306,44 @@ TEST_F(WordFindFixture, APatternPastTheLibrarysLimitIsToldSo)
         test::MsgBoxes().Asked()[0].text,
         QStringLiteral("El patrón es demasiado complejo para buscarlo en la lista: pruebe con uno más sencillo."));
     EXPECT_TRUE(Shown().isEmpty());
+}
+
+// A search runs off the window's thread. One that waits (here for a list
+// another reader holds) shows the wait window, whose "Cancelar" ends it:
+// nothing is listed, nothing is told, and the next search, once the list
+// is free, is not stopped by the cancel.
+TEST_F(WordFindFixture, ALongSearchCanBeCancelled)
+{
+    Event holding, release;
+    std::thread reader([&] {
+        alpha->OpenForRead();
+        holding.Set();
+        release.Wait();
+        alpha->CloseForRead();
+    });
+    holding.Wait();
+    QString label;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* wait = qobject_cast<TWaitUpdatingDi*>(w);
+            if (wait && wait->isVisible() && label.isEmpty()) {
+                label = wait->Label1->text();
+                wait->Cancel->click();
+            }
+        }
+    });
+    poll.start(10);
+    Search(QStringLiteral("C?S?"));
+    poll.stop();
+    release.Set();
+    reader.join();
+    EXPECT_EQ(label, QStringLiteral("Buscando..."));
+    EXPECT_TRUE(Shown().isEmpty());
+    EXPECT_TRUE(test::MsgBoxes().Asked().empty());
+    EXPECT_FALSE(alpha->WantsCancel);
+    Search(QStringLiteral("C?S?"));
+    EXPECT_EQ(Shown(), (QStringList{"CASA", "CASO", "COSA"}));
 }
 
 TEST_F(WordFindFixture, TheCopyButtonInsertsIntoTheGridTheClueOrTheClipboard)
