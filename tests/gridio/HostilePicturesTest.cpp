@@ -9,6 +9,7 @@
 #include "grid/Squares.h"
 #include "gridio/GridPictures.h"
 #include "gridio/GridRender.h"
+#include "gridio/XmlPuzzle.h"
 #include "base/Exceptions.h"
 #include "platform/BitmapProcs.h"
 #include "tests/common/Property.h"
@@ -150,6 +151,20 @@ QImage DrawEveryWay(TPictureKind kind, const QByteArray& bytes)
     return all;
 }
 
+// The puzzle element of a grid as the XML export and the web export write
+// it (both write a picture as the XML writer does).
+QByteArray XmlOf(TGrid& g)
+{
+    pugi::xml_document doc;
+    pugi::xml_node top = doc.append_child("quorlex");
+    TGridXMLOptions o;
+    o.PictureOpt = 0;
+    o.CellSize = 20;
+    QString err;
+    g.GetXML(top, o, err);
+    return XMLNodeBytes(top);
+}
+
 } // namespace
 
 // The shapes that read a local file in the past, each as an SVG picture and
@@ -234,6 +249,53 @@ QLX_PROP(HostilePictures, APuzzleOpensNoFileButItsOwn, 40, ())
     read->GetSvgPicture(ExpSolution);
     RC_ASSERT(bait.Opened().isEmpty());
     RC_ASSERT(!HasRed(bitmap));
+}
+
+// The XML and web exports carry an SVG picture as the clean copy the grid
+// draws: a received puzzle cannot make them carry a reference to a local
+// file, a document type, a nested document or a script. A puzzle's own
+// picture still goes whole and reads back drawn.
+TEST(HostilePictures, ExportsCarryTheCleanCopyOfAnSvgPicture)
+{
+    const QString file = QStringLiteral("/tmp/secret.png");
+    const QByteArray script
+        = Svg("",
+              "<script>alert(1)</script><a xlink:href='javascript:alert(1)'><rect width='9' height='9' "
+              "onclick='alert(2)'/><set attributeName='xlink:href' to='javascript:alert(3)'/>"
+              "<animate attributeName='onclick' to='alert(4)'/></a>");
+    for (int shape = 0; shape <= kHostileShapes; ++shape) {
+        SCOPED_TRACE(testing::Message() << "shape " << shape);
+        const QByteArray svg = shape < kHostileShapes ? HostileSvg(shape, file) : script;
+        TGrid g(2, 2);
+        TGridImage picture;
+        picture.SetFilePicture(TPictureKind::SVG, svg);
+        g.GetSq(1, 1)->SetBackgroundImage(&picture);
+        const QByteArray xml = XmlOf(g);
+        EXPECT_FALSE(xml.contains("secret.png")) << xml.toStdString();
+        for (const char* banned : {"DOCTYPE", "ENTITY", "ATTLIST", "stylesheet", "@import", "data:image/svg", "<script",
+                                   "javascript", "onclick", "alert"})
+            EXPECT_FALSE(xml.contains(banned)) << banned << " in " << xml.toStdString();
+    }
+
+    const QByteArray red = test::EncodeImage(test::TestImage(8, 8, qRgb(255, 0, 0)), "png");
+    TGrid g(2, 2);
+    TGridImage own;
+    own.SetFilePicture(TPictureKind::SVG,
+                       Svg("",
+                           "<defs><rect id='r' width='20' height='40' fill='#ff0000'/></defs><use xlink:href='#r'/>"
+                           "<image x='20' width='20' height='40' xlink:href='data:image/png;base64,"
+                               + red.toBase64() + "'/>"));
+    g.GetSq(1, 1)->SetBackgroundImage(&own);
+    const QByteArray xml = XmlOf(g);
+    EXPECT_TRUE(xml.contains("background-picture")) << xml.toStdString();
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_buffer(xml.constData(), size_t(xml.size())));
+    const pugi::xml_node svg = XMLFindElement(doc, "svg");
+    ASSERT_TRUE(svg);
+    const QImage drawn = RenderSvg(XMLNodeBytes(svg, pugi::format_raw), QSize(40, 40), true);
+    ASSERT_FALSE(drawn.isNull());
+    EXPECT_TRUE(HasRed(drawn.copy(0, 0, 20, 40))) << "the inner reference";
+    EXPECT_TRUE(HasRed(drawn.copy(20, 0, 20, 40))) << "the picture's own raster";
 }
 
 } // namespace qlx
