@@ -6,6 +6,7 @@
 
 #include "tests/common/TestSupport.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
@@ -19,6 +20,18 @@
 
 namespace qlx::test {
 
+// An 8 × 8 red picture as PNG bytes.
+inline QByteArray RedPng()
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(qRgb(255, 0, 0));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 // A folder of bait files: a red picture and a pipe nobody writes to.
 // Opened() lists the names of its files opened since the last call.
 class Bait {
@@ -30,7 +43,7 @@ public:
     {
         QFile f(png);
         if (f.open(QIODevice::WriteOnly))
-            f.write(test::EncodeImage(test::TestImage(8, 8, qRgb(255, 0, 0)), "png"));
+            f.write(RedPng());
         f.close();
         ::mkfifo(QFile::encodeName(fifo).constData(), 0600);
         m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);

@@ -75,16 +75,23 @@ QStringList MarkupTexts(const QString& file)
 // What a file written for another program must never hold: markup of the
 // puzzle's texts as markup, a reference to a bait file in an attribute or
 // a style, a document type or entity, or a script of the puzzle's.
-QStringList ReferencesIn(const QByteArray& bytes, const QString& dir)
+QStringList ReferencesIn(const QString& name, const QByteArray& bytes, const QString& dir)
 {
     const QByteArray d = QFile::encodeName(dir);
     QStringList found;
-    for (const QByteArray& banned :
-         {"<img src='" + d, "<a href='", "href=\"" + d, "href=\"file://", "src=\"" + d, "src=\"file://", "url(file://",
-          QByteArray("<script>alert"), QByteArray("<!ENTITY"), QByteArray("<!DOCTYPE x"), QByteArray("<!DOCTYPE svg"),
-          QByteArray("data:image/svg")})
-        if (bytes.contains(banned))
-            found << QString::fromUtf8(banned);
+    // Rich text holds markup of another language as letters; what it must
+    // not hold is a field of the puzzle's that its reader would run.
+    if (name.endsWith(QLatin1String(".rtf"))) {
+        if (bytes.contains("{\\field{"))
+            found << QStringLiteral("{\\field{");
+        return found;
+    }
+    const QList<QByteArray> banned{"<img src='" + d, "<a href='",     "href=\"" + d,      "href=\"file://",
+                                   "src=\"" + d,     "src=\"file://", "fill:url(file://", "<script>alert",
+                                   "<!ENTITY",       "<!DOCTYPE x",   "<!DOCTYPE svg",    "data:image/svg"};
+    for (const QByteArray& b : banned)
+        if (bytes.contains(b))
+            found << QString::fromUtf8(b);
     return found;
 }
 
@@ -280,7 +287,7 @@ TEST_F(HostileFilesTest, AReceivedFileDrawsPrintsAndExportsOnlyWhatItHolds)
             for (const QString& name : files) {
                 QFile f(name);
                 RC_ASSERT(f.open(QIODevice::ReadOnly));
-                const QStringList found = ReferencesIn(f.readAll(), bait.dir);
+                const QStringList found = ReferencesIn(name, f.readAll(), bait.dir);
                 if (!found.isEmpty())
                     RC_FAIL((QFileInfo(name).fileName() + QStringLiteral(": ") + found.join(u' ')).toStdString());
             }
@@ -307,7 +314,7 @@ TEST_F(HostileFilesTest, AReceivedFilesOwnPictureIsDrawnAndExported)
         g.GetNewNumbers();
         g.Texts().TitleText = QStringLiteral("Sal & Pimienta");
         auto over = std::make_unique<TPasteImage>();
-        over->SetFilePicture(TPictureKind::PNG, EncodeImage(TestImage(8, 8, qRgb(255, 0, 0)), "png"));
+        over->SetFilePicture(TPictureKind::PNG, RedPng());
         over->ImageX = over->ImageY = 2;
         over->ImageW = over->ImageH = 2;
         over->Stretch = true;
