@@ -365,23 +365,26 @@ QStringList TExporter::OptionsForKind(TExportFormat format, const QStringList& o
 void TExporter::ExportFormat(TExportFormat format, const QStringList& asked, const QString& fileName)
 {
     const QStringList options = OptionsForKind(format, asked);
+    // A picture the export drew only in part is named once it is written.
+    TPartialPictureWatch partial(QStringLiteral("Exportar"));
     switch (format) {
-    case ExfRichText: ExportRTF(options, fileName); return;
-    case ExfPlainTExt: ExportText(options, fileName); return;
-    case ExfPDFPrint: ExportPDFPrint(options, fileName); return;
-    case ExfXML: ExportXML(options, fileName); return;
-    case ExfPicture: ExportPicture(options, fileName); return;
-    case ExfMetafile: ExportMetafile(options, fileName); return;
-    case ExfEPS: ExportEPS(options, fileName); return;
-    case ExfPDF: ExportPDF(options, fileName); return;
-    case ExfAcross: ExportAcross(*TheGrid, options, fileName); return;
-    case ExfIPuz: ExportIPuz(*TheGrid, options, fileName); return;
-    case ExfMaestro: ExportMaestro(*TheGrid, options, fileName); return;
-    case ExfCrossdown: ExportCrossdown(*TheGrid, options, fileName); return;
+    case ExfRichText: ExportRTF(options, fileName); break;
+    case ExfPlainTExt: ExportText(options, fileName); break;
+    case ExfPDFPrint: ExportPDFPrint(options, fileName); break;
+    case ExfXML: ExportXML(options, fileName); break;
+    case ExfPicture: ExportPicture(options, fileName); break;
+    case ExfMetafile: ExportMetafile(options, fileName); break;
+    case ExfEPS: ExportEPS(options, fileName); break;
+    case ExfPDF: ExportPDF(options, fileName); break;
+    case ExfAcross: ExportAcross(*TheGrid, options, fileName); break;
+    case ExfIPuz: ExportIPuz(*TheGrid, options, fileName); break;
+    case ExfMaestro: ExportMaestro(*TheGrid, options, fileName); break;
+    case ExfCrossdown: ExportCrossdown(*TheGrid, options, fileName); break;
     default:
         throw EExportError(QStringLiteral("Exportar como \"") + ExportFormatName(format)
                            + QStringLiteral("\" no está disponible en esta versión"));
     }
+    partial.Finish();
 }
 
 QString TExporter::SaveFileName(const QString& filter)

@@ -379,6 +379,7 @@ void TWebExporter::ExportHTMLWithTemplate(const QString& Tem, const QString& FNa
     TGrid& g = *TheGrid;
     ExportedFiles.clear();
     Warnings.clear();
+    TPartialPictureWatch partial(kExportCaption);
     m_monochrome = opts.HTMOpts.Monochrome;
     struct TEnd {
         TWebExporter* e;
@@ -533,6 +534,8 @@ void TWebExporter::ExportHTMLWithTemplate(const QString& Tem, const QString& FNa
         end.progress = false;
         ThePort->CloseProgress();
     }
+    if (partial.SawPictureInPart())
+        Warnings << PictureInPartText();
     if (!Silent) {
         for (const QString& w : Warnings)
             MsgBox(w, kExportCaption, MB_OK | MB_ICONWARNING);

@@ -15,6 +15,7 @@
 #include "platform/BitmapProcs.h"
 #include "platform/Canvas.h"
 #include "platform/MetafilePlayer.h"
+#include "platform/MsgBox.h"
 #include "platform/PainterCanvas.h"
 
 #include <QImage>
@@ -22,6 +23,7 @@
 #include <QSvgRenderer>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace qlx {
@@ -58,7 +60,7 @@ void SolidFill(TCanvas& canvas, const TRect& r, TColor colour)
     canvas.SetBrushStyle(oldStyle);
 }
 
-void DrawCellPicture(const TGridImage& image, TCanvas& canvas, const TRect& r)
+void DrawCellPicture(const TGrid& g, const TGridImage& image, TCanvas& canvas, const TRect& r)
 {
     // The copy is made at the size the picture takes on the device, so the
     // paint only copies pixels.
@@ -66,6 +68,8 @@ void DrawCellPicture(const TGridImage& image, TCanvas& canvas, const TRect& r)
     const QImage& img = image.ShownCopy(QSize(device.Width(), device.Height()));
     if (!img.isNull())
         canvas.StretchDraw(r, img);
+    if (image.DrawnInPart() && !g.Layout().IsWindow)
+        NotePictureDrawnInPart();
 }
 
 // Shrinks the canvas font so that a text fits 80 % of the cell; returns
@@ -175,7 +179,7 @@ void TSquare::Draw(int cellSize, int letterHeight, TCanvas& canvas)
         } else if ((CustomDraw() && WantFormat()) || status != clNone) {
             const bool picture = FBackgroundImage && !FBackgroundImage->IsEmpty();
             if (picture)
-                DrawCellPicture(*FBackgroundImage, canvas, rect);
+                DrawCellPicture(g, *FBackgroundImage, canvas, rect);
             if (HasColour(BkColor) || status != clNone || FBackgroundShape != TBackgroundShape::shpNone) {
                 if (status != clNone)
                     SolidFill(canvas, rect, status);
@@ -267,7 +271,7 @@ void TSquare::Draw(int cellSize, int letterHeight, TCanvas& canvas)
         const bool picture = FBackgroundImage && !FBackgroundImage->IsEmpty();
         if (FSelected || BType == TBlock::Block || HasColour(BkColor) || picture) {
             if (!FSelected && picture) {
-                DrawCellPicture(*FBackgroundImage, canvas, rect);
+                DrawCellPicture(g, *FBackgroundImage, canvas, rect);
             } else {
                 TRect r = rect;
                 if (BType == TBlock::Block && g.Look().ItBlocks) {
@@ -908,7 +912,7 @@ void TClueSquare::Draw(int cellSize, int /*letterHeight*/, TCanvas& canvas)
     } else if (CustomDraw() && WantFormat()) {
         const TGridImage* pic = BackgroundImage();
         if (pic && !pic->IsEmpty()) {
-            DrawCellPicture(*pic, canvas, rect);
+            DrawCellPicture(g, *pic, canvas, rect);
         } else {
             TColor back = BackColor() == clDefault ? g.Look().FDefClueBackCol : BackColor();
             if (back == clNone && g.Layout().IsWindow)
@@ -1083,6 +1087,46 @@ const QImage& TGridImage::ShownCopy(const QSize& size) const
     if (!decoded.isNull())
         m_shown = ResizedBitmapCopy(decoded, size.width(), size.height());
     return m_shown;
+}
+
+namespace {
+std::atomic<int> s_picturesInPart{0};
+thread_local int s_watchDepth = 0;
+} // namespace
+
+void NotePictureDrawnInPart()
+{
+    s_picturesInPart.fetch_add(1, std::memory_order_relaxed);
+}
+
+int PicturesDrawnInPart()
+{
+    return s_picturesInPart.load(std::memory_order_relaxed);
+}
+
+TPartialPictureWatch::TPartialPictureWatch(QString caption)
+    : m_caption(std::move(caption))
+    , m_before(PicturesDrawnInPart())
+    , m_outer(s_watchDepth++ == 0)
+{
+}
+
+TPartialPictureWatch::~TPartialPictureWatch()
+{
+    --s_watchDepth;
+}
+
+bool TPartialPictureWatch::SawPictureInPart() const
+{
+    return m_outer && PicturesDrawnInPart() != m_before;
+}
+
+void TPartialPictureWatch::Finish()
+{
+    if (SawPictureInPart()) {
+        m_before = PicturesDrawnInPart();
+        MsgBox(PictureInPartText(), m_caption, MB_OK | MB_ICONWARNING);
+    }
 }
 
 } // namespace qlx

@@ -97,6 +97,34 @@ inline QString PictureInPartText()
                           "de una imagen.");
 }
 
+// Each picture an output (an export, a printout, a copy: anything drawn
+// outside the window) draws only in part adds one to this count; the output
+// compares it before and after and tells the user, as the status bar does
+// in the window.
+void NotePictureDrawnInPart();
+int PicturesDrawnInPart();
+
+// Watches one output: Finish, once the output is written, warns with
+// PictureInPartText under the caption given when a picture in it was drawn
+// only in part. Outputs nest (a printable PDF export runs the printout):
+// only the outermost watch warns.
+class TPartialPictureWatch {
+public:
+    explicit TPartialPictureWatch(QString caption);
+    ~TPartialPictureWatch();
+    TPartialPictureWatch(const TPartialPictureWatch&) = delete;
+    TPartialPictureWatch& operator=(const TPartialPictureWatch&) = delete;
+    void Finish();
+    // Whether this (outermost) watch saw a picture drawn in part, for an
+    // output that gathers its warnings itself.
+    bool SawPictureInPart() const;
+
+private:
+    QString m_caption;
+    int m_before;
+    bool m_outer;
+};
+
 // A picture placed in a cell: the picture as loaded, kept as its kind and
 // encoded bytes. Decoding, resizing and drawing belong to the drawing code.
 class TGridImage {
@@ -133,6 +161,8 @@ public:
     const QImage& ShownCopy(const QSize& size) const;
     // Whether the shown copy was drawn only in part (a metafile past the
     // player's limits); true once per picture, so the user is told once.
+    // Whether the copy last made was drawn only in part.
+    bool DrawnInPart() const { return m_partial; }
     bool TakePartialNotice() const
     {
         const bool tell = m_partial && !m_partialTold;

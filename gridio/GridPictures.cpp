@@ -670,9 +670,12 @@ void TGrid::DrawImages(TCanvas& canvas)
             const TGridImage::TPicture& p = img->FilePicture();
             // A metafile is played at the size it takes; one larger than a
             // picture may be is played at its own size and scaled.
+            TMetafileReport report;
             QImage out = p.Kind == TPictureKind::SVG ? GraphicToBitmap(p.Data, true, size.width(), size.height())
-                : p.Kind == TPictureKind::Metafile   ? MetafilePlayer::Render(p.Data, size)
+                : p.Kind == TPictureKind::Metafile   ? MetafilePlayer::Render(p.Data, size, {}, &report)
                                                      : QImage();
+            if (report.Partial())
+                NotePictureDrawnInPart();
             if (out.isNull() && p.Kind != TPictureKind::SVG)
                 out = ScaleBitmapWIC(DecodePicture(p), size.width(), size.height());
             if (!out.isNull())

@@ -8,6 +8,7 @@
 #include "base/GeneralProcs.h"
 #include "grid/LinkWords.h"
 #include "richtext/RTFToHTML.h"
+#include "platform/BitmapProcs.h"
 #include "gridio/GridPictures.h"
 #include "gridio/XmlPuzzle.h"
 
@@ -67,8 +68,13 @@ void WritePicture(const TGrid& grid, pugi::xml_node& cell, const TGridImage& ima
     QString format;
     QByteArray data;
     if (pic.Kind == TPictureKind::SVG) {
+        // The clean copy the grid draws, never the bytes as received: a
+        // document type, a nested document, a script or a reference to a
+        // file would leave with the puzzle and act where it is opened.
+        const QByteArray clean = SvgWithoutExternalResources(pic.Data);
         pugi::xml_document svg;
-        if (!svg.load_buffer(pic.Data.constData(), size_t(pic.Data.size()), pugi::parse_default, pugi::encoding_utf8)
+        if (clean.isEmpty()
+            || !svg.load_buffer(clean.constData(), size_t(clean.size()), pugi::parse_default, pugi::encoding_utf8)
             || !svg.document_element())
             return;
         pugi::xml_node bp = cell.append_child("background-picture");

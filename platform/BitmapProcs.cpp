@@ -470,6 +470,15 @@ QByteArray SvgWithoutExternalResources(const QByteArray& svg)
                 in.skipCurrentElement();
                 break;
             }
+            // An animation that sets an address or a handler would bring
+            // back what the attributes below leave out.
+            if (const QStringView target = in.attributes().value(QLatin1String("attributeName")); !target.isEmpty()
+                && (target.endsWith(QLatin1String("href"), Qt::CaseInsensitive)
+                    || target.mid(target.lastIndexOf(QLatin1Char(':')) + 1)
+                           .startsWith(QLatin1String("on"), Qt::CaseInsensitive))) {
+                in.skipCurrentElement();
+                break;
+            }
             if (styleDepth > 0 || name == QLatin1String("style"))
                 ++styleDepth;
             w.writeStartElement(in.qualifiedName().toString());

@@ -250,6 +250,7 @@ void TPrintout::Print(TGrid& grid, TPageTarget& target)
     for (int i = 0; i < grid.xmaxymax(); ++i)
         shown.push_back(grid.Square(i)->PuzVisible());
 
+    TPartialPictureWatch partial(QStringLiteral("Imprimir"));
     std::exception_ptr error;
     bool docBegun = false;
     try {
@@ -337,6 +338,8 @@ void TPrintout::Print(TGrid& grid, TPageTarget& target)
         s_current = nullptr;
     if (error)
         std::rethrow_exception(error);
+    if (!WantCancel())
+        partial.Finish();
 }
 
 void TPrintout::RunPass(TPuzAlign align)

@@ -551,10 +551,18 @@ void SetXMLNodeRichText(const QString& tagged, pugi::xml_node element)
             last = node;
         },
         [&](const QString& name, bool closing) {
+            // Only the formats the format knows become elements: any other
+            // tag in the text (a text from a received file may hold one)
+            // is left out, never written as an element of its name.
+            static const QStringList kFormats = {QStringLiteral("b"), QStringLiteral("i"), QStringLiteral("u"),
+                                                 QStringLiteral("sub"), QStringLiteral("sup")};
+            const QString lower = name.toLower();
+            if (!kFormats.contains(lower))
+                return;
             if (closing)
-                open.removeAll(name);
+                open.removeAll(lower);
             else
-                AddSorted(open, name);
+                AddSorted(open, lower);
         });
 }
 

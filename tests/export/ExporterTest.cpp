@@ -13,6 +13,7 @@
 #include "gridio/XmlPuzzle.h"
 #include "platform/Locale.h"
 #include "tests/grid/GridFakes.h"
+#include "tests/platform/HostileMetafiles.h"
 #include "FakeExportHost.h"
 
 #include "TestSupport.h"
@@ -609,6 +610,85 @@ TEST_F(ExportGroups, SettingsListsAndDeletion)
               QByteArray("\xEF\xBB\xBF") + QStringLiteral("format=PDF\r\nRTFSeparator=Ж\r\n").toUtf8());
     EXPECT_EQ(e->LoadSetting(QStringLiteral("Ж")),
               (QStringList{QStringLiteral("format=PDF"), QStringLiteral("RTFSeparator=Ж")}));
+}
+
+// A picture an output draws only in part (a metafile past the player's
+// limits) is named to the user once the output is written, as the status
+// bar names it in the window: once per export or printout, the printable
+// PDF (which runs the printout) included. An honest picture says nothing.
+TEST(Exporter, APictureDrawnInPartIsNamedOnceTheOutputIsWritten)
+{
+    const QByteArray cut = TinyWindowEmf(HugeText);
+    const QByteArray whole = TinyWindowEmf([](TCanvas& c) {
+        c.SetBrushColor(0x0000FF);
+        c.FillRect(TRect(0, 0, 1, 1));
+    });
+    const QString dir = TempDir();
+    struct Output {
+        const char* name;
+        std::vector<const char*> options;
+        const char* file;
+    };
+    const Output outputs[] = {
+        {"PNG", {"format=Imagen", "filter=PNG|*.png", "Puzzle=1"}, "p.png"},
+        {"picture PDF", {"format=imagen PDF", "filter=imagen PDF|*.pdf", "Puzzle=1"}, "p.pdf"},
+        {"printable PDF", {"format=PDF", "filter=PDF|*.pdf", "Puzzle=1", "Pistas=1"}, "print.pdf"},
+        {"EMF", {"format=Metarchivo", "filter=Metarchivo|*.emf", "Puzzle=1"}, "p.emf"},
+    };
+    for (const bool background : {false, true})
+        for (const QByteArray& picture : {cut, whole}) {
+            FakeGridHost gridHost;
+            auto g = Crossword(gridHost);
+            if (background) {
+                TGridImage image;
+                image.SetFilePicture(TPictureKind::Metafile, picture);
+                g->GetSq(3, 3)->SetBackgroundImage(&image);
+            } else {
+                auto image = std::make_unique<TPasteImage>();
+                image->SetFilePicture(TPictureKind::Metafile, picture);
+                image->ImageX = image->ImageY = 1;
+                image->ImageW = image->ImageH = 2;
+                image->Stretch = true;
+                g->PasteImages.push_back(std::move(image));
+            }
+            const bool partial = picture == cut;
+            for (const Output& o : outputs) {
+                SCOPED_TRACE(testing::Message() << o.name << (background ? " background" : " over cells")
+                                                << (partial ? " cut" : " whole"));
+                FakeExportHost host(dir);
+                TExporter e(&host);
+                e.TheGrid = g.get();
+                MsgBoxes().Clear();
+                QStringList options;
+                for (const char* line : o.options)
+                    options << QString::fromUtf8(line);
+                e.ExportFileOptions(options, QString(), dir + u'/' + QString::fromLatin1(o.file));
+                if (!partial) {
+                    EXPECT_TRUE(MsgBoxes().Asked().empty());
+                    continue;
+                }
+                ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
+                EXPECT_EQ(MsgBoxes().Asked().front().text, PictureInPartText());
+                EXPECT_EQ(MsgBoxes().Asked().front().caption, QStringLiteral("Exportar"));
+            }
+
+            // The printout itself, to a PDF file.
+            TPrintOptions po;
+            po.PrintPuz = true;
+            TPrintout printout(nullptr);
+            printout.Opts = &po;
+            TPdfTarget target(dir + QStringLiteral("/printed.pdf"));
+            MsgBoxes().Clear();
+            printout.Print(*g, target);
+            if (partial) {
+                ASSERT_EQ(MsgBoxes().Asked().size(), 1u);
+                EXPECT_EQ(MsgBoxes().Asked().front().caption, QStringLiteral("Imprimir"));
+                EXPECT_EQ(MsgBoxes().Asked().front().text, PictureInPartText());
+            } else {
+                EXPECT_TRUE(MsgBoxes().Asked().empty());
+            }
+        }
+    MsgBoxes().Clear();
 }
 
 } // namespace

@@ -9,10 +9,12 @@
 #include "grid/Squares.h"
 #include "gridio/GridPictures.h"
 #include "gridio/GridRender.h"
+#include "gridio/XmlPuzzle.h"
 #include "base/Exceptions.h"
 #include "platform/BitmapProcs.h"
 #include "tests/common/Property.h"
 #include "tests/common/TestSupport.h"
+#include "tests/gridio/HostilePictures.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -21,113 +23,14 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/inotify.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace qlx {
 namespace {
 
-// A folder of bait files: a red picture and a pipe nobody writes to.
-// Opened() lists the names of its files opened since the last call.
-class Bait {
-public:
-    Bait()
-        : dir(test::TempDir())
-        , png(dir + QStringLiteral("/secret.png"))
-        , fifo(dir + QStringLiteral("/pipe"))
-    {
-        QFile f(png);
-        if (f.open(QIODevice::WriteOnly))
-            f.write(test::EncodeImage(test::TestImage(8, 8, qRgb(255, 0, 0)), "png"));
-        f.close();
-        ::mkfifo(QFile::encodeName(fifo).constData(), 0600);
-        m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        ::inotify_add_watch(m_fd, QFile::encodeName(dir).constData(), IN_OPEN | IN_ACCESS);
-    }
-    ~Bait() { ::close(m_fd); }
-    Bait(const Bait&) = delete;
-    Bait& operator=(const Bait&) = delete;
-
-    QStringList Opened()
-    {
-        QStringList names;
-        alignas(inotify_event) char buf[4096];
-        for (;;) {
-            const ssize_t n = ::read(m_fd, buf, sizeof buf);
-            if (n <= 0)
-                return names;
-            for (ssize_t at = 0; at < n;) {
-                const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
-                names << (e->len ? QString::fromUtf8(e->name) : QStringLiteral("."));
-                at += ssize_t(sizeof(inotify_event) + e->len);
-            }
-        }
-    }
-
-    const QString dir, png, fifo;
-
-private:
-    int m_fd = -1;
-};
-
-QByteArray Svg(const QByteArray& prolog, const QByteArray& body)
-{
-    return prolog
-        + "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='40' height='40'>"
-        + body + "</svg>";
-}
-
-// The hostile shapes of SVG text, each naming the file given.
-QByteArray HostileSvg(int shape, const QString& file)
-{
-    const QByteArray url = "file://" + QFile::encodeName(file);
-    const QByteArray path = QFile::encodeName(file);
-    switch (shape) {
-    case 0: // an attribute default the document type supplies
-        return Svg("<?xml version='1.0'?><!DOCTYPE svg [<!ATTLIST image xlink:href CDATA '" + path + "'>]>",
-                   "<image width='40' height='40'/>");
-    case 1: // an entity
-        return Svg("<!DOCTYPE svg [<!ENTITY e '" + path + "'>]>", "<image xlink:href='&e;' width='40' height='40'/>");
-    case 2: // a document nested in a data: address
-        return Svg("",
-                   "<image width='40' height='40' xlink:href='data:image/svg+xml;base64,"
-                       + Svg("", "<image xlink:href='" + path + "' width='40' height='40'/>").toBase64() + "'/>");
-    case 3: // a plain path and a plain href
-        return Svg("",
-                   "<image xlink:href='" + path + "' width='20' height='40'/><image href='" + url
-                       + "' x='20' width='20' height='40'/>");
-    case 4: // style sheets
-        return Svg("<?xml-stylesheet href='" + url + "'?>",
-                   "<style>@import url(" + url + "); rect { fill: url(" + url
-                       + ") }</style>"
-                         "<rect width='40' height='40' style='fill:url("
-                       + url + ")'/>");
-    case 5: // a filter's picture and a use of another document
-        return Svg("",
-                   "<filter id='f'><feImage xlink:href='" + path
-                       + "'/></filter>"
-                         "<rect width='40' height='40' filter='url(#f)'/><use xlink:href='"
-                       + url + "#a'/>");
-    default: // a data: address that claims PNG and holds SVG
-        return Svg("",
-                   "<image width='40' height='40' xlink:href='data:image/png;base64,"
-                       + Svg("", "<image xlink:href='" + path + "' width='40' height='40'/>").toBase64() + "'/>");
-    }
-}
-constexpr int kHostileShapes = 7;
-
-bool HasRed(const QImage& image)
-{
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            if (qAlpha(p) > 128 && qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60)
-                return true;
-        }
-    return false;
-}
+using test::Bait;
+using test::HasRed;
+using test::HostileSvg;
+using test::kHostileShapes;
+using test::Svg;
 
 // Every way a picture of the puzzle is decoded and drawn: decoded, shown
 // at a cell's size, and a vector one drawn into a bitmap.
@@ -148,6 +51,20 @@ QImage DrawEveryWay(TPictureKind kind, const QByteArray& bytes)
     if (!vector.isNull())
         p.drawImage(80, 0, vector);
     return all;
+}
+
+// The puzzle element of a grid as the XML export and the web export write
+// it (both write a picture as the XML writer does).
+QByteArray XmlOf(TGrid& g)
+{
+    pugi::xml_document doc;
+    pugi::xml_node top = doc.append_child("quorlex");
+    TGridXMLOptions o;
+    o.PictureOpt = 0;
+    o.CellSize = 20;
+    QString err;
+    g.GetXML(top, o, err);
+    return XMLNodeBytes(top);
 }
 
 } // namespace
@@ -234,6 +151,53 @@ QLX_PROP(HostilePictures, APuzzleOpensNoFileButItsOwn, 40, ())
     read->GetSvgPicture(ExpSolution);
     RC_ASSERT(bait.Opened().isEmpty());
     RC_ASSERT(!HasRed(bitmap));
+}
+
+// The XML and web exports carry an SVG picture as the clean copy the grid
+// draws: a received puzzle cannot make them carry a reference to a local
+// file, a document type, a nested document or a script. A puzzle's own
+// picture still goes whole and reads back drawn.
+TEST(HostilePictures, ExportsCarryTheCleanCopyOfAnSvgPicture)
+{
+    const QString file = QStringLiteral("/tmp/secret.png");
+    const QByteArray script
+        = Svg("",
+              "<script>alert(1)</script><a xlink:href='javascript:alert(1)'><rect width='9' height='9' "
+              "onclick='alert(2)'/><set attributeName='xlink:href' to='javascript:alert(3)'/>"
+              "<animate attributeName='onclick' to='alert(4)'/></a>");
+    for (int shape = 0; shape <= kHostileShapes; ++shape) {
+        SCOPED_TRACE(testing::Message() << "shape " << shape);
+        const QByteArray svg = shape < kHostileShapes ? HostileSvg(shape, file) : script;
+        TGrid g(2, 2);
+        TGridImage picture;
+        picture.SetFilePicture(TPictureKind::SVG, svg);
+        g.GetSq(1, 1)->SetBackgroundImage(&picture);
+        const QByteArray xml = XmlOf(g);
+        EXPECT_FALSE(xml.contains("secret.png")) << xml.toStdString();
+        for (const char* banned : {"DOCTYPE", "ENTITY", "ATTLIST", "stylesheet", "@import", "data:image/svg", "<script",
+                                   "javascript", "onclick", "alert"})
+            EXPECT_FALSE(xml.contains(banned)) << banned << " in " << xml.toStdString();
+    }
+
+    const QByteArray red = test::EncodeImage(test::TestImage(8, 8, qRgb(255, 0, 0)), "png");
+    TGrid g(2, 2);
+    TGridImage own;
+    own.SetFilePicture(TPictureKind::SVG,
+                       Svg("",
+                           "<defs><rect id='r' width='20' height='40' fill='#ff0000'/></defs><use xlink:href='#r'/>"
+                           "<image x='20' width='20' height='40' xlink:href='data:image/png;base64,"
+                               + red.toBase64() + "'/>"));
+    g.GetSq(1, 1)->SetBackgroundImage(&own);
+    const QByteArray xml = XmlOf(g);
+    EXPECT_TRUE(xml.contains("background-picture")) << xml.toStdString();
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_buffer(xml.constData(), size_t(xml.size())));
+    const pugi::xml_node svg = XMLFindElement(doc, "svg");
+    ASSERT_TRUE(svg);
+    const QImage drawn = RenderSvg(XMLNodeBytes(svg, pugi::format_raw), QSize(40, 40), true);
+    ASSERT_FALSE(drawn.isNull());
+    EXPECT_TRUE(HasRed(drawn.copy(0, 0, 20, 40))) << "the inner reference";
+    EXPECT_TRUE(HasRed(drawn.copy(20, 0, 20, 40))) << "the picture's own raster";
 }
 
 } // namespace qlx

@@ -409,6 +409,9 @@ TEST(XmlRichText, TaggedTextToElementsAndBack)
         {"a <b>b</b>", "<clue><span>a </span><b>b</b></clue>"},
         {"<i><b>x</b></i>", "<clue><b><i>x</i></b></clue>"},
         {"<b>x</b> <i>y</i>", "<clue><b>x </b><i>y</i></clue>"},
+        // A tag the format does not know, from a received file's text, is
+        // left out rather than written as an element of its name.
+        {"<img src='/tmp/x.png'>a<B>b</B><script>c</script>", "<clue><span>a</span><b>b</b><span>c</span></clue>"},
     };
     for (const Case& c : cases) {
         pugi::xml_document doc;

@@ -9,6 +9,7 @@
 #include "platform/RecordingCanvas.h"
 #include "platform/WmfCanvas.h"
 #include "tests/common/TestSupport.h"
+#include "tests/platform/HostileMetafiles.h"
 
 #include <QImage>
 #include <QFile>
@@ -380,70 +381,20 @@ TEST(MetafilePlayer, SeededMutationsNeverCrash)
     }
 }
 
-namespace {
-
-// A picture whose window is two units wide: each logical unit is half the
-// target on the device, so a letter a few units tall is thousands of
-// pixels. Its header claims the bounds of a small picture, whatever the
-// records draw.
-QByteArray TinyWindowEmf(const std::function<void(TCanvas&)>& draw)
-{
-    EmfCanvas emf(400, 300, TSize{10000, 7500}, QStringLiteral("Quorlex"), QStringLiteral("t"));
-    emf.SetMapMode(MM_ANISOTROPIC);
-    emf.SetWindowExt(2, 2);
-    emf.SetViewportExt(400, 300);
-    draw(emf);
-    QByteArray bytes = emf.Bytes();
-    for (const auto& [at, value] : {std::pair{8, 0}, std::pair{12, 0}, std::pair{16, 399}, std::pair{20, 299}})
-        for (int i = 0; i < 4; ++i)
-            bytes[at + i] = char((value >> (8 * i)) & 0xFF);
-    return bytes;
-}
-
-QByteArray TinyWindowWmf(const std::function<void(TCanvas&)>& draw)
-{
-    WmfCanvas wmf(400, 300);
-    wmf.SetMapMode(MM_ANISOTROPIC);
-    wmf.SetWindowExt(2, 2);
-    draw(wmf);
-    return WmfCanvas::PlaceableHeader(400, 300, 96) + wmf.Bytes();
-}
-
-} // namespace
-
 // Pictures that crashed or froze the program: each draws as far as its
 // limits allow, onto a raster of its own size, and says it was cut.
 TEST(MetafilePlayer, RecordsBeyondTheDeviceLimitsAreSkippedAndReported)
 {
-    const auto bigText = [](TCanvas& c) {
-        c.SetFont(TextFont(0));
-        c.SetFontHeight(-1500);
-        c.SetBkMode(TRANSPARENT);
-        c.SetTextAlign(TA_BASELINE);
-        c.TextOut(0, 0, QStringLiteral("Ag"));
-    };
-    const auto farLines = [](TCanvas& c) {
-        c.SetPenWidth(0);
-        for (int i = 0; i < 40; ++i) {
-            c.MoveTo(-30000, -30000 + i);
-            c.LineTo(30000, 29000 - i);
-        }
-    };
-    const auto widePen = [](TCanvas& c) {
-        c.SetPenWidth(20);
-        c.MoveTo(0, 0);
-        c.LineTo(1, 1);
-    };
     struct Case {
         const char* name;
         QByteArray bytes;
     };
     const Case cases[] = {
-        {"EMF text 1500 units tall in a one-unit window", TinyWindowEmf(bigText)},
-        {"WMF text 1500 units tall in a one-unit window", TinyWindowWmf(bigText)},
-        {"EMF slanted lines millions of pixels long", TinyWindowEmf(farLines)},
-        {"WMF slanted lines millions of pixels long", TinyWindowWmf(farLines)},
-        {"EMF pen thousands of pixels wide", TinyWindowEmf(widePen)},
+        {"EMF text 1500 units tall in a one-unit window", test::TinyWindowEmf(test::HugeText)},
+        {"WMF text 1500 units tall in a one-unit window", test::TinyWindowWmf(test::HugeText)},
+        {"EMF slanted lines millions of pixels long", test::TinyWindowEmf(test::FarLines)},
+        {"WMF slanted lines millions of pixels long", test::TinyWindowWmf(test::FarLines)},
+        {"EMF pen thousands of pixels wide", test::TinyWindowEmf(test::WidePen)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

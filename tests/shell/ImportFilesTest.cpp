@@ -4,6 +4,7 @@
 // template, and damaged files, which open nothing and leave the open puzzle
 // as it was.
 
+#include "grid/ui/GridControl.h"
 #include "ShellFixture.h"
 #include "ForeignPuzzleFixtures.h"
 #include "formats/CrossdownFile.h"
