@@ -1323,23 +1323,10 @@ bool HasKeys(const QWidget* window)
     return QApplication::activeWindow() == window;
 }
 
-// Waits until the window has the keyboard. The window manager may drop a
-// request to focus a window it is still framing and then focus nothing new:
-// the request is made again now and then, as a user clicks a window that
-// did not come forward.
+// Waits until the window has the keyboard.
 bool GetsKeys(QWidget* window)
 {
-    QElapsedTimer asked;
-    asked.start();
-    return Within([&] {
-        if (HasKeys(window))
-            return true;
-        if (asked.elapsed() > 1000 && window->isVisible()) {
-            window->activateWindow();
-            asked.restart();
-        }
-        return false;
-    });
+    return Within([&] { return HasKeys(window); });
 }
 
 // What the walk saw of a window, said in a failure.
