@@ -1,4 +1,5 @@
 #include "shell/CWWin.h"
+#include "base/ui/WindowProcs.h"
 
 #include "fill/ui/FillWdsDi.h"
 #include "clues/ui/CharMapDi.h"
@@ -563,8 +564,8 @@ void TCWWin::SetWindowSizes()
     const QRect work = m_main->screen() ? m_main->screen()->availableGeometry() : QRect(0, 0, 1280, 800);
     // The main window grows to show the puzzle, within the screen.
     if (fit && m_main->isVisible()) {
-        const int frameW = m_main->frameGeometry().width() - m_main->width();
-        const int frameH = m_main->frameGeometry().height() - m_main->height();
+        const int frameW = FrameGeometry(m_main).width() - m_main->width();
+        const int frameH = FrameGeometry(m_main).height() - m_main->height();
         const int extraH = m_main->height() - area->height();
         const int wantW = std::min(std::max(m_main->width(), g + 5 + 2 * frameW), work.width() - frameW);
         const int wantH = std::min(std::max(m_main->height(), h + extraH + 5), work.height() - frameH);

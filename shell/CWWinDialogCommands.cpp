@@ -203,7 +203,7 @@ void TCWWin::GenPattern(bool wantCryptic)
     d.SetGrid(g, wantCryptic, items);
     // At the main window's right edge, a tool bar and a half below its top.
     if (m_main) {
-        const QRect frame = m_main->frameGeometry();
+        const QRect frame = FrameGeometry(m_main);
         d.adjustSize();
         const QToolBar* bar = m_main->findChild<QToolBar*>();
         d.move(frame.left() + frame.width(), frame.top() + 3 * (bar ? bar->height() : 0) / 2);

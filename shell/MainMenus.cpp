@@ -5,6 +5,7 @@
 #include "shell/MainMenus.h"
 #include "base/ui/HelpTopics.h"
 #include "base/ui/ModalDialogs.h"
+#include "base/ui/WindowProcs.h"
 
 #include "base/Hints.h"
 #include "base/OSProcs.h"
@@ -258,8 +259,8 @@ void TMain::GridInsightButClick()
     QPoint at = b->mapToGlobal(QPoint(b->width() + 2, 0));
     if (const QScreen* screen = b->screen()) {
         const QRect area = screen->availableGeometry();
-        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - d->frameGeometry().width())));
-        at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - d->frameGeometry().height())));
+        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - FrameGeometry(d).width())));
+        at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - FrameGeometry(d).height())));
     }
     d->move(at);
 }

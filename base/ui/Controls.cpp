@@ -1,5 +1,6 @@
 #include "base/ui/Controls.h"
 #include "base/ui/Icons.h"
+#include "base/ui/WindowProcs.h"
 
 #include "base/Exceptions.h"
 #include "base/OSProcs.h"
@@ -512,7 +513,7 @@ bool FitWindowToScreen(QWidget* window)
     // Before the window is first shown the window system has not told its
     // frame: a title bar and borders of the usual size are allowed for.
     constexpr int frameAllowance = 40;
-    const QRect frame = window->frameGeometry(), inner = window->geometry();
+    const QRect frame = FrameGeometry(window), inner = window->geometry();
     const QMargins margins = frame.size() != inner.size()
         ? QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
                    frame.bottom() - inner.bottom())

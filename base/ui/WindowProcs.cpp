@@ -9,28 +9,54 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <optional>
 #include <QWidget>
 #include <QWindow>
 
 namespace qlx {
 
+namespace {
+
+// The frame the window system last reported round the window. The widget
+// keeps its own copy, taken when the window last moved or changed size: a
+// window the window manager frames where it already stands (as it does
+// when the program placed it) keeps a copy taken before the frame was there.
+// A frame not yet known (no window, not yet framed, or a figure taken while
+// the window manager was still reparenting it) is none.
+std::optional<QMargins> ReportedFrame(const QWidget* w)
+{
+    const QWindow* handle = w->windowHandle();
+    if (!handle || !handle->handle() || !w->isVisible() || w->windowType() == Qt::Popup)
+        return std::nullopt;
+    const QMargins m = handle->frameMargins();
+    if (m.isNull() || m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0)
+        return std::nullopt;
+    return m;
+}
+
+} // namespace
+
 QMargins FrameMargins(const QWidget* form)
 {
-    const auto margins = [](const QWidget* w) {
-        const QRect frame = w->frameGeometry(), client = w->geometry();
-        return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                        frame.bottom() - client.bottom());
-    };
-    if (form->frameGeometry() != form->geometry())
-        return margins(form);
+    if (const auto own = ReportedFrame(form))
+        return *own;
     // Not yet framed: the window manager frames it as it frames the others.
     for (const QWidget* w : QApplication::topLevelWidgets()) {
         const Qt::WindowType type = w->windowType();
-        if (w != form && w->isVisible() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen
-            && w->frameGeometry() != w->geometry())
-            return margins(w);
+        if (w == form || type == Qt::ToolTip || type == Qt::SplashScreen)
+            continue;
+        if (const auto other = ReportedFrame(w))
+            return *other;
     }
     return {};
+}
+
+QRect FrameGeometry(const QWidget* form)
+{
+    const QWidget* window = form->window();
+    if (const auto frame = ReportedFrame(window))
+        return window->geometry().marginsAdded(*frame);
+    return window->frameGeometry();
 }
 
 void FitFormToMonitor(QWidget* form, QScreen* monitor)
@@ -53,7 +79,7 @@ void CentreOnScreen(QWidget* form)
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    QRect r(QPoint(0, 0), form->frameGeometry().size().expandedTo(form->size()));
+    QRect r(QPoint(0, 0), FrameGeometry(form).size().expandedTo(form->size()));
     r.moveCenter(area.center());
     form->move(r.topLeft());
     FitFormToMonitor(form, screen);
@@ -65,7 +91,7 @@ void PlaceBeside(QWidget* form, QWidget* owner, int top)
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    const QRect o = owner->frameGeometry();
+    const QRect o = FrameGeometry(owner);
     const int width = form->geometry().marginsAdded(FrameMargins(form)).width();
     int left = o.right() + 1;
     if (left + width > area.right() + 1 && o.left() - width >= area.left())
@@ -116,7 +142,7 @@ void KeepClearOf(QWidget* form, QWidget* owner)
         return;
     const QMargins margins = FrameMargins(form);
     const QRect frame = form->geometry().marginsAdded(margins);
-    QRect o = owner->frameGeometry();
+    QRect o = FrameGeometry(owner);
     if (form->isVisible() && !frame.intersects(o))
         return;
     QScreen* screen = owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
@@ -130,7 +156,7 @@ void KeepClearOf(QWidget* form, QWidget* owner)
         // No room round the owner where it stands: it moves to the work
         // area's left edge, leaving the room at its right.
         owner->move(owner->pos() + QPoint(area.left() - o.left(), 0));
-        o = owner->frameGeometry();
+        o = FrameGeometry(owner);
         place = ClearPlace(frame.size(), minimum, o, area);
     }
     if (place.isEmpty()) {

@@ -8,6 +8,7 @@
 #include <QString>
 
 class QMargins;
+class QRect;
 class QScreen;
 class QWidget;
 
@@ -18,6 +19,10 @@ class TSettingFile;
 // The window manager's frame around the window: its own once it is framed,
 // before that the frame of another window of the program (none: zero).
 QMargins FrameMargins(const QWidget* form);
+// The window (of the widget) with its frame, on the screen: as the window
+// system last told it, even where the window manager framed the window
+// without moving it.
+QRect FrameGeometry(const QWidget* form);
 
 // Moves and shrinks the window into the work area of the monitor (none: the
 // window's own).

@@ -786,7 +786,7 @@ void TOneClueAssistant::showEvent(QShowEvent* e)
     if (!Edit)
         return;
     // Beside the editor when it fits on the screen to its right.
-    const QRect editor = Edit->frameGeometry();
+    const QRect editor = FrameGeometry(Edit);
     const QScreen* screen = Edit->screen();
     // The laid-out width, which may exceed the first size.
     const int w = std::max(width(), minimumSizeHint().width());

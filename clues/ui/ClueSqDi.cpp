@@ -237,7 +237,7 @@ TDiagArrowForm::TDiagArrowForm(TClueSqDi& editor)
     UpdateUsedArrows();
     resize(260, int(m_items.size()) * itemH + 4);
     // Beside the editor where the screen has room, else over it.
-    const QRect ed = editor.frameGeometry();
+    const QRect ed = FrameGeometry(&editor);
     const QScreen* screen = editor.screen();
     const int screenW = screen ? screen->availableGeometry().right() : 1 << 20;
     if (ed.left() + ed.width() + width() < screenW)

@@ -1,6 +1,7 @@
 #include "newpuzzle/ui/StartWizDi.h"
 #include "base/ui/ModalDialogs.h"
 #include "base/ui/HelpTopics.h"
+#include "base/ui/WindowProcs.h"
 
 #include "base/Exceptions.h"
 #include "base/Hints.h"
@@ -1346,7 +1347,7 @@ void TStartWizDi::FilterButClick()
             ShowPreview(m_preview, false);
         };
         FilterDi->adjustSize();
-        FilterDi->move(frameGeometry().topRight());
+        FilterDi->move(FrameGeometry(this).topRight());
         SetFilterDi({});
     }
     FilterDi->show();

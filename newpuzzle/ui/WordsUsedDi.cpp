@@ -1,6 +1,7 @@
 #include "newpuzzle/ui/WordsUsedDi.h"
 
 #include "base/ui/Controls.h"
+#include "base/ui/WindowProcs.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -89,10 +90,10 @@ void TWordsUsedDi::ShowAligned()
 {
     if (!isVisible()) {
         if (QWidget* main = parentWidget()) {
-            const QRect m = main->frameGeometry();
+            const QRect m = FrameGeometry(main);
             const QScreen* screen = main->screen();
             const int screenW = screen ? screen->availableGeometry().right() + 1 : m.right() + 1;
-            const int w = frameGeometry().width();
+            const int w = FrameGeometry(this).width();
             if (m.left() + m.width() + w < screenW)
                 move(m.left() + m.width(), m.top());
             else if (m.left() - w > 0)

@@ -18,6 +18,7 @@
 #include "base/Hints.h"
 #include "base/OSProcs.h"
 #include "base/ui/HintForm.h"
+#include "base/ui/WindowProcs.h"
 #include "grid/Squares.h"
 #include "clues/ClueDatabase.h"
 #include "clues/ui/ClueDatabaseManager.h"
@@ -595,7 +596,7 @@ TEST_F(WindowChecksTest, EveryWindowOpensOnTheScreenWithTheMainWindowAtEachEdge)
     int dialogs = 0;
     ModalAnswers check([&](QDialog& d) {
         ++dialogs;
-        EXPECT_TRUE(area.contains(d.frameGeometry()))
+        EXPECT_TRUE(area.contains(FrameGeometry(&d)))
             << d.objectName().toStdString() << " at " << d.x() << "," << d.y() << " " << d.width() << "x" << d.height();
         return int(QDialog::Rejected);
     });
@@ -634,7 +635,7 @@ TEST_F(WindowChecksTest, TheAnagramWindowFirstOpensInTheMiddleOfTheScreen)
     QWidget* window = Open("Anagram1");
     ASSERT_NE(window, nullptr);
     const QRect area = window->screen()->availableGeometry();
-    EXPECT_LE((window->frameGeometry().center() - area.center()).manhattanLength(), 2)
+    EXPECT_LE((FrameGeometry(window).center() - area.center()).manhattanLength(), 2)
         << window->x() << "," << window->y();
 }
 
@@ -1276,11 +1277,11 @@ TEST_F(WindowChecksTest, TheClueEditorsWordWindowsOpenBesideItAndInsertAtTheCare
             EXPECT_TRUE(opened && opened->isVisible());
             if (!opened)
                 continue;
-            EXPECT_TRUE(area.contains(opened->frameGeometry()))
+            EXPECT_TRUE(area.contains(FrameGeometry(opened)))
                 << opened->x() << "," << opened->y() << " " << opened->width() << "x" << opened->height();
             // Beside it, or with no room beside it below it, narrowed or
             // shortened as the room asks: never over it.
-            const QRect e = editor->frameGeometry(), o = opened->frameGeometry();
+            const QRect e = FrameGeometry(editor), o = FrameGeometry(opened);
             EXPECT_FALSE(o.intersects(e)) << o.x() << "," << o.y() << " " << o.width() << "x" << o.height();
         }
         auto* find = main->findChild<TWordFindDiQX*>();
@@ -1313,6 +1314,19 @@ TEST_F(WindowChecksTest, TheClueEditorsWordWindowsOpenBesideItAndInsertAtTheCare
 bool Within(const std::function<bool()>& pred, int ms = qlx::test::kPatienceMs)
 {
     return QTest::qWaitFor(pred, ms);
+}
+
+// Whether the window has the keyboard. The toolkit calls a tool window
+// active whenever its owner is, whether the keys reach it or not.
+bool HasKeys(const QWidget* window)
+{
+    return QApplication::activeWindow() == window;
+}
+
+// Waits until the window has the keyboard.
+bool GetsKeys(QWidget* window)
+{
+    return Within([&] { return HasKeys(window); });
 }
 
 // What the walk saw of a window, said in a failure.
@@ -1487,7 +1501,7 @@ void ExpectMnemonicsAct(QWidget* window, const std::vector<TMnemonic>& mnemonics
                 << key << " (disabled) pressed " << e.pressed.size() << " buttons, focused " << Named(e.focus);
         }
         EXPECT_EQ(e.typed, typed) << key << " typed into " << Named(box);
-        EXPECT_TRUE(window->isActiveWindow()) << key << " left the window";
+        EXPECT_TRUE(HasKeys(window)) << key << " left the window";
         if (!window->isVisible())
             return;
         if (box && Focused() != box) {
@@ -1515,34 +1529,34 @@ void WalkFrom(const TToolWindow& row, QWidget* owner);
 void WalkOpenWindow(const TToolWindow& row, QWidget* window, QWidget* owner = nullptr)
 {
     const char* c = row.caption;
-    ASSERT_TRUE(Within([&] { return window->isActiveWindow(); })) << c << ": never active";
+    ASSERT_TRUE(GetsKeys(window)) << c << ": never active";
     // The frame is known once the window manager has put it round the
     // window and said where the window now stands in it; on a loaded
     // machine that, and the placing that follows, can come late: the walk
     // waits for the placement it checks, then says what it saw.
     const QRect area = window->screen()->availableGeometry();
     const auto framed = [&] {
-        return window->geometry().top() > window->frameGeometry().top();
+        return window->geometry().top() > FrameGeometry(window).top();
     };
     const auto onScreen = [&] {
-        return area.contains(window->frameGeometry());
+        return area.contains(FrameGeometry(window));
     };
     // Clear of the window it works for where there is room beside it, else
     // as far beside it as the screen allows.
     const auto roomBeside = [&] {
-        const QRect e = owner->frameGeometry(), o = window->frameGeometry();
+        const QRect e = FrameGeometry(owner), o = FrameGeometry(window);
         return e.left() - area.left() >= o.width() || area.right() - e.right() >= o.width();
     };
     const auto clearOfOwner = [&] {
-        const QRect e = owner->frameGeometry(), o = window->frameGeometry();
+        const QRect e = FrameGeometry(owner), o = FrameGeometry(window);
         return roomBeside() ? !o.intersects(e) : o.right() == area.right() || o.left() == area.left();
     };
     Within([&] { return framed() && onScreen() && (!owner || clearOfOwner()); });
-    EXPECT_TRUE(onScreen()) << c << ": its frame " << window->frameGeometry().x() << "," << window->frameGeometry().y()
-                            << " " << window->frameGeometry().width() << "x" << window->frameGeometry().height()
+    EXPECT_TRUE(onScreen()) << c << ": its frame " << FrameGeometry(window).x() << "," << FrameGeometry(window).y()
+                            << " " << FrameGeometry(window).width() << "x" << FrameGeometry(window).height()
                             << " leaves the screen " << area.width() << "x" << area.height();
     if (owner) {
-        const QRect e = owner->frameGeometry(), o = window->frameGeometry();
+        const QRect e = FrameGeometry(owner), o = FrameGeometry(window);
         EXPECT_TRUE(clearOfOwner()) << c << ": at " << o.x() << "," << o.y() << " " << o.width() << "x" << o.height()
                                     << " over the window it works for at " << e.x() << "," << e.y() << " " << e.width()
                                     << "x" << e.height() << (roomBeside() ? "" : " (no room beside it)");
@@ -1604,7 +1618,7 @@ void WalkFrom(const TToolWindow& row, QWidget* owner)
     Within([&] {
         for (QWidget* t : QApplication::topLevelWidgets())
             if (t->isVisible() && t != owner && t != owner->parentWidget() && !qobject_cast<QMenu*>(t)
-                && (!before.contains(t) || t->isActiveWindow()) && t->windowType() != Qt::ToolTip)
+                && (!before.contains(t) || HasKeys(t)) && t->windowType() != Qt::ToolTip)
                 window = t;
         return window != nullptr;
     });
@@ -1664,7 +1678,7 @@ private:
     // it ends accepted.
     static void PressEnter(const TToolWindow& row, QDialog& d)
     {
-        ASSERT_TRUE(Within([&] { return d.isActiveWindow() && Focused() && Focused()->window() == &d; }))
+        ASSERT_TRUE(GetsKeys(&d) && Within([&] { return Focused() && Focused()->window() == &d; }))
             << row.caption << ": never active";
         Key(Qt::Key_Return);
         EXPECT_TRUE(Within([&] { return !d.isVisible(); }))
@@ -1721,8 +1735,7 @@ TEST_F(WindowChecksTest, ChildWalksEveryWindowByKeys)
             QWidget* window = nullptr;
             Within([&] {
                 for (QWidget* t : QApplication::topLevelWidgets())
-                    if (t->isVisible() && t != main && !qobject_cast<QMenu*>(t)
-                        && (!before.contains(t) || t->isActiveWindow()))
+                    if (t->isVisible() && t != main && !qobject_cast<QMenu*>(t) && (!before.contains(t) || HasKeys(t)))
                         window = t;
                 return window != nullptr;
             });
@@ -1776,7 +1789,7 @@ TEST_F(WindowChecksTest, ChildOpensTheClueEditorsWindowsClearOfItsControls)
 // covers none of the editor's controls.
 void WindowChecksTest::OpenEditorWindows(TEditDi* editor, const std::function<QWidgetList()>& shownWindows)
 {
-    EXPECT_TRUE(Within([&] { return editor->isActiveWindow(); })) << "the clue editor never became active";
+    EXPECT_TRUE(GetsKeys(editor)) << "the clue editor never became active";
     for (const char* command : {"PatternBut", "AnagBut", "InsertCharacter1"}) {
         SCOPED_TRACE(command);
         QAction* a = editor->findChild<QAction*>(QString::fromLatin1(command));
@@ -1796,9 +1809,9 @@ void WindowChecksTest::OpenEditorWindows(TEditDi* editor, const std::function<QW
         if (!opened)
             continue;
         // Framed by the window manager where the program put it.
-        Within([&] { return opened->frameGeometry() != opened->geometry(); });
+        Within([&] { return FrameGeometry(opened) != opened->geometry(); });
         QApplication::processEvents();
-        const QRect o = opened->frameGeometry();
+        const QRect o = FrameGeometry(opened);
         for (QWidget* c : editor->findChildren<QWidget*>()) {
             const bool control = qobject_cast<QAbstractButton*>(c) || qobject_cast<QAbstractScrollArea*>(c)
                 || qobject_cast<QComboBox*>(c) || qobject_cast<QLineEdit*>(c);
@@ -1808,9 +1821,9 @@ void WindowChecksTest::OpenEditorWindows(TEditDi* editor, const std::function<QW
             EXPECT_FALSE(o.intersects(r))
                 << Named(opened) << " at " << o.x() << "," << o.y() << " " << o.width() << "x" << o.height()
                 << " covers " << c->objectName().toStdString() << " at " << r.x() << "," << r.y() << " " << r.width()
-                << "x" << r.height() << " of the editor at " << editor->frameGeometry().x() << ","
-                << editor->frameGeometry().y() << " " << editor->frameGeometry().width() << "x"
-                << editor->frameGeometry().height();
+                << "x" << r.height() << " of the editor at " << FrameGeometry(editor).x() << ","
+                << FrameGeometry(editor).y() << " " << FrameGeometry(editor).width() << "x"
+                << FrameGeometry(editor).height();
         }
         opened->close();
         Within([&] { return !opened->isVisible(); });

@@ -1,6 +1,7 @@
 #include "wordlists/ui/SmallListDialogs.h"
 
 #include "base/ui/Controls.h"
+#include "base/ui/WindowProcs.h"
 
 #include "base/CodePages.h"
 #include "base/Exceptions.h"
@@ -690,7 +691,7 @@ void TScorePopupDi::showEvent(QShowEvent* e)
     QDialog::showEvent(e);
     if (!m_owner)
         return;
-    const QRect owner = m_owner->frameGeometry();
+    const QRect owner = FrameGeometry(m_owner);
     const int top = m_wordView ? m_wordView->mapToGlobal(QPoint(0, 0)).y() : owner.top();
     // Tall enough for every score and one row more, but not past the
     // owner's bottom edge.
