@@ -57,14 +57,18 @@ void SolidFill(TCanvas& canvas, const TRect& r, TColor colour)
     canvas.SetBrushStyle(oldStyle);
 }
 
-void DrawCellPicture(const TGridImage& image, TCanvas& canvas, const TRect& r)
+void DrawCellPicture(const TGridImage& image, TCanvas& canvas, const TRect& r, const TGrid* grid)
 {
     // The copy is made at the size the picture takes on the device, so the
     // paint only copies pixels.
     const TRect device = canvas.LPtoDP(r).Normalized();
-    const QImage& img = image.ShownCopy(QSize(device.Width(), device.Height()));
+    const QImage& img
+        = image.ShownCopy(QSize(device.Width(), device.Height()), grid ? &grid->PictureBudget() : nullptr);
     if (!img.isNull())
         canvas.StretchDraw(r, img);
+    if (image.TakePartialNotice() && grid && grid->Host())
+        grid->Host()->StatusMsg(image.FilePicture().Kind == TPictureKind::Metafile ? PictureInPartText()
+                                                                                   : PicturesOverBudgetText());
 }
 
 // Shrinks the canvas font so that a text fits 80 % of the cell; returns
@@ -174,7 +178,7 @@ void TSquare::Draw(int cellSize, int letterHeight, TCanvas& canvas)
         } else if ((CustomDraw() && WantFormat()) || status != clNone) {
             const bool picture = FBackgroundImage && !FBackgroundImage->IsEmpty();
             if (picture)
-                DrawCellPicture(*FBackgroundImage, canvas, rect);
+                DrawCellPicture(*FBackgroundImage, canvas, rect, FGrid);
             if (HasColour(BkColor) || status != clNone || FBackgroundShape != TBackgroundShape::shpNone) {
                 if (status != clNone)
                     SolidFill(canvas, rect, status);
@@ -266,7 +270,7 @@ void TSquare::Draw(int cellSize, int letterHeight, TCanvas& canvas)
         const bool picture = FBackgroundImage && !FBackgroundImage->IsEmpty();
         if (FSelected || BType == TBlock::Block || HasColour(BkColor) || picture) {
             if (!FSelected && picture) {
-                DrawCellPicture(*FBackgroundImage, canvas, rect);
+                DrawCellPicture(*FBackgroundImage, canvas, rect, FGrid);
             } else {
                 TRect r = rect;
                 if (BType == TBlock::Block && g.Look().ItBlocks) {
@@ -779,7 +783,7 @@ void TClueSquare::Draw(int cellSize, int /*letterHeight*/, TCanvas& canvas)
     } else if (CustomDraw() && WantFormat()) {
         const TGridImage* pic = BackgroundImage();
         if (pic && !pic->IsEmpty()) {
-            DrawCellPicture(*pic, canvas, rect);
+            DrawCellPicture(*pic, canvas, rect, Grid());
         } else {
             TColor back = BackColor() == clDefault ? g.Look().FDefClueBackCol : BackColor();
             if (back == clNone && g.Layout().IsWindow)
@@ -1010,7 +1014,18 @@ void TClueSquare::DrawPS(int cellSize, TScripter& ps)
         DrawTopBarPS(cs, ps);
 }
 
-const QImage& TGridImage::ShownCopy(const QSize& size) const
+bool TPictureBudget::Admit(const QByteArray& data, qint64 pixels)
+{
+    if (m_admitted.contains(data))
+        return true;
+    if (pixels < 0 || pixels > kPixels - m_used)
+        return false;
+    m_admitted.insert(data);
+    m_used += pixels;
+    return true;
+}
+
+const QImage& TGridImage::ShownCopy(const QSize& size, TPictureBudget* budget) const
 {
     if (ImgRect.size() == size && !ImgRect.isNull())
         return m_shown;
@@ -1031,9 +1046,12 @@ const QImage& TGridImage::ShownCopy(const QSize& size) const
         m_partial = report.Partial();
         return m_shown;
     }
-    const QImage decoded = DecodePicture(m_filePicture);
-    if (!decoded.isNull())
-        m_shown = ResizedBitmapCopy(decoded, size.width(), size.height());
+    bool over = false;
+    m_shown = StoredRasterPicture(m_filePicture, size, budget, &over);
+    if (over) {
+        m_shown = PicturePlaceholder(size);
+        m_partial = true;
+    }
     return m_shown;
 }
 
