@@ -1002,15 +1002,19 @@ void Base64ToPicture(const QString& text, TGridImage& picture, const QString& fo
     const QByteArray data = QByteArray::fromBase64(text.toLatin1());
     if (name == QLatin1String("GIF")) {
         const QSize declared = ImageSizeAsOneOf(data, {"gif"});
-        if (!declared.isValid())
-            throw SimpleMessageException(UnsupportedPictureFormat());
-        if (budget && !budget->Admit(data, qint64(declared.width()) * declared.height())) {
+        if (budget && declared.isValid() && !budget->Admit(data, qint64(declared.width()) * declared.height())) {
             picture.SetFilePicture(TPictureKind::Other, data);
             return;
         }
         const QImage img = DecodeImageAs(data, "gif");
         if (img.isNull())
             throw SimpleMessageException(UnsupportedPictureFormat());
+        // Counted by what the decoder made: the header tells the first
+        // image's size, not the screen's.
+        if (budget && !budget->Admit(data + "#screen", qint64(img.width()) * img.height())) {
+            picture.SetFilePicture(TPictureKind::Other, data);
+            return;
+        }
         const QByteArray png = EncodeAs(img, "png");
         if (png.isEmpty())
             throw SimpleMessageException(UnsupportedPictureFormat());
