@@ -165,27 +165,33 @@ TFileFacts FileFacts(const QString& name)
     return facts;
 }
 
+QString NotRegularFileKind(unsigned mode)
+{
+    return S_ISFIFO(mode)                ? QStringLiteral("una tubería")
+        : S_ISDIR(mode)                  ? QStringLiteral("una carpeta")
+        : S_ISCHR(mode) || S_ISBLK(mode) ? QStringLiteral("un dispositivo")
+                                         : QStringLiteral("un archivo especial");
+}
+
 bool OpenFileForReading(QFile& file, const QString& name, QString* reason)
 {
-    if (!HoldsRawBytes(name)) {
-        file.setFileName(name);
-        if (file.open(QIODevice::ReadOnly))
-            return true;
-        if (reason)
-            *reason = SpanishReason(file.errorString());
-        return false;
-    }
-    const int fd = ::open(FileNameToBytes(name).constData(), O_RDONLY | O_CLOEXEC);
+    // Links are followed (the user's own files may be reached through one),
+    // but a pipe's writer is never waited for, and only a file is read: a
+    // device or a pipe would be read without end or forever.
+    const int fd = ::open(FileNameToBytes(name).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         if (reason)
             *reason = SystemErrorText(errno);
         return false;
     }
     struct stat st { };
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = errno;
+        const bool statted = S_ISREG(st.st_mode) || st.st_mode != 0;
         ::close(fd);
         if (reason)
-            *reason = SystemErrorText(EISDIR);
+            *reason = statted ? QStringLiteral("no es un archivo, sino %1").arg(NotRegularFileKind(st.st_mode))
+                              : SystemErrorText(err);
         return false;
     }
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {

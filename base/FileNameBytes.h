@@ -43,7 +43,12 @@ struct TFileFacts {
 };
 TFileFacts FileFacts(const QString& name);
 
-// Opens file for reading the file of that exact name. False with the
+// What a thing that is not a file is, by its mode, as a sentence names it
+// ("una tubería", "una carpeta", "un dispositivo", "un archivo especial").
+QString NotRegularFileKind(unsigned mode);
+
+// Opens file for reading the file of that exact name: only a file (links
+// followed), never a pipe, device or folder. False with the
 // system's reason (in Spanish) in *reason when it cannot be opened.
 bool OpenFileForReading(QFile& file, const QString& name, QString* reason = nullptr);
 // The same for a puzzle the user opens: EFOpenError ("No se pudo abrir el

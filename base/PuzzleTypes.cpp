@@ -1,5 +1,7 @@
 #include "base/PuzzleTypes.h"
 
+#include <algorithm>
+
 namespace qlx {
 
 uint8_t SymmetryOps(TSymmetry sym)
@@ -58,6 +60,14 @@ std::optional<TGridSizeRec> TGridSizeRec::FromBytes(const QByteArray& b)
     r.Number = GetInt32LE(b.constData() + 8);
     r.Bars = GetInt32LE(b.constData() + 12);
     return r;
+}
+
+TGridSizeRec TGridSizeRec::Clamped() const
+{
+    auto in = [](int32_t v, TRange r) {
+        return std::clamp<int32_t>(v, r.Min, r.Max);
+    };
+    return TGridSizeRec{in(Letter, LetterRange), in(Lines, LinesRange), in(Number, NumberRange), in(Bars, BarsRange)};
 }
 
 QByteArray THTMLOpts::ToBytes() const

@@ -301,6 +301,18 @@ struct TGridSizeRec {
     QByteArray ToBytes() const;
     static std::optional<TGridSizeRec> FromBytes(const QByteArray& b);
     bool operator==(const TGridSizeRec&) const = default;
+
+    // The range the grid's settings offer for each ratio (percent of a cell).
+    struct TRange {
+        int Min, Max;
+    };
+    static constexpr TRange LetterRange{10, 95};
+    static constexpr TRange LinesRange{1, 20};
+    static constexpr TRange NumberRange{10, 50};
+    static constexpr TRange BarsRange{1, 45};
+    // Each ratio brought into its range: a file's sizes draw no more than
+    // the settings could ask for.
+    TGridSizeRec Clamped() const;
 };
 
 // Options of HTML clue output (the 5-byte registry value "HTM Opts").

@@ -910,6 +910,8 @@ public:
     std::vector<std::unique_ptr<TKeyWord>> KeyWords;
     // Pictures placed over cells, in their stacking order.
     std::vector<std::unique_ptr<TPasteImage>> PasteImages;
+    // What decoding this puzzle's pictures may still cost.
+    TPictureBudget& PictureBudget() const { return m_pictureBudget; }
 
 private:
     void SaveSquare(QIODevice& S, const TSquare& sq, int charset) const;
@@ -1253,6 +1255,7 @@ private:
     int m_ymax = 0;
     mutable int m_passBarOffset = -1; // set while a TBarOffsetPass lasts
     mutable int m_passThemeClues = -1; // likewise: 0 none, 1 some
+    mutable TPictureBudget m_pictureBudget;
     int m_textOutsideCells = 0; // squares whose text reached out of their cell on screen
     std::vector<std::unique_ptr<TSquare>> m_squares;
     std::unique_ptr<TSquare> m_edgeSq;

@@ -132,7 +132,7 @@ void TPropSquare::Draw(int cellSize, int letterHeight, TCanvas& canvas)
     const TGridImage* pic = BackgroundImage();
     if (pic && !pic->IsEmpty() && format) {
         const TRect device = canvas.LPtoDP(rect).Normalized();
-        const QImage& img = pic->ShownCopy(QSize(device.Width(), device.Height()));
+        const QImage& img = pic->ShownCopy(QSize(device.Width(), device.Height()), &g.PictureBudget());
         if (!img.isNull())
             canvas.StretchDraw(rect, img);
     } else {

@@ -65,11 +65,15 @@ void DrawCellPicture(const TGrid& g, const TGridImage& image, TCanvas& canvas, c
     // The copy is made at the size the picture takes on the device, so the
     // paint only copies pixels.
     const TRect device = canvas.LPtoDP(r).Normalized();
-    const QImage& img = image.ShownCopy(QSize(device.Width(), device.Height()));
+    const QImage& img
+        = image.ShownCopy(QSize(device.Width(), device.Height()), &g.PictureBudget());
     if (!img.isNull())
         canvas.StretchDraw(r, img);
     if (image.DrawnInPart() && !g.Layout().IsWindow)
         NotePictureDrawnInPart();
+    if (image.TakePartialNotice() && g.Host())
+        g.Host()->StatusMsg(image.FilePicture().Kind == TPictureKind::Metafile ? PictureInPartText()
+                                                                               : PicturesOverBudgetText());
 }
 
 // Shrinks the canvas font so that a text fits 80 % of the cell; returns
@@ -1062,7 +1066,18 @@ void TClueSquare::DrawPS(int cellSize, TScripter& ps)
         DrawTopBarPS(cs, ps);
 }
 
-const QImage& TGridImage::ShownCopy(const QSize& size) const
+bool TPictureBudget::Admit(const QByteArray& data, qint64 pixels)
+{
+    if (m_admitted.contains(data))
+        return true;
+    if (pixels < 0 || pixels > kPixels - m_used)
+        return false;
+    m_admitted.insert(data);
+    m_used += pixels;
+    return true;
+}
+
+const QImage& TGridImage::ShownCopy(const QSize& size, TPictureBudget* budget) const
 {
     if (ImgRect.size() == size && !ImgRect.isNull())
         return m_shown;
@@ -1083,9 +1098,12 @@ const QImage& TGridImage::ShownCopy(const QSize& size) const
         m_partial = report.Partial();
         return m_shown;
     }
-    const QImage decoded = DecodePicture(m_filePicture);
-    if (!decoded.isNull())
-        m_shown = ResizedBitmapCopy(decoded, size.width(), size.height());
+    bool over = false;
+    m_shown = StoredRasterPicture(m_filePicture, size, budget, &over);
+    if (over) {
+        m_shown = PicturePlaceholder(size);
+        m_partial = true;
+    }
     return m_shown;
 }
 

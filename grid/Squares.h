@@ -16,6 +16,7 @@
 #include <QPoint>
 #include <QImage>
 #include <QRect>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -125,6 +126,15 @@ private:
     bool m_outer;
 };
 
+// What the pictures one puzzle holds say when the puzzle's budget is spent.
+inline QString PicturesOverBudgetText()
+{
+    return QStringLiteral("Algunas imágenes del puzzle no se dibujaron: juntas piden más de lo que el programa "
+                          "dibuja de un puzzle.");
+}
+
+class TPictureBudget;
+
 // A picture placed in a cell: the picture as loaded, kept as its kind and
 // encoded bytes. Decoding, resizing and drawing belong to the drawing code.
 class TGridImage {
@@ -157,18 +167,21 @@ public:
 
     // The picture decoded and resized to a size in device pixels: made once
     // per size (so once per zoom), not on every paint. Null when the
-    // picture cannot be decoded.
-    const QImage& ShownCopy(const QSize& size) const;
+    // picture cannot be decoded. A raster picture is decoded against the
+    // puzzle's budget (none given: its own alone); one past it is shown as a
+    // placeholder.
+    const QImage& ShownCopy(const QSize& size, TPictureBudget* budget = nullptr) const;
     // Whether the shown copy was drawn only in part (a metafile past the
-    // player's limits); true once per picture, so the user is told once.
-    // Whether the copy last made was drawn only in part.
-    bool DrawnInPart() const { return m_partial; }
+    // player's limits, a picture past the puzzle's budget); true once per
+    // picture, so the user is told once.
     bool TakePartialNotice() const
     {
         const bool tell = m_partial && !m_partialTold;
         m_partialTold = m_partialTold || m_partial;
         return tell;
     }
+    // Whether the copy last made was drawn only in part.
+    bool DrawnInPart() const { return m_partial; }
 
     // The rectangle the shown copy was made for (emptied by loading).
     mutable QRect ImgRect;
@@ -179,6 +192,24 @@ private:
     TPicture m_filePicture;
     mutable QImage m_shown;
     mutable bool m_partial = false, m_partialTold = false;
+};
+
+// What decoding one puzzle's raster pictures may cost in all, so that a
+// received file cannot hold the program for long: each distinct picture is
+// counted once, by the pixels its decoder would make; one that would pass the
+// budget is not decoded.
+class TPictureBudget {
+public:
+    // About five pictures as large as the decoder takes at all.
+    static constexpr qint64 kPixels = 160'000'000;
+    // Whether the picture with these bytes, of that many pixels, may be
+    // decoded (a picture admitted once always is).
+    bool Admit(const QByteArray& data, qint64 pixels);
+    qint64 Used() const { return m_used; }
+
+private:
+    QSet<QByteArray> m_admitted;
+    qint64 m_used = 0;
 };
 
 // The identity of one word slot: the square where it starts and its direction

@@ -675,7 +675,9 @@ void TGrid::ReadGridSettings(QIODevice& S, TFileReadState& st)
     EditRules().Sym = ReadEnum<TSymmetry>(S, "the symmetry");
     Look().GridColor = TColor(ReadInt32(S));
     Look().NumFontColor = Look().GridColor;
-    Look().FSizeRatios = *TGridSizeRec::FromBytes(ReadBytes(S, TGridSizeRec::StoredSize, "the grid sizes"));
+    // Clamped to what the settings offer: a received file's sizes cannot
+    // overflow the drawing or ask for a picture no memory holds.
+    Look().FSizeRatios = TGridSizeRec::FromBytes(ReadBytes(S, TGridSizeRec::StoredSize, "the grid sizes"))->Clamped();
     // A size or zoom of 0 would make a cell of no pixels.
     Look().PuzSize = Clamp(ReadInt32(S), 10, 50000);
     Look().SolSize = Clamp(ReadInt32(S), 10, 50000);

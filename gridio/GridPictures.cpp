@@ -15,10 +15,16 @@
 
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 
 #include <QBuffer>
+#include <QHash>
+#include <QMutex>
+#include <QPainter>
+#include <QPen>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QtEndian>
@@ -270,6 +276,168 @@ QImage DecodePicture(const TGridImage::TPicture& picture)
     return DecodeImageAsOneOf(picture.Data, RasterPictureFormats());
 }
 
+namespace {
+
+QList<QByteArray> RasterFormatsOf(TPictureKind kind)
+{
+    switch (kind) {
+    case TPictureKind::PNG: return {"png"};
+    case TPictureKind::JPEG: return {"jpeg"};
+    case TPictureKind::Bitmap: return {"bmp"};
+    case TPictureKind::Icon: return {"ico", "cur"};
+    case TPictureKind::Other: return RasterPictureFormats();
+    case TPictureKind::SVG:
+    case TPictureKind::Metafile: break;
+    }
+    return {};
+}
+
+// One picture of the store: its kind and bytes (compared in full, so no two
+// pictures share an entry).
+struct TStoreKey {
+    TPictureKind Kind;
+    QByteArray Data;
+    bool operator==(const TStoreKey&) const = default;
+};
+size_t qHash(const TStoreKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, int(key.Kind), key.Data);
+}
+struct TSizedKey {
+    TStoreKey Picture;
+    QSize Size;
+    bool operator==(const TSizedKey&) const = default;
+};
+size_t qHash(const TSizedKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.Picture, key.Size.width(), key.Size.height());
+}
+
+// Decoded pictures and the sizes made of them, each kept while the store's
+// bytes allow, the least recently used given up first.
+class TPictureStore {
+public:
+    QMutex Lock;
+
+    template <class Key> struct TEntries {
+        struct TEntry {
+            QImage Image;
+            quint64 Used = 0;
+        };
+        QHash<Key, TEntry> Items;
+        qint64 Bytes = 0;
+        qint64 Limit = 0;
+
+        const QImage* Find(const Key& key, quint64 stamp)
+        {
+            const auto it = Items.find(key);
+            if (it == Items.end())
+                return nullptr;
+            it->Used = stamp;
+            return &it->Image;
+        }
+        void Put(const Key& key, const QImage& image, quint64 stamp)
+        {
+            while (!Items.isEmpty() && Bytes + image.sizeInBytes() > Limit) {
+                auto oldest = Items.begin();
+                for (auto it = Items.begin(); it != Items.end(); ++it)
+                    if (it->Used < oldest->Used)
+                        oldest = it;
+                Bytes -= oldest->Image.sizeInBytes();
+                Items.erase(oldest);
+            }
+            Bytes += image.sizeInBytes();
+            Items.insert(key, TEntry{image, stamp});
+        }
+    };
+
+    TEntries<TStoreKey> Decoded{{}, 0, 384LL * 1024 * 1024};
+    TEntries<TSizedKey> Sized{{}, 0, 128LL * 1024 * 1024};
+    quint64 Stamp = 0;
+};
+
+TPictureStore& Store()
+{
+    static TPictureStore store;
+    return store;
+}
+
+// The picture decoded, reduced to the store's working size.
+QImage WorkingCopy(const QImage& decoded)
+{
+    const qint64 pixels = qint64(decoded.width()) * decoded.height();
+    if (pixels <= kWorkingPicturePixels)
+        return decoded;
+    const double f = std::sqrt(double(kWorkingPicturePixels) / double(pixels));
+    return ScaleBitmapWIC(decoded, std::max(1, int(decoded.width() * f)), std::max(1, int(decoded.height() * f)));
+}
+
+} // namespace
+
+QSize RasterPictureSize(const TGridImage::TPicture& picture)
+{
+    const QList<QByteArray> formats = RasterFormatsOf(picture.Kind);
+    return formats.isEmpty() ? QSize() : ImageSizeAsOneOf(picture.Data, formats);
+}
+
+QImage StoredRasterPicture(const TGridImage::TPicture& picture, QSize size, TPictureBudget* budget, bool* overBudget)
+{
+    if (overBudget)
+        *overBudget = false;
+    if (size.isEmpty() || picture.Data.isEmpty() || RasterFormatsOf(picture.Kind).isEmpty())
+        return {};
+    TPictureBudget own;
+    TPictureBudget& b = budget ? *budget : own;
+    auto refuse = [&] {
+        if (overBudget)
+            *overBudget = true;
+        return QImage();
+    };
+    // Counted before anything is decoded, from the size the header declares.
+    const QSize declared = RasterPictureSize(picture);
+    if (declared.isValid() && !b.Admit(picture.Data, qint64(declared.width()) * declared.height()))
+        return refuse();
+    TPictureStore& store = Store();
+    QMutexLocker lock(&store.Lock);
+    const quint64 stamp = ++store.Stamp;
+    const TStoreKey key{picture.Kind, picture.Data};
+    if (const QImage* sized = store.Sized.Find(TSizedKey{key, size}, stamp))
+        return *sized;
+    QImage working;
+    if (const QImage* kept = store.Decoded.Find(key, stamp)) {
+        working = *kept;
+    } else {
+        const QImage decoded = DecodePicture(picture);
+        if (decoded.isNull())
+            return {};
+        // A header that told nothing: counted by what its decoder made.
+        if (!declared.isValid() && !b.Admit(picture.Data, qint64(decoded.width()) * decoded.height()))
+            return refuse();
+        working = WorkingCopy(decoded);
+        store.Decoded.Put(key, working, stamp);
+    }
+    QImage out = working.size() == size ? working : ScaleBitmapWIC(working, size.width(), size.height());
+    if (!out.isNull())
+        store.Sized.Put(TSizedKey{key, size}, out, stamp);
+    return out;
+}
+
+QImage PicturePlaceholder(QSize size)
+{
+    if (size.isEmpty())
+        return {};
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull())
+        return {};
+    out.fill(QColor(0xE8, 0xE8, 0xE8));
+    QPainter p(&out);
+    p.setPen(QPen(QColor(0x90, 0x90, 0x90), std::max(1, std::min(size.width(), size.height()) / 24)));
+    p.drawRect(QRect(QPoint(0, 0), size).adjusted(0, 0, -1, -1));
+    p.drawLine(0, 0, size.width() - 1, size.height() - 1);
+    p.drawLine(size.width() - 1, 0, 0, size.height() - 1);
+    return out;
+}
+
 // ---------------------------------------------------------------- pictures on cells
 
 namespace {
@@ -281,7 +449,8 @@ QSize PictureSize(const TGridImage::TPicture& p)
         QSvgRenderer svg(SvgWithoutExternalResources(p.Data));
         return svg.isValid() ? svg.defaultSize() : QSize();
     }
-    return DecodePicture(p).size();
+    const QSize declared = RasterPictureSize(p);
+    return declared.isValid() ? declared : DecodePicture(p).size();
 }
 
 // The arrow list item of a picture's arrow, and back.
@@ -334,7 +503,7 @@ void TPasteImage::SetPictSize(int cellSize, const TGrid& grid)
         || ImageY + ImageH - 1 > grid.ymax())
         return;
     const TRect r = GetPictRect(cellSize, grid).Normalized();
-    ShownCopy(QSize(r.Width(), r.Height()));
+    ShownCopy(QSize(r.Width(), r.Height()), &grid.PictureBudget());
 }
 
 int TGrid::PictureVoidCount(const TSquare& sq)
@@ -660,11 +829,12 @@ void TGrid::DrawImages(TCanvas& canvas)
             continue;
         if (Layout().IsWindow) {
             // The copy made for this zoom.
-            const QImage& shown = img->ShownCopy(size);
+            const QImage& shown = img->ShownCopy(size, &PictureBudget());
             if (!shown.isNull())
                 canvas.StretchDraw(r, shown);
             if (img->TakePartialNotice() && Host())
-                Host()->StatusMsg(PictureInPartText());
+                Host()->StatusMsg(img->FilePicture().Kind == TPictureKind::Metafile ? PictureInPartText()
+                                                                                    : PicturesOverBudgetText());
         } else if (!size.isEmpty()) {
             // At the target's own resolution, leaving the screen copy alone.
             const TGridImage::TPicture& p = img->FilePicture();
@@ -676,8 +846,16 @@ void TGrid::DrawImages(TCanvas& canvas)
                                                      : QImage();
             if (report.Partial())
                 NotePictureDrawnInPart();
-            if (out.isNull() && p.Kind != TPictureKind::SVG)
+            if (out.isNull() && p.Kind == TPictureKind::Metafile) {
                 out = ScaleBitmapWIC(DecodePicture(p), size.width(), size.height());
+            } else if (out.isNull() && p.Kind != TPictureKind::SVG) {
+                bool over = false;
+                out = StoredRasterPicture(p, size, &PictureBudget(), &over);
+                if (over) {
+                    out = PicturePlaceholder(size);
+                    NotePictureDrawnInPart();
+                }
+            }
             if (!out.isNull())
                 canvas.StretchDraw(r, out);
         }
@@ -823,15 +1001,32 @@ QString PictureToBase64(const TGridImage::TPicture& graphic, const QString& form
     return PictureToBase64(DecodePicture(graphic), format);
 }
 
-void Base64ToPicture(const QString& text, TGridImage& picture, const QString& format)
+void Base64ToPicture(const QString& text, TGridImage& picture, const QString& format, TPictureBudget* budget)
 {
     const QString name = format.trimmed().toUpper();
     const QByteArray data = QByteArray::fromBase64(text.toLatin1());
     if (name == QLatin1String("GIF")) {
+        const QSize declared = ImageSizeAsOneOf(data, {"gif"});
+        if (budget && declared.isValid() && !budget->Admit(data, qint64(declared.width()) * declared.height())) {
+            picture.SetFilePicture(TPictureKind::Other, data);
+            return;
+        }
         const QImage img = DecodeImageAs(data, "gif");
         if (img.isNull())
             throw SimpleMessageException(UnsupportedPictureFormat());
-        picture.SetFilePicture(TPictureKind::Bitmap, EncodeAs(img, "bmp"));
+        // Counted by what the decoder made: the header tells the first
+        // image's size, not the screen's.
+        if (budget && !budget->Admit(data + "#screen", qint64(img.width()) * img.height())) {
+            picture.SetFilePicture(TPictureKind::Other, data);
+            return;
+        }
+        const QByteArray png = EncodeAs(img, "png");
+        if (png.isEmpty())
+            throw SimpleMessageException(UnsupportedPictureFormat());
+        // Its decode is already counted.
+        if (budget)
+            budget->Admit(png, 0);
+        picture.SetFilePicture(TPictureKind::PNG, png);
         return;
     }
     // "JPEG" is read as well: files written before named it so.

@@ -35,6 +35,23 @@ void ReadPasteImage(QIODevice& S, TPasteImage& image);
 // Decodes a stored picture with the image readers (null when it cannot be).
 // Pictures beyond the decoding allocation limit are refused (null).
 QImage DecodePicture(const TGridImage::TPicture& picture);
+// The size a raster picture declares in its header, read without decoding
+// it; invalid when no reader of its kind tells it.
+QSize RasterPictureSize(const TGridImage::TPicture& picture);
+
+// The most pixels the store keeps of one decoded picture: a larger one is
+// reduced once, as it is decoded, and every size is made from that copy.
+constexpr qint64 kWorkingPicturePixels = 8 * 1024 * 1024;
+// A raster picture (neither SVG nor metafile) at a size, through the
+// program's store of decoded pictures: each distinct picture is decoded once
+// and each size made once, however many squares, stacked entries, zoom steps
+// and exports show it. The decode is counted against the budget (none given:
+// the picture's own alone); a picture the budget refuses sets *overBudget and
+// gives a null image.
+QImage StoredRasterPicture(const TGridImage::TPicture& picture, QSize size, TPictureBudget* budget,
+                           bool* overBudget = nullptr);
+// What is drawn where a picture past the budget would be.
+QImage PicturePlaceholder(QSize size);
 
 // Pictures inside the XML puzzle format: standard base64 in one line. A
 // picture that is not a bitmap keeps its own bytes; a bitmap is written as
@@ -42,10 +59,13 @@ QImage DecodePicture(const TGridImage::TPicture& picture);
 // other name writes nothing (an empty text).
 QString PictureToBase64(const TGridImage::TPicture& graphic, const QString& format);
 QString PictureToBase64(const QImage& bitmap, const QString& format);
-// The format name is trimmed and upper-cased: "GIF" becomes a bitmap, "JPG",
-// "PNG" and "WEBP" are kept as they are; any other name raises
-// SimpleMessageException "Unsupported image format " + name.
-void Base64ToPicture(const QString& text, TGridImage& picture, const QString& format);
+// The format name is trimmed and upper-cased: "GIF" becomes a bitmap (kept
+// losslessly packed as PNG, so a small GIF declaring a large screen holds
+// little), "JPG", "PNG" and "WEBP" are kept as they are; any other name raises
+// SimpleMessageException "Unsupported image format " + name. A GIF's decode
+// is counted against the puzzle's budget; one past it keeps its own bytes
+// undecoded (drawn as the budget's placeholder).
+void Base64ToPicture(const QString& text, TGridImage& picture, const QString& format, TPictureBudget* budget = nullptr);
 
 // A GIF file of an image through giflib (indexed images keep their colours,
 // others are reduced to 256 colours first); the colour map holds only the

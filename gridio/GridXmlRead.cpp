@@ -506,7 +506,7 @@ void TXmlReader::ReadPicture(const pugi::xml_node& bp, TGridImage& image)
     const QString text = XMLNodeText(XMLChild(bp, "encoded-image")).trimmed();
     if (text.isEmpty())
         return;
-    Base64ToPicture(text, image, format);
+    Base64ToPicture(text, image, format, &grid.PictureBudget());
 }
 
 // A coded puzzle's code is in its cells: each letter square holds its letter

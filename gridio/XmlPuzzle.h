@@ -32,6 +32,14 @@ extern const char* const kXMLQuorlexNamespace;
 extern const char* const kXMLPuzzleNamespace;
 extern const char* const kXMLPuzzleFragment; // "xml/rectangular-puzzle"
 
+// The message of a puzzle file larger than the limit of its kind.
+inline QString PuzzleTooLargeText(qint64 bytes, qint64 limit)
+{
+    return QStringLiteral("El archivo es demasiado grande para ser un rompecabezas (%1 MB; se admiten %2 MB).")
+        .arg(bytes / (1024 * 1024))
+        .arg(limit / (1024 * 1024));
+}
+
 // Limits on outside documents. A file, a text or a nesting depth beyond them
 // is refused with a message before anything is decoded.
 struct TXMLLimits {

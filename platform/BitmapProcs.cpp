@@ -374,6 +374,24 @@ QImage DecodeImageAsOneOf(const QByteArray& bytes, const QList<QByteArray>& form
     return {};
 }
 
+QSize ImageSizeAsOneOf(const QByteArray& bytes, const QList<QByteArray>& formats)
+{
+    for (const QByteArray& format : formats) {
+        QByteArray data = bytes;
+        QBuffer buf(&data);
+        buf.open(QIODevice::ReadOnly);
+        QImageReader reader(&buf, format);
+        reader.setAutoDetectImageFormat(false);
+        reader.setDecideFormatFromContent(false);
+        if (!reader.canRead())
+            continue;
+        const QSize size = reader.size();
+        if (size.isValid())
+            return size;
+    }
+    return {};
+}
+
 namespace {
 
 // Compressed SVG text unpacked, at most limit bytes; empty when it cannot be.

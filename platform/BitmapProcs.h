@@ -51,6 +51,9 @@ void LimitPictureAllocation();
 QImage DecodeImageAs(const QByteArray& bytes, const char* format);
 // The first of the formats that reads the bytes.
 QImage DecodeImageAsOneOf(const QByteArray& bytes, const QList<QByteArray>& formats);
+// The size the first of the formats that takes the bytes reads from their
+// header, without decoding the pixels; invalid when none tells it.
+QSize ImageSizeAsOneOf(const QByteArray& bytes, const QList<QByteArray>& formats);
 // The raster formats a picture of no kind of its own may be: never a vector
 // format, whose documents may name other files.
 inline QList<QByteArray> RasterPictureFormats()

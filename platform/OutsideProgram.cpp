@@ -1,5 +1,7 @@
 #include "platform/OutsideProgram.h"
 
+#include "base/FileNameBytes.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -358,10 +360,7 @@ TOutsideFile ReadOutsideFile(const QString& path, qint64 limit)
         return file;
     }
     if (!S_ISREG(st.st_mode)) {
-        file.NotRegular = S_ISFIFO(st.st_mode)           ? QStringLiteral("una tubería")
-            : S_ISDIR(st.st_mode)                        ? QStringLiteral("una carpeta")
-            : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? QStringLiteral("un dispositivo")
-                                                         : QStringLiteral("un archivo especial");
+        file.NotRegular = NotRegularFileKind(st.st_mode);
         ::close(fd);
         return file;
     }

@@ -18,6 +18,7 @@
 #include "formats/ui/UnlockPuzDi.h"
 #include "grid/Grid.h"
 #include "grid/History.h"
+#include "gridio/XmlPuzzle.h"
 #include "gridio/FileHeader.h"
 #include "platform/MsgBox.h"
 #include "shell/CWWin.h"
@@ -52,10 +53,21 @@ QByteArray ReadWholeFile(const QString& name, qint64 maxBytes = -1)
     return maxBytes < 0 ? f.readAll() : f.read(maxBytes);
 }
 
+// A puzzle file read whole, refused when it is larger than limit.
+QByteArray ReadPuzzleFile(const QString& name, qint64 limit)
+{
+    const QByteArray bytes = ReadWholeFile(name, limit + 1);
+    if (bytes.size() > limit)
+        Refuse(PuzzleTooLargeText(QFileInfo(name).size(), limit));
+    return bytes;
+}
+
 // A .cmo file of the largest grid with the longest texts stays far below
 // this; anything past it is not read.
 constexpr qint64 kMaestroReadLimit = 16 * 1024 * 1024;
 constexpr qint64 kTextPuzzleReadLimit = 4 * 1024 * 1024;
+// The largest grid with the longest texts stays far below these.
+constexpr qint64 kAcrossReadLimit = 16 * 1024 * 1024;
 
 // The main window's import flags for the time of one import, put back on
 // every path.
@@ -113,7 +125,7 @@ TCWWin* TMain::NewImportWindow(const QString& TemName, const QString& FName, QPo
 void TMain::ReadAcrossFile(const QString& FName, const QString& TemplateSel, bool Ctrl, TCWWin*& AForm)
 {
     const bool alt = QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier;
-    const QByteArray bytes = ReadWholeFile(FName);
+    const QByteArray bytes = ReadPuzzleFile(FName, kAcrossReadLimit);
     if (bytes.size() < 50)
         Refuse(PuzNotAcrossMessage());
     TPuzzle puzzle;
@@ -166,7 +178,7 @@ void TMain::ReadIPuzFile(const QString& FName, const QString& TemplateSel, bool 
 {
     Q_UNUSED(Ctrl);
     const QString errorCaption = QStringLiteral("Error");
-    const QByteArray bytes = ReadWholeFile(FName);
+    const QByteArray bytes = ReadPuzzleFile(FName, TXMLLimits::MaxFileBytes);
     // Strict JSON: comments, trailing commas, bad UTF-8 and nesting deeper
     // than the parser allows are all refused here.
     QJsonParseError err;

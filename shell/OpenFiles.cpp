@@ -469,9 +469,7 @@ void TMain::ReadAppletFile(const QString& FName, const QString& TemplateSel, boo
         QFile f;
         OpenPuzzleFileForReading(f, FName);
         if (f.size() > TXMLLimits::MaxFileBytes)
-            refuse(QStringLiteral("El archivo es demasiado grande para ser un rompecabezas (%1 MB; se admiten %2 MB).")
-                       .arg(f.size() / (1024 * 1024))
-                       .arg(TXMLLimits::MaxFileBytes / (1024 * 1024)));
+            refuse(PuzzleTooLargeText(f.size(), TXMLLimits::MaxFileBytes));
         text = f.readAll();
     }
     if (JavaScript) {

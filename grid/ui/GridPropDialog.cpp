@@ -113,10 +113,17 @@ TGridPropDialog::TGridPropDialog(QWidget* parent)
     auto* sl = new QGridLayout(standard);
     auto* sizes = new QGroupBox(QStringLiteral("Tamaño % de cuadrados"));
     auto* sizesL = new QFormLayout(sizes);
-    sizesL->addRow(QStringLiteral("&Letras:"), LetterSizeSpin = Spin("LetterSizeSpin", 10, 95, 76));
-    sizesL->addRow(QStringLiteral("Lí&neas:"), LineWidthSpin = Spin("LineWidthSpin", 1, 20, 5));
-    sizesL->addRow(QStringLiteral("&Barras/borde:"), BarWidthSpin = Spin("BarWidthSpin", 1, 45, 15));
-    sizesL->addRow(QStringLiteral("Nú&meros:"), NumberSizeSpin = Spin("NumberSizeSpin", 10, 50, 34));
+    sizesL->addRow(QStringLiteral("&Letras:"),
+                   LetterSizeSpin
+                   = Spin("LetterSizeSpin", TGridSizeRec::LetterRange.Min, TGridSizeRec::LetterRange.Max, 76));
+    sizesL->addRow(QStringLiteral("Lí&neas:"),
+                   LineWidthSpin
+                   = Spin("LineWidthSpin", TGridSizeRec::LinesRange.Min, TGridSizeRec::LinesRange.Max, 5));
+    sizesL->addRow(QStringLiteral("&Barras/borde:"),
+                   BarWidthSpin = Spin("BarWidthSpin", TGridSizeRec::BarsRange.Min, TGridSizeRec::BarsRange.Max, 15));
+    sizesL->addRow(QStringLiteral("Nú&meros:"),
+                   NumberSizeSpin
+                   = Spin("NumberSizeSpin", TGridSizeRec::NumberRange.Min, TGridSizeRec::NumberRange.Max, 34));
     auto* colours = new QGroupBox(QStringLiteral("Colores"));
     auto* coloursL = new QFormLayout(colours);
     coloursL->addRow(QStringLiteral("Bl&oques:"), BlockColCombo = ColorBox("BlockColCombo"));

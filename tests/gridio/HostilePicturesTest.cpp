@@ -200,4 +200,101 @@ TEST(HostilePictures, ExportsCarryTheCleanCopyOfAnSvgPicture)
     EXPECT_TRUE(HasRed(drawn.copy(20, 0, 20, 40))) << "the picture's own raster";
 }
 
+// ---- what a puzzle's pictures may cost
+
+TEST(PictureBudget, EachDistinctPictureCountsOnceAndOnePastItIsRefused)
+{
+    const qint64 half = TPictureBudget::kPixels / 2;
+    TPictureBudget b;
+    EXPECT_TRUE(b.Admit("a", half));
+    EXPECT_TRUE(b.Admit("a", half)); // the same bytes again cost nothing more
+    EXPECT_EQ(b.Used(), half);
+    EXPECT_FALSE(b.Admit("b", TPictureBudget::kPixels - half + 1));
+    EXPECT_TRUE(b.Admit("c", TPictureBudget::kPixels - half));
+    EXPECT_FALSE(b.Admit("d", 1));
+    EXPECT_TRUE(b.Admit("a", half));
+    EXPECT_FALSE(TPictureBudget().Admit("e", -1));
+}
+
+// One picture repeated over many squares or stacked on one cell used to be
+// decoded and rescaled again for each of them: now every copy shows the one
+// copy the store made.
+TEST(PictureStore, ARepeatedPictureIsDecodedAndScaledOnce)
+{
+    const QByteArray red = test::EncodeImage(test::TestImage(64, 48, qRgb(255, 0, 0)), "png");
+    TPictureBudget budget;
+    std::vector<TGridImage> copies(40);
+    for (TGridImage& c : copies)
+        c.SetFilePicture(TPictureKind::PNG, red);
+    const QImage& first = copies[0].ShownCopy(QSize(30, 20), &budget);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_TRUE(HasRed(first));
+    for (const TGridImage& c : copies)
+        EXPECT_EQ(c.ShownCopy(QSize(30, 20), &budget).cacheKey(), first.cacheKey());
+    EXPECT_EQ(budget.Used(), 64 * 48);
+    // Another size is another copy, of the same picture.
+    EXPECT_EQ(copies[1].ShownCopy(QSize(15, 10), &budget).size(), QSize(15, 10));
+    EXPECT_EQ(budget.Used(), 64 * 48);
+}
+
+// A picture past the puzzle's budget is not decoded: a placeholder takes its
+// place in the window and in the exports, and the user is told once. Its
+// honest twin: within the budget the picture is drawn.
+TEST(PictureStore, APicturePastThePuzzlesBudgetIsAPlaceholder)
+{
+    const QByteArray red = test::EncodeImage(test::TestImage(20, 20, qRgb(255, 0, 0)), "png");
+    for (const bool spent : {false, true}) {
+        SCOPED_TRACE(spent ? "budget spent" : "budget left");
+        TGrid g(4, 4);
+        if (spent) {
+            ASSERT_TRUE(g.PictureBudget().Admit("pictures drawn before", TPictureBudget::kPixels - 100));
+        }
+        auto img = std::make_unique<TPasteImage>();
+        img->SetFilePicture(TPictureKind::PNG, red);
+        img->ImageX = 1;
+        img->ImageY = 1;
+        img->ImageW = 2;
+        img->ImageH = 2;
+        img->Stretch = true;
+        img->VisibleInSolution = true;
+        g.PasteImages.push_back(std::move(img));
+        TGridImage background;
+        background.SetFilePicture(TPictureKind::PNG, red);
+        background.VisibleInSolution = true;
+        g.GetSq(4, 4)->SetBackgroundImage(&background);
+        EXPECT_EQ(HasRed(g.GetBitmap(ExpSolution, 96)), !spent);
+        const QImage& shown = g.PasteImages[0]->ShownCopy(QSize(40, 40), &g.PictureBudget());
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_EQ(HasRed(shown), !spent);
+        EXPECT_EQ(g.PasteImages[0]->TakePartialNotice(), spent);
+        EXPECT_FALSE(g.PasteImages[0]->TakePartialNotice());
+        g.GetSq(4, 4)->SetBackgroundImage(nullptr);
+    }
+}
+
+// A GIF of 35 bytes that declares a screen of 5700 × 5700 used to be kept as
+// a bitmap of about 97 MB per copy. It is kept packed, its decode counted;
+// past the budget it is kept as it came, undecoded.
+TEST(PictureStore, AGifDeclaringAHugeScreenIsKeptSmallAndCounted)
+{
+    const QByteArray gif
+        = QByteArray::fromHex("47494638396144164416800000000000ffffff2c00000000010001000002024401003b");
+    TPictureBudget budget;
+    TGridImage pic;
+    Base64ToPicture(QString::fromLatin1(gif.toBase64()), pic, QStringLiteral("GIF"), &budget);
+    EXPECT_LT(pic.FilePicture().Data.size(), 1024 * 1024);
+    EXPECT_EQ(RasterPictureSize(pic.FilePicture()), QSize(5700, 5700));
+    EXPECT_GE(budget.Used(), 5700 * 5700);
+    EXPECT_FALSE(pic.ShownCopy(QSize(20, 20), &budget).isNull());
+    EXPECT_FALSE(pic.TakePartialNotice());
+
+    TPictureBudget spent;
+    ASSERT_TRUE(spent.Admit("pictures drawn before", TPictureBudget::kPixels));
+    TGridImage later;
+    Base64ToPicture(QString::fromLatin1(gif.toBase64()), later, QStringLiteral("GIF"), &spent);
+    EXPECT_EQ(later.FilePicture().Data, gif);
+    EXPECT_FALSE(later.ShownCopy(QSize(20, 20), &spent).isNull());
+    EXPECT_TRUE(later.TakePartialNotice());
+}
+
 } // namespace qlx

@@ -597,6 +597,26 @@ TEST(NativeFileSettings, ZeroCellSizesAreClamped)
     EXPECT_GT(back->Layout().CellSize, 0);
 }
 
+TEST(NativeFileSettings, SizeRatiosAreClampedToWhatTheSettingsOffer)
+{
+    // Written by hand into a file, sizes past the settings' ranges overflowed
+    // the letter height and asked an export for more memory than exists.
+    struct Case {
+        TGridSizeRec stored, read;
+    } cases[] = {
+        {{1'000'000, 1'000'000, 1'000'000, 1'000'000}, {95, 20, 50, 45}},
+        {{INT32_MAX, INT32_MIN, -1, 0}, {95, 1, 10, 1}},
+        {{75, 4, 24, 20}, {75, 4, 24, 20}},
+    };
+    for (const Case& c : cases) {
+        TGrid g(3, 3);
+        g.Look().FSizeRatios = c.stored;
+        auto back = ExpectLoads(SaveBytes(g));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->Look().FSizeRatios, c.read) << c.stored.Letter << " " << c.stored.Lines;
+    }
+}
+
 TEST(NativeFileSettings, TheSpaceBarMakesTheBlockKindTheFileAsksFor)
 {
     // An arrow-word template makes clue squares with the space bar; a grid
