@@ -58,6 +58,23 @@ void TGrid::RestoreWholeSquare(TSquare* sq, const TSquare& kept)
     RedrawAround(sq->Pos());
 }
 
+void TGrid::AddHistLocks()
+{
+    const TGridEditRules& r = EditRules();
+    const char16_t bits = char16_t((r.LockedGrid ? 1 : 0) | (r.LockedGridPattern ? 2 : 0) | (r.LockedBars ? 4 : 0));
+    QString code{QChar(HistLocks)};
+    code += QChar(bits);
+    m_histList->AddItem(CPos.x(), CPos.y(), code);
+}
+
+void TGrid::RestoreLocks(char16_t kept)
+{
+    EditRules().LockedGrid = (kept & 1) != 0;
+    EditRules().LockedGridPattern = (kept & 2) != 0;
+    EditRules().LockedBars = (kept & 4) != 0;
+    UpdateLockedIcon();
+}
+
 void TGrid::RestoreThinBorder()
 {
     Look().ThickBorder = false;
