@@ -612,7 +612,7 @@ void TGrid::UnlockAll()
     // One undo step that locks again what it opened.
     m_histList->SetEndOp(true);
     if (EditRules().LockedGrid || EditRules().LockedBars || EditRules().LockedGridPattern)
-        AddHistLocks();
+        AddHistRules();
     for (const auto& sq : m_squares)
         if (sq->Locked())
             AddHistWholeSquare(*sq);

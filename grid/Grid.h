@@ -536,10 +536,11 @@ public:
     void ToggleBarForUndo(TSquare* sq, bool top);
     void RestoreArrows(TSquare* sq, uint16_t arrows);
     void RestoreThinBorder();
-    // The grid's own locks (grid, pattern, bars) recorded before a command
-    // changes them, and back from the record.
-    void AddHistLocks();
-    void RestoreLocks(char16_t kept);
+    // The grid's own rules (the locks of the grid, its pattern and bars, and
+    // its symmetry) recorded before a command changes them, and back from
+    // the record.
+    void AddHistRules();
+    void RestoreRules(char16_t locks, char16_t symmetry);
     // A coded puzzle's code and alphabet as an undo entry keeps them, and
     // back from one.
     QString CodeForUndo() const;

@@ -124,6 +124,7 @@ void THistList::JoinSince(int since)
 void THistList::Clear()
 {
     const bool had = m_histPos >= 0;
+    ++m_clearCount;
     m_items.clear();
     m_histPos = -1;
     m_pendingClues.reset();
@@ -146,7 +147,7 @@ void THistList::LoseSaved()
     m_savedReachable = false;
 }
 
-bool THistList::NewestOnlyLocks() const
+bool THistList::NewestOnlyRules() const
 {
     if (m_histPos < 0)
         return false;
@@ -154,7 +155,7 @@ bool THistList::NewestOnlyLocks() const
         const THist& e = m_items[size_t(i)];
         if (i < m_histPos && e.EndOp)
             break;
-        if (e.Ch.size() != 2 || e.Ch[0].unicode() != HistLocks)
+        if (e.Ch.size() != 3 || e.Ch[0].unicode() != HistRules)
             return false;
     }
     return true;
@@ -172,8 +173,8 @@ void THistList::UndoEntry(const THist& entry)
         m_grid->RestoreArrows(sq, ch[1].unicode());
     else if (ch.size() == 2 && ch[0].unicode() == HistClue)
         m_grid->RestoreClueFields(sq, ch[1] == u'A', entry.ClueKept.get());
-    else if (ch.size() == 2 && ch[0].unicode() == HistLocks)
-        m_grid->RestoreLocks(ch[1].unicode());
+    else if (ch.size() == 3 && ch[0].unicode() == HistRules)
+        m_grid->RestoreRules(ch[1].unicode(), ch[2].unicode());
     else if (ch.size() == 1 && ch[0].unicode() == HistThinBorder)
         m_grid->RestoreThinBorder();
     else if (!ch.isEmpty() && ch[0].unicode() == HistCode)

@@ -47,9 +47,9 @@ constexpr char16_t HistCode = 0x0008;
 constexpr char16_t HistClue = 0x0009;
 // The grid's border was thin before the edit thickened it.
 constexpr char16_t HistThinBorder = 0x000A;
-// Followed by one character holding the grid's own locks as they were (the
-// grid, its pattern, its bars: bits 1, 2, 4).
-constexpr char16_t HistLocks = 0x000B;
+// Followed by two characters: the grid's own locks as they were (the grid,
+// its pattern, its bars: bits 1, 2, 4) and its symmetry.
+constexpr char16_t HistRules = 0x000B;
 // The whole square as it was (colours, circle, numbers, a clue square's
 // lines and arrows...): its copy is the entry's `Kept`.
 constexpr char16_t HistWholeSquare = 0x0006;
@@ -110,9 +110,13 @@ public:
     // A change the list does not hold: no undo leads back to the saved file.
     void LoseSaved();
     bool AtSaved() const { return m_savedReachable && m_histPos == m_savedPos; }
-    // Whether the newest operation only set the grid's own locks: its undo
-    // is open while the grid is locked, as it takes that lock back.
-    bool NewestOnlyLocks() const;
+    // Whether the newest operation only set the grid's own rules (locks,
+    // symmetry): its undo is open while the grid is locked, as it may take
+    // that lock back.
+    bool NewestOnlyRules() const;
+    // How many times the list was forgotten: an edit that cannot be undone
+    // tells itself from one that left the list as it was.
+    int ClearCount() const { return m_clearCount; }
     // Keeps the clues as they stand for the operation about to open, when
     // it moves some before its first square is recorded.
     void NoteClues();
@@ -130,6 +134,7 @@ private:
     int m_histPos = -1;
     std::shared_ptr<const TClueArrangement> m_pendingClues;
     int m_savedPos = -1;
+    int m_clearCount = 0;
     bool m_savedReachable = true;
 };
 

@@ -297,9 +297,19 @@ void TCWWin::DoChangeSym(QAction* Sender)
     TGrid& g = *TheGrid;
     const auto sym = TSymmetry(TagOf(Sender));
     g.ClearSelection();
+    const TSymmetry was = g.EditRules().Sym;
     g.SetSymmetry(sym);
-    MarkChanged(*this);
-    if (sym == TSymmetry::NoSym)
+    const TSymmetry now = g.EditRules().Sym;
+    if (now != was) {
+        // Saved with the puzzle: one undo step of its own takes it back.
+        g.EditRules().Sym = was;
+        g.HistList()->SetEndOp(true);
+        g.AddHistRules();
+        g.HistList()->SetEndOp(true);
+        g.EditRules().Sym = now;
+        UpdateCaption();
+    }
+    if (now == TSymmetry::NoSym)
         return;
     // The squares whose partner differs show where the pattern breaks the
     // new symmetry.
@@ -371,7 +381,7 @@ void ToggleGridLock(TCWWin& w, bool TGridEditRules::*lock)
 {
     TGrid& g = *w.TheGrid;
     g.HistList()->SetEndOp(true);
-    g.AddHistLocks();
+    g.AddHistRules();
     g.HistList()->SetEndOp(true);
     g.EditRules().*lock = !(g.EditRules().*lock);
     g.UpdateLockedIcon();

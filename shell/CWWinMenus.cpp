@@ -358,7 +358,7 @@ bool TCWWin::CanUndo() const
     const THistList* hist = TheGrid->HistList();
     // A locked grid takes no undo but that of the lock itself.
     return hist && hist->HistPos() >= 0 && FillerState == TFillState::NoFill
-        && (!TheGrid->EditRules().LockedGrid || hist->NewestOnlyLocks());
+        && (!TheGrid->EditRules().LockedGrid || hist->NewestOnlyRules());
 }
 
 bool TCWWin::IsActiveForm() const

@@ -414,7 +414,7 @@ inline void RunUndoModel(UndoDriver& d, const KindModel& kind, const std::vector
             expectMark(file, QStringLiteral("(given again)"));
         } else {
             const int pos = g.HistList()->HistPos();
-            const size_t held = g.HistList()->HistItems().size();
+            const int clears = g.HistList()->ClearCount();
             Looks before;
             Apply(d, answers, kind, c, &before);
             if (!d.Detail().isEmpty())
@@ -436,10 +436,10 @@ inline void RunUndoModel(UndoDriver& d, const KindModel& kind, const std::vector
                 RC_FAIL((QStringLiteral("a command that only looks moved the selection or cursor after ")
                          + log.join(QStringLiteral("; ")))
                             .toStdString());
-            // Marking a keyword forgets the undo list: keywords are not
-            // squares, and an undo past one would leave it over other letters.
-            const bool forgot = g.HistList()->HistPos() < pos
-                || (g.HistList()->HistItems().empty() && now != file && (held > 0 || c.op == Op::Keyword));
+            // Marking a keyword (or taking every one away, or a new code)
+            // forgets the undo list: keywords are not squares, and an undo
+            // past one would leave it over other letters.
+            const bool forgot = g.HistList()->HistPos() < pos || g.HistList()->ClearCount() != clears;
             if (g.HistList()->HistPos() > pos) {
                 done.push_back({c, file, now});
                 undone.clear();
