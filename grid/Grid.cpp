@@ -609,6 +609,14 @@ bool TGrid::HasLockedSquares() const
 
 void TGrid::UnlockAll()
 {
+    // One undo step that locks again what it opened.
+    m_histList->SetEndOp(true);
+    if (EditRules().LockedGrid || EditRules().LockedBars || EditRules().LockedGridPattern)
+        AddHistRules();
+    for (const auto& sq : m_squares)
+        if (sq->Locked())
+            AddHistWholeSquare(*sq);
+    m_histList->SetEndOp(true);
     EditRules().LockedGrid = false;
     EditRules().LockedBars = false;
     EditRules().LockedGridPattern = false;
@@ -619,7 +627,6 @@ void TGrid::UnlockAll()
         }
     }
     UpdateLockedIcon();
-    SetHasChanged(true);
 }
 
 void TGrid::UpdateLockedIcon()
@@ -633,6 +640,17 @@ void TGrid::UpdateLockedIcon()
 }
 
 void TGrid::SetHasChanged(bool changed)
+{
+    if (m_histList) {
+        if (changed)
+            m_histList->LoseSaved();
+        else
+            m_histList->MarkSaved();
+    }
+    SetChangedMark(changed);
+}
+
+void TGrid::SetChangedMark(bool changed)
 {
     const bool flipped = changed != FHasChanged;
     FHasChanged = changed;

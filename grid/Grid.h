@@ -536,6 +536,11 @@ public:
     void ToggleBarForUndo(TSquare* sq, bool top);
     void RestoreArrows(TSquare* sq, uint16_t arrows);
     void RestoreThinBorder();
+    // The grid's own rules (the locks of the grid, its pattern and bars, and
+    // its symmetry) recorded before a command changes them, and back from
+    // the record.
+    void AddHistRules();
+    void RestoreRules(char16_t locks, char16_t symmetry);
     // A coded puzzle's code and alphabet as an undo entry keeps them, and
     // back from one.
     QString CodeForUndo() const;
@@ -555,7 +560,13 @@ public:
 
     // ---- change state
     bool HasChanged() const { return FHasChanged; }
+    // Set by a change the undo list does not hold (the saved state is out of
+    // its reach then), or cleared by a save (the list's position is the
+    // saved one).
     void SetHasChanged(bool changed);
+    // The mark alone, as the undo list sets it: by an edit it holds, or by
+    // an undo that leaves the puzzle where it was saved or elsewhere.
+    void SetChangedMark(bool changed);
 
     // Stops the background checker's pass before a square changes.
     void PauseBackgroundFiller();

@@ -766,7 +766,7 @@ void TGrid::ShowProperties(bool multiLetter)
     const std::unique_ptr<TPropSquare> model = m_dialogs->SquareProperties(*this, *cur, mixed, multiLetter);
     if (!model)
         return;
-    SetHasChanged(true);
+    SetChangedMark(true);
     ClearBackgroundFiller(false);
     const TBlock kind = model->SqType();
     // Every square is recorded before the first change and no operation ends

@@ -276,7 +276,7 @@ void TGrid::EditClue()
         const std::optional<TClueSquareEdit> edit
             = m_dialogs ? m_dialogs->ClueSquareEditor(*this, *clueSq) : std::nullopt;
         if (edit) {
-            SetHasChanged(true);
+            SetChangedMark(true);
             // The edit is one undo step of its own.
             HistList()->SetEndOp(true);
             AddHistWholeSquare(*clueSq);
@@ -497,16 +497,18 @@ void TGrid::ChangeAcDownLink(bool across)
     TSquare* sq = CurSq();
     TSquare* changed = nullptr;
     if (sq->GetLinkedDirec(across)) {
-        sq->SetLinkedDirec(across, false);
         changed = sq;
     } else if (GetSlotLen(CPos, !across) > 1) {
         changed = SqAt(GetWordEnd(CPos, !across));
-        changed->SetLinkedDirec(across, !changed->GetLinkedDirec(across));
     } else {
         MsgBox(QStringLiteral("No necesita continuar una letra por palabra"), QStringLiteral("Error"), MB_ICONERROR);
         return;
     }
-    SetHasChanged(true);
+    // One undo step: the square's mark and numbers as they were.
+    m_histList->SetEndOp(true);
+    AddHistWholeSquare(*changed);
+    m_histList->SetEndOp(true);
+    changed->SetLinkedDirec(across, !changed->GetLinkedDirec(across));
     UpdateNumbers();
     RedrawAround(changed->Pos());
 }

@@ -551,7 +551,7 @@ void TGrid::ToggleIsThemeWord()
     m_histList->KeepClue(*SqAt(start), across);
     if (TClue* clue = SqAt(start)->Clue(across)) {
         clue->IsTheme = !clue->IsTheme;
-        SetHasChanged(true);
+        SetChangedMark(true);
     } else {
         SetSlotSolution(start, across, true, QString());
     }

@@ -58,6 +58,25 @@ void TGrid::RestoreWholeSquare(TSquare* sq, const TSquare& kept)
     RedrawAround(sq->Pos());
 }
 
+void TGrid::AddHistRules()
+{
+    const TGridEditRules& r = EditRules();
+    const char16_t bits = char16_t((r.LockedGrid ? 1 : 0) | (r.LockedGridPattern ? 2 : 0) | (r.LockedBars ? 4 : 0));
+    QString code{QChar(HistRules)};
+    code += QChar(bits);
+    code += QChar(char16_t(r.Sym));
+    m_histList->AddItem(CPos.x(), CPos.y(), code);
+}
+
+void TGrid::RestoreRules(char16_t locks, char16_t symmetry)
+{
+    EditRules().LockedGrid = (locks & 1) != 0;
+    EditRules().LockedGridPattern = (locks & 2) != 0;
+    EditRules().LockedBars = (locks & 4) != 0;
+    SetSymmetry(TSymmetry(symmetry));
+    UpdateLockedIcon();
+}
+
 void TGrid::RestoreThinBorder()
 {
     Look().ThickBorder = false;

@@ -146,7 +146,7 @@ void TGrid::SetSlotSolution(const QPoint& p, bool across, bool themeWord, const 
     clue->IsTheme = themeWord || (same && clue->IsTheme);
     if (!same)
         clue->Tags.clear();
-    SetHasChanged(true);
+    SetChangedMark(true);
 }
 
 QString TGrid::GetSolutionWord(const QPoint& pos, bool across, bool uppercase, bool fromGrid) const

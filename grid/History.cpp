@@ -18,7 +18,11 @@ void THistList::AddItem(int x, int y, const QString& code, std::shared_ptr<const
 {
     if (!HistOn)
         return;
-    m_grid->SetHasChanged(true);
+    // An edit after undoing past the saved position writes over the way
+    // back to it.
+    if (m_savedPos > m_histPos)
+        m_savedReachable = false;
+    m_grid->SetChangedMark(true);
     const bool opens = EndOp();
     if (opens)
         SettleClues();
@@ -26,6 +30,9 @@ void THistList::AddItem(int x, int y, const QString& code, std::shared_ptr<const
         if (int(m_items.size()) > MaxEntries) {
             m_items.erase(m_items.begin(), m_items.begin() + TrimCount);
             m_histPos = int(m_items.size()) - 1;
+            m_savedPos -= TrimCount;
+            if (m_savedPos < -1)
+                m_savedReachable = false;
         }
         m_items.emplace_back();
     }
@@ -117,11 +124,41 @@ void THistList::JoinSince(int since)
 void THistList::Clear()
 {
     const bool had = m_histPos >= 0;
+    ++m_clearCount;
     m_items.clear();
     m_histPos = -1;
     m_pendingClues.reset();
+    // With nothing left to undo, the saved file is at hand only if the
+    // puzzle is as saved now.
+    m_savedPos = -1;
+    m_savedReachable = !m_grid->HasChanged();
     if (had)
         EmptinessChanged();
+}
+
+void THistList::MarkSaved()
+{
+    m_savedPos = m_histPos;
+    m_savedReachable = true;
+}
+
+void THistList::LoseSaved()
+{
+    m_savedReachable = false;
+}
+
+bool THistList::NewestOnlyRules() const
+{
+    if (m_histPos < 0)
+        return false;
+    for (int i = m_histPos; i >= 0; --i) {
+        const THist& e = m_items[size_t(i)];
+        if (i < m_histPos && e.EndOp)
+            break;
+        if (e.Ch.size() != 3 || e.Ch[0].unicode() != HistRules)
+            return false;
+    }
+    return true;
 }
 
 void THistList::UndoEntry(const THist& entry)
@@ -136,6 +173,8 @@ void THistList::UndoEntry(const THist& entry)
         m_grid->RestoreArrows(sq, ch[1].unicode());
     else if (ch.size() == 2 && ch[0].unicode() == HistClue)
         m_grid->RestoreClueFields(sq, ch[1] == u'A', entry.ClueKept.get());
+    else if (ch.size() == 3 && ch[0].unicode() == HistRules)
+        m_grid->RestoreRules(ch[1].unicode(), ch[2].unicode());
     else if (ch.size() == 1 && ch[0].unicode() == HistThinBorder)
         m_grid->RestoreThinBorder();
     else if (!ch.isEmpty() && ch[0].unicode() == HistCode)
@@ -183,10 +222,9 @@ void THistList::Undo()
     }
     m_grid->SetCursorPos(last);
     HistOn = true;
-    // The squares now differ from what was saved (an undo is a change like
-    // any other). The list cannot tell when they match the file again: clue
-    // texts, keywords and settings edited since are not in it.
-    m_grid->SetHasChanged(true);
+    // Back at the saved position the puzzle is the saved file again, unless
+    // a change the list does not hold came between; anywhere else it differs.
+    m_grid->SetChangedMark(!AtSaved());
     if (m_histPos < 0)
         EmptinessChanged();
 }

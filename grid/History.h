@@ -47,6 +47,9 @@ constexpr char16_t HistCode = 0x0008;
 constexpr char16_t HistClue = 0x0009;
 // The grid's border was thin before the edit thickened it.
 constexpr char16_t HistThinBorder = 0x000A;
+// Followed by two characters: the grid's own locks as they were (the grid,
+// its pattern, its bars: bits 1, 2, 4) and its symmetry.
+constexpr char16_t HistRules = 0x000B;
 // The whole square as it was (colours, circle, numbers, a clue square's
 // lines and arrows...): its copy is the entry's `Kept`.
 constexpr char16_t HistWholeSquare = 0x0006;
@@ -101,6 +104,19 @@ public:
     const std::vector<THist>& HistItems() const { return m_items; }
     // Forgets every entry (after operations that cannot be undone).
     void Clear();
+    // The saved file is the puzzle at this position: an undo back to it
+    // clears the changed mark, an edit past it sets it again.
+    void MarkSaved();
+    // A change the list does not hold: no undo leads back to the saved file.
+    void LoseSaved();
+    bool AtSaved() const { return m_savedReachable && m_histPos == m_savedPos; }
+    // Whether the newest operation only set the grid's own rules (locks,
+    // symmetry): its undo is open while the grid is locked, as it may take
+    // that lock back.
+    bool NewestOnlyRules() const;
+    // How many times the list was forgotten: an edit that cannot be undone
+    // tells itself from one that left the list as it was.
+    int ClearCount() const { return m_clearCount; }
     // Keeps the clues as they stand for the operation about to open, when
     // it moves some before its first square is recorded.
     void NoteClues();
@@ -117,6 +133,9 @@ private:
     std::vector<THist> m_items;
     int m_histPos = -1;
     std::shared_ptr<const TClueArrangement> m_pendingClues;
+    int m_savedPos = -1;
+    int m_clearCount = 0;
+    bool m_savedReachable = true;
 };
 
 // Undo recording off for a scope (an import writes squares that no undo

@@ -262,7 +262,10 @@ void TCWWin::SelCornerTextMenClick(QAction*)
 
 void TCWWin::MoveNumbersMenClick(QAction*)
 {
-    const std::vector<TSquare*> squares = TheGrid->SelectedSquares(true);
+    TGrid& g = *TheGrid;
+    // One undo step holding every square whose number moved.
+    g.HistList()->SetEndOp(true);
+    const std::vector<TSquare*> squares = g.SelectedSquares(true);
     bool someWithoutRight = false;
     for (const TSquare* sq : squares)
         someWithoutRight = someWithoutRight || sq->TopRightNumber().isEmpty();
@@ -270,18 +273,21 @@ void TCWWin::MoveNumbersMenClick(QAction*)
         if (someWithoutRight) {
             if (sq->TopLeftNumber().isEmpty() || !sq->TopRightNumber().isEmpty())
                 continue;
+            g.AddHistWholeSquare(*sq);
             sq->SetTopRightNumber(sq->TopLeftNumber());
             sq->SetTopLeftNumber(QString());
         } else {
             if (!sq->TopLeftNumber().isEmpty())
                 continue;
+            g.AddHistWholeSquare(*sq);
             sq->SetTopLeftNumber(sq->TopRightNumber());
             sq->SetTopRightNumber(QString());
         }
         sq->SetCustomNumber(true);
     }
-    Repaint(*TheGrid);
-    MarkChanged(*this);
+    g.HistList()->SetEndOp(true);
+    Repaint(g);
+    UpdateCaption();
 }
 
 // ---------------------------------------------------------------- "Grilla"
@@ -291,9 +297,19 @@ void TCWWin::DoChangeSym(QAction* Sender)
     TGrid& g = *TheGrid;
     const auto sym = TSymmetry(TagOf(Sender));
     g.ClearSelection();
+    const TSymmetry was = g.EditRules().Sym;
     g.SetSymmetry(sym);
-    MarkChanged(*this);
-    if (sym == TSymmetry::NoSym)
+    const TSymmetry now = g.EditRules().Sym;
+    if (now != was) {
+        // Saved with the puzzle: one undo step of its own takes it back.
+        g.EditRules().Sym = was;
+        g.HistList()->SetEndOp(true);
+        g.AddHistRules();
+        g.HistList()->SetEndOp(true);
+        g.EditRules().Sym = now;
+        UpdateCaption();
+    }
+    if (now == TSymmetry::NoSym)
         return;
     // The squares whose partner differs show where the pattern breaks the
     // new symmetry.
@@ -344,32 +360,49 @@ void TCWWin::LockSquareMenClick(QAction* Sender)
                                                    : g.NonLetterSquares();
     // The check as it was shown before this click.
     const bool wasChecked = Sender ? !Sender->isChecked() : false;
+    // One undo step holding the squares whose lock changed.
+    g.HistList()->SetEndOp(true);
     for (TSquare* sq : squares) {
+        if (sq->Locked() == !wasChecked)
+            continue;
+        g.AddHistWholeSquare(*sq);
         sq->SetLocked(!wasChecked);
         g.RedrawSquareFully(*sq);
     }
+    g.HistList()->SetEndOp(true);
     RedrawCursor(g);
-    MarkChanged(*this);
+    UpdateCaption();
 }
+
+namespace {
+
+// One of the grid's own locks turned over, as one undo step.
+void ToggleGridLock(TCWWin& w, bool TGridEditRules::*lock)
+{
+    TGrid& g = *w.TheGrid;
+    g.HistList()->SetEndOp(true);
+    g.AddHistRules();
+    g.HistList()->SetEndOp(true);
+    g.EditRules().*lock = !(g.EditRules().*lock);
+    g.UpdateLockedIcon();
+    w.UpdateCaption();
+}
+
+} // namespace
 
 void TCWWin::LockGridMenClick(QAction*)
 {
-    TheGrid->EditRules().LockedGrid = !TheGrid->EditRules().LockedGrid;
-    TheGrid->UpdateLockedIcon();
-    MarkChanged(*this);
+    ToggleGridLock(*this, &TGridEditRules::LockedGrid);
 }
 
 void TCWWin::LockPatternMenClick(QAction*)
 {
-    TheGrid->EditRules().LockedGridPattern = !TheGrid->EditRules().LockedGridPattern;
-    TheGrid->UpdateLockedIcon();
-    MarkChanged(*this);
+    ToggleGridLock(*this, &TGridEditRules::LockedGridPattern);
 }
 
 void TCWWin::LockBarsMenClick(QAction*)
 {
-    TheGrid->EditRules().LockedBars = !TheGrid->EditRules().LockedBars;
-    MarkChanged(*this);
+    ToggleGridLock(*this, &TGridEditRules::LockedBars);
 }
 
 void TCWWin::UnlockMenClick(QAction*)

@@ -564,7 +564,7 @@ void TCWWin::FinishFilling(const TFillOutcome& outcome)
             TheGrid->FixupSolutionWords(false, true);
             // Closed: the letters typed next are an undo step of their own.
             h->SetEndOp(true);
-            TheGrid->SetHasChanged(true);
+            TheGrid->SetChangedMark(true);
         }
         // The list of the fill is the puzzle's last fill list, unless the
         // user cancelled it.

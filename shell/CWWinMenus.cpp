@@ -356,7 +356,9 @@ bool TCWWin::CanUndo() const
     if (!TheGrid)
         return false;
     const THistList* hist = TheGrid->HistList();
-    return hist && hist->HistPos() >= 0 && FillerState == TFillState::NoFill && !TheGrid->EditRules().LockedGrid;
+    // A locked grid takes no undo but that of the lock itself.
+    return hist && hist->HistPos() >= 0 && FillerState == TFillState::NoFill
+        && (!TheGrid->EditRules().LockedGrid || hist->NewestOnlyRules());
 }
 
 bool TCWWin::IsActiveForm() const

@@ -364,7 +364,23 @@ inline void RunUndoModel(UndoDriver& d, const KindModel& kind, const std::vector
     std::vector<Step> done, undone;
     QByteArray file = ModelFile(g);
     QByteArray first = file;
+    // The file as saved, and whether undo still leads back to it (a command
+    // that cannot be undone leaves it behind).
+    const QByteArray saved = file;
+    bool savedReachable = true;
     QStringList log;
+    // The changed mark equals "the file differs from the one saved": never
+    // off on a changed puzzle, and off again once every step is undone.
+    auto expectMark = [&](const QByteArray& now, const QString& when) {
+        if (!g.HasChanged() && now != saved)
+            RC_FAIL((QStringLiteral("the puzzle differs from the saved file but is not marked ") + when
+                     + QStringLiteral(" after ") + log.join(QStringLiteral("; ")))
+                        .toStdString());
+        if (g.HasChanged() && savedReachable && done.empty() && now == saved)
+            RC_FAIL((QStringLiteral("the puzzle is back as saved but still marked ") + when + QStringLiteral(" after ")
+                     + log.join(QStringLiteral("; ")))
+                        .toStdString());
+    };
     auto expect = [&](const QByteArray& now, const QByteArray& wanted, const QString& what) {
         if (now != wanted)
             RC_FAIL(
@@ -385,6 +401,7 @@ inline void RunUndoModel(UndoDriver& d, const KindModel& kind, const std::vector
             undone.push_back(done.back());
             done.pop_back();
             file = now;
+            expectMark(now, QStringLiteral("(undo)"));
         } else if (c.op == Op::Redo) {
             if (undone.empty())
                 continue;
@@ -394,9 +411,10 @@ inline void RunUndoModel(UndoDriver& d, const KindModel& kind, const std::vector
             file = ModelFile(g);
             expect(file, s.after, QStringLiteral("the command given again did not give its file again"));
             done.push_back(s);
+            expectMark(file, QStringLiteral("(given again)"));
         } else {
             const int pos = g.HistList()->HistPos();
-            const size_t held = g.HistList()->HistItems().size();
+            const int clears = g.HistList()->ClearCount();
             Looks before;
             Apply(d, answers, kind, c, &before);
             if (!d.Detail().isEmpty())
@@ -418,10 +436,10 @@ inline void RunUndoModel(UndoDriver& d, const KindModel& kind, const std::vector
                 RC_FAIL((QStringLiteral("a command that only looks moved the selection or cursor after ")
                          + log.join(QStringLiteral("; ")))
                             .toStdString());
-            // Marking a keyword forgets the undo list: keywords are not
-            // squares, and an undo past one would leave it over other letters.
-            const bool forgot = g.HistList()->HistPos() < pos
-                || (g.HistList()->HistItems().empty() && now != file && (held > 0 || c.op == Op::Keyword));
+            // Marking a keyword (or taking every one away, or a new code)
+            // forgets the undo list: keywords are not squares, and an undo
+            // past one would leave it over other letters.
+            const bool forgot = g.HistList()->HistPos() < pos || g.HistList()->ClearCount() != clears;
             if (g.HistList()->HistPos() > pos) {
                 done.push_back({c, file, now});
                 undone.clear();
@@ -430,10 +448,12 @@ inline void RunUndoModel(UndoDriver& d, const KindModel& kind, const std::vector
                 done.clear();
                 undone.clear();
                 first = now;
+                savedReachable = savedReachable && now == saved && !g.HasChanged();
             } else {
                 expect(now, file, QStringLiteral("a command changed the puzzle without an undo step"));
             }
             file = now;
+            expectMark(now, QStringLiteral("(command)"));
         }
     }
     // Everything undone gives the file before the sequence; everything given
@@ -447,12 +467,15 @@ inline void RunUndoModel(UndoDriver& d, const KindModel& kind, const std::vector
         done.pop_back();
     }
     expect(ModelFile(g), first, QStringLiteral("everything undone"));
+    expectMark(ModelFile(g), QStringLiteral("(everything undone)"));
     while (!undone.empty()) {
         const Step s = undone.back();
         undone.pop_back();
         log << QStringLiteral("again ") + Describe(s.command);
         Apply(d, answers, kind, s.command);
         expect(ModelFile(g), s.after, QStringLiteral("giving everything again"));
+        done.push_back(s);
+        expectMark(ModelFile(g), QStringLiteral("(given again)"));
     }
     if (last)
         expect(ModelFile(g), *last, QStringLiteral("everything given again"));

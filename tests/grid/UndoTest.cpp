@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace qlx;
 using qlx::test::Marks;
 using qlx::test::Paint;
@@ -165,4 +167,56 @@ TEST(Undo, AnUndoThatChangesSquaresMarksThePuzzleChanged)
     g.Undo();
     EXPECT_TRUE(g.GetSq(2, 1)->IsBlank());
     EXPECT_TRUE(g.HasChanged());
+}
+
+// The changed mark follows the saved position of the undo list: an undo
+// back to it clears the mark, an edit away from it sets it again, and a
+// change the list does not hold leaves no way back.
+TEST(Undo, TheChangedMarkIsClearedExactlyWhereThePuzzleWasSaved)
+{
+    struct Row {
+        const char* name;
+        std::function<void(TGrid&)> steps;
+        bool changedAfter;
+    };
+    const auto type = [](TGrid& g, int x, const char* letter) {
+        g.PutChar(QString::fromLatin1(letter), g.GetSq(x, 1));
+        g.HistList()->SetEndOp(true);
+    };
+    const auto undo = [](TGrid& g) {
+        const int pos = g.HistList()->HistPos();
+        while (g.HistList()->HistPos() == pos && pos >= 0)
+            g.Undo();
+    };
+    const Row rows[] = {
+        {"an edit undone", [&](TGrid& g) { type(g, 1, "A"), undo(g); }, false},
+        {"two edits undone", [&](TGrid& g) { type(g, 1, "A"), type(g, 2, "B"), undo(g), undo(g); }, false},
+        {"one of two undone", [&](TGrid& g) { type(g, 1, "A"), type(g, 2, "B"), undo(g); }, true},
+        {"undone and made again", [&](TGrid& g) { type(g, 1, "A"), undo(g), type(g, 1, "A"); }, true},
+        {"saved after an edit, undone", [&](TGrid& g) { type(g, 1, "A"), g.SetHasChanged(false), undo(g); }, true},
+        {"saved after an edit, another undone",
+         [&](TGrid& g) { type(g, 1, "A"), g.SetHasChanged(false), type(g, 2, "B"), undo(g); }, false},
+        {"undone past the save, another edit, undone",
+         [&](TGrid& g) { type(g, 1, "A"), g.SetHasChanged(false), undo(g), type(g, 2, "B"), undo(g); }, true},
+        {"a change the list does not hold, then an edit undone",
+         [&](TGrid& g) { g.SetHasChanged(true), type(g, 1, "A"), undo(g); }, true},
+        {"the list trimmed below the save",
+         [&](TGrid& g) {
+             type(g, 1, "A");
+             g.SetHasChanged(false);
+             for (int i = 0; i < THistList::MaxEntries; ++i)
+                 type(g, 2, i % 2 ? "B" : "C");
+             while (g.HistList()->HistPos() >= 0)
+                 undo(g);
+         },
+         true},
+        {"the list forgotten on a changed puzzle", [&](TGrid& g) { type(g, 1, "A"), g.HistList()->Clear(), undo(g); },
+         true},
+    };
+    for (const Row& r : rows) {
+        TGrid g(1, 3);
+        g.SetHasChanged(false);
+        r.steps(g);
+        EXPECT_EQ(g.HasChanged(), r.changedAfter) << r.name;
+    }
 }
