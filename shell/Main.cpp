@@ -712,14 +712,22 @@ bool TMain::eventFilter(QObject* watched, QEvent* event)
             dialog->setAttribute(Qt::WA_Moved, false);
         QTimer::singleShot(0, dialog, [dialog] { FitWindowToScreen(dialog); });
     }
-    if (event->type() == QEvent::Hide && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()
-        && static_cast<QWidget*>(watched)->isModal()) {
+    const auto* closing = watched->isWidgetType() ? static_cast<QWidget*>(watched) : nullptr;
+    if (event->type() == QEvent::Hide && closing && closing->isWindow()
+        && (closing->isModal() || (closing->windowType() == Qt::Tool && closing->parentWidget()))) {
         // When a modal dialog closes, the window system does not always give
         // the activation back (without a window manager it never does):
-        // without it no key of the menus would act until a click.
+        // without it no key of the menus would act until a click. A tool
+        // window counts as active while its owner is, even when the window
+        // manager never gave it the keys: when it closes nothing moves the
+        // focus, so the control that had it last takes it back.
         QTimer::singleShot(0, this, [this] {
-            if (isVisible() && !QApplication::activeModalWidget() && !QApplication::activeWindow())
+            if (!isVisible() || QApplication::activeModalWidget())
+                return;
+            if (!QApplication::activeWindow())
                 activateWindow();
+            else if (QApplication::activeWindow() == this && !QApplication::focusWidget())
+                (focusWidget() ? focusWidget() : this)->setFocus(Qt::ActiveWindowFocusReason);
         });
     }
     if (EnterKeptByTextBox(watched, *event) || CtrlTabLeavesTextBox(watched, *event))

@@ -1,4 +1,5 @@
 #include "base/PostScript.h"
+#include "tests/common/TestSupport.h"
 
 #include <QFile>
 #include <QProcess>
@@ -163,7 +164,7 @@ QString ReadBack(const QStringList& body)
     f.close();
     QProcess p;
     p.start(gs, {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=txtwrite", "-sOutputFile=-", f.fileName()});
-    p.waitForFinished(120000);
+    p.waitForFinished(test::kPatienceMs);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 

@@ -61,8 +61,17 @@ void AddFileTexts(const QString& path, const QString& rel, std::vector<TShownTex
     const bool html = path.endsWith(QLatin1String(".html")) || path.endsWith(QLatin1String(".htm"));
     const bool script = path.endsWith(QLatin1String(".js"));
     static const QRegularExpression between(QStringLiteral(">([^<>]+)<"));
+    // Tables of glyph names (what a font calls its letters, written to
+    // printers) are never shown, up to the end of their declaration.
+    static const QRegularExpression glyphTable(QStringLiteral(R"(^const char\* const k\w+Names\b)"));
+    bool inGlyphTable = false;
     for (int i = 0; i < lines.size(); ++i) {
         const QString where = rel + QLatin1Char(':') + QString::number(i + 1);
+        inGlyphTable = inGlyphTable || glyphTable.match(lines[i]).hasMatch();
+        if (inGlyphTable) {
+            inGlyphTable = !lines[i].contains(u';');
+            continue;
+        }
         if (html) {
             for (auto it = between.globalMatch(lines[i]); it.hasNext();)
                 out.push_back({where, it.next().captured(1)});
