@@ -65,8 +65,7 @@ void DrawCellPicture(const TGrid& g, const TGridImage& image, TCanvas& canvas, c
     // The copy is made at the size the picture takes on the device, so the
     // paint only copies pixels.
     const TRect device = canvas.LPtoDP(r).Normalized();
-    const QImage& img
-        = image.ShownCopy(QSize(device.Width(), device.Height()), &g.PictureBudget());
+    const QImage& img = image.ShownCopy(QSize(device.Width(), device.Height()), &g.PictureBudget());
     if (!img.isNull())
         canvas.StretchDraw(r, img);
     if (image.DrawnInPart() && !g.Layout().IsWindow)
