@@ -306,7 +306,7 @@ public:
         case Op::Theme: Click(*w, "SetThemeMen"); break;
         case Op::RemoveAll: Click(*w, c.pick % 2 ? "DelBarsMen" : "RemBlockMen"); break;
         case Op::BarsRoundClues: Click(*w, "BarsRoundClues"); break;
-        case Op::Fill: Fill(c.pick % 4); break;
+        case Op::Fill: Fill(c.pick % 3); break;
         default: break;
         }
     }
@@ -334,7 +334,7 @@ public:
             }
             QApplication::processEvents();
             if (w->FillerState != TFillState::NoFill)
-                EndFill(c.pick % 4);
+                EndFill(c.pick % 3);
         }
         CloseOthers();
     }
@@ -425,7 +425,9 @@ public:
     QAction* Panel(const char* name) { return main.FillPanel->findChild<QAction*>(QLatin1String(name)); }
     // The fill from the menu: its first fill accepted (0), the next one
     // browsed to and accepted (1), cancelled (2), or stopped with "Detener"
-    // while it searches (3).
+    // while it searches (3). The sequences draw only the first three: whether
+    // a stop comes while the engine still searches depends on the machine's
+    // load, and a sequence must replay the same on every machine.
     void Fill(int how)
     {
         // A sudoku's fill is posted to its solver, which asks for its
